@@ -1,0 +1,38 @@
+# Shared target helpers: one library per folder, sources picked up by glob so adding a file
+# needs no CMake edit.
+
+set(SLOWSHOT_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+
+function(slowshot_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor)
+  if(SLOWSHOT_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(SLOWSHOT_SANITIZE)
+    target_compile_options(${target} PRIVATE ${SLOWSHOT_SANITIZE_FLAGS})
+    target_link_options(${target} PUBLIC ${SLOWSHOT_SANITIZE_FLAGS})
+  endif()
+endfunction()
+
+# slowshot_library(<name> [DEPS libs...]): a static library of every .cpp in the current folder
+# (recursively), includable from the repository root ("engine/core/Scene.h").
+function(slowshot_library name)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+  slowshot_warnings(${name})
+endfunction()
+
+# slowshot_test(<name> [DEPS libs...]): one GoogleTest executable of every .cpp in the current
+# folder, registered with CTest test by test.
+function(slowshot_test name)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  slowshot_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()

@@ -1,0 +1,32 @@
+#include "engine/core/Time.h"
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+Time::State& Time::Mutable() {
+    static State state;
+    return state;
+}
+
+float Time::DeltaTime() {
+    const State& s = Mutable();
+    return s.inFixedStep ? s.fixedDeltaTime : s.deltaTime;
+}
+float Time::UnscaledDeltaTime() { return Mutable().unscaledDeltaTime; }
+float Time::TimeScale() { return Mutable().timeScale; }
+void Time::SetTimeScale(float scale) { Mutable().timeScale = scale < 0 ? 0 : scale; }
+float Time::FixedDeltaTime() { return Mutable().fixedDeltaTime; }
+void Time::SetFixedDeltaTime(float seconds) {
+    if (!(seconds > 0.0f)) {
+        Log::Error("Time: fixed step of {} refused; it stays {}", seconds, Mutable().fixedDeltaTime);
+        return;
+    }
+    Mutable().fixedDeltaTime = seconds;
+}
+double Time::Now() { return Mutable().time; }
+double Time::UnscaledNow() { return Mutable().unscaledTime; }
+std::int64_t Time::FrameCount() { return Mutable().frameCount; }
+bool Time::InFixedStep() { return Mutable().inFixedStep; }
+
+}  // namespace engine

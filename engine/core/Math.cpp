@@ -141,9 +141,16 @@ Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
 }
 
 Quaternion Quaternion::FromToRotation(Vector3 from, Vector3 to) {
-    glm::vec3 a = glm::normalize(ToGlm(from));
-    glm::vec3 b = glm::normalize(ToGlm(to));
-    return FromGlm(glm::rotation(a, b));
+    Vector3 a = from.Normalized(), b = to.Normalized();
+    if (a.SqrMagnitude() == 0.0f || b.SqrMagnitude() == 0.0f) return Identity();
+    Vector3 axis = Vector3::Cross(a, b);
+    float angle = Vector3::Angle(a, b);
+    if (axis.SqrMagnitude() < 1e-12f) {
+        if (angle < 90.0f) return Identity();
+        // Opposite directions: turn half a circle about any perpendicular.
+        axis = Vector3::Cross(std::fabs(a.x) < 0.9f ? Vector3::Right() : Vector3::Up(), a);
+    }
+    return AngleAxis(angle, axis);
 }
 
 float Quaternion::Angle(Quaternion a, Quaternion b) {

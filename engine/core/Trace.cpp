@@ -5,6 +5,8 @@
 #include <map>
 #include <mutex>
 
+#include <spdlog/spdlog.h>
+
 #include "engine/core/Time.h"
 
 namespace engine {

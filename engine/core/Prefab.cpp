@@ -1,0 +1,28 @@
+#include "engine/core/Prefab.h"
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+Prefab::Prefab(std::string name, Builder builder)
+    : m_shared(std::make_shared<Shared>(Shared{std::move(name), std::move(builder)})) {}
+
+const std::string& Prefab::Empty() {
+    static const std::string empty;
+    return empty;
+}
+
+GameObject& Prefab::Build(Transform* parent) const {
+    Engine& engine = Engine::Current();
+    if (!IsValid()) {
+        Log::Error("Instantiate: template '{}' has no builder; an empty object stands in", Name());
+        return engine.CreateObject(Name().empty() ? "Empty" : Name(), parent);
+    }
+    BuildScope scope;
+    GameObject& root = m_shared->builder(parent);
+    if (root.transform().Parent() != parent) root.transform().SetParent(parent, false);
+    root.m_prefab = std::make_shared<const Prefab>(*this);
+    return root;
+}
+
+}  // namespace engine

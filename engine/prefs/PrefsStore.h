@@ -1,0 +1,77 @@
+#pragma once
+// The preference store: typed values (32-bit int, float, string) per key, kept in SQLite so that
+// every write is on disk before the call returns. A store that is not open (never opened, or its
+// file could not be used) keeps values in memory so the game still runs.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <variant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+class PrefsStore {
+public:
+    /// Name of the store file inside the data directory.
+    static constexpr const char* kFileName = "prefs.sqlite3";
+
+    PrefsStore() = default;
+    /// Closes the file; every value written is already on disk.
+    ~PrefsStore();
+    PrefsStore(const PrefsStore&) = delete;
+    PrefsStore& operator=(const PrefsStore&) = delete;
+
+    /// Opens (or creates) `dataDir`/prefs.sqlite3, creating the directory when missing. A file
+    /// that is not a database, has another schema or fails its integrity check is renamed aside
+    /// (kept, never deleted), logged, and a fresh store starts. Values written while the store was
+    /// not open are then saved into the file (they are newer than anything in it). Returns false
+    /// when no file can be used; the store then keeps working in memory.
+    bool Open(const std::filesystem::path& dataDir);
+    /// Closes the file and forgets every value: the store is back to its unopened, empty state.
+    void Close();
+    /// True while values go to a file.
+    bool IsOpen() const { return m_db != nullptr; }
+    /// Full path of the open file; empty when in memory.
+    const std::filesystem::path& FilePath() const { return m_path; }
+
+    /// True when the key holds a value of any kind.
+    bool HasKey(const std::string& key) const;
+    /// The stored int, or `def` when the key is missing or holds another kind.
+    std::int32_t GetInt(const std::string& key, std::int32_t def = 0) const;
+    /// The stored float, or `def` when the key is missing or holds another kind.
+    float GetFloat(const std::string& key, float def = 0.0f) const;
+    /// The stored string, or `def` when the key is missing or holds another kind.
+    std::string GetString(const std::string& key, std::string def = "") const;
+
+    /// Each Set replaces the key's value and kind, and returns once the value is durable. Returns
+    /// false (with a log line) when it could not be saved; the value is then kept in memory for
+    /// this run. SetFloat refuses NaN (SQLite cannot store it) and keeps the previous value.
+    bool SetInt(const std::string& key, std::int32_t value);
+    bool SetFloat(const std::string& key, float value);
+    bool SetString(const std::string& key, const std::string& value);
+
+private:
+    using Value = std::variant<std::int32_t, float, std::string>;
+
+    enum class OpenOutcome { Ok, Unusable, Busy };
+
+    OpenOutcome TryOpenFile(std::string& problem);
+    int CheckAndPrepare(std::string& problem);
+    int LoadRows(std::string& problem);
+    void CloseHandle();
+    bool MoveAside(const std::string& problem);
+    bool Write(const std::string& key, const Value& value);
+    void NoteMemoryUse() const;
+
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_upsert = nullptr;
+    std::filesystem::path m_path;
+    std::unordered_map<std::string, Value> m_values;
+    mutable bool m_memoryNoted = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+#include "app/CommandLine.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <CLI/CLI.hpp>
+
+namespace app {
+
+std::string DefaultDataDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg) return (std::filesystem::path(xdg) / "slowshot").string();
+    const char* home = std::getenv("HOME");
+    if (home && *home) return (std::filesystem::path(home) / ".local" / "share" / "slowshot").string();
+    return "slowshot-data";
+}
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+    ParseResult result;
+    AppOptions& o = result.options;
+    CLI::App cli{"Slowshot: steer one bullet in slow motion through every enemy of the stop.", "slowshot"};
+    cli.add_flag("--headless", o.headless, "No window or audio device; frames run on a virtual clock");
+    cli.add_option("--frames", o.frames, "Quit after N frames");
+    cli.add_option("--script", o.scriptPath, "Replay timed input from FILE")->check(CLI::ExistingFile);
+    cli.add_option("--record", o.recordPath, "Write live input to FILE in the script format");
+    cli.add_option("--trace", o.tracePath, "Write a JSON-lines trace of the run to FILE");
+    cli.add_option("--data-dir", o.dataDir, "Where preferences and queues are kept")
+        ->default_str("$XDG_DATA_HOME/slowshot or ~/.local/share/slowshot");
+    cli.add_option("--config", o.configPath, "Account settings (TOML); default slowshot.toml in the data dir")
+        ->check(CLI::ExistingFile);
+    std::uint64_t seed = 0;
+    CLI::Option* seedOption = cli.add_option("--seed", seed, "Seed of the shared random source");
+    cli.add_option("--scene", o.scene, "First scene to load");
+
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    if (!reversed.empty()) reversed.pop_back();  // the program name
+    try {
+        cli.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        result.exitCode = 0;
+        result.message = cli.help();
+        return result;
+    } catch (const CLI::ParseError& e) {
+        result.exitCode = 2;
+        result.message = std::string("slowshot: ") + e.what() + " (see --help)";
+        return result;
+    }
+    if (o.frames < 0) {
+        result.exitCode = 2;
+        result.message = "slowshot: --frames must be 0 or more, not " + std::to_string(o.frames) + " (see --help)";
+        return result;
+    }
+    if (*seedOption) o.seed = seed;
+    if (o.dataDir.empty()) o.dataDir = DefaultDataDir();
+    return result;
+}
+
+}  // namespace app

@@ -1,0 +1,70 @@
+// Runs the real executable headless and reads its trace, as a person debugging a run would.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunDir {
+    fs::path dir;
+    RunDir() {
+        dir = fs::temp_directory_path() / ("slowshot-run-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~RunDir() { fs::remove_all(dir); }
+};
+
+int RunGame(const std::string& args) {
+    std::string cmd = std::string(SLOWSHOT_BINARY) + " " + args + " >/dev/null 2>&1";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<nlohmann::json> ReadTrace(const fs::path& p) {
+    std::vector<nlohmann::json> lines;
+    std::ifstream in(p);
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    return lines;
+}
+
+}  // namespace
+
+TEST(HeadlessRun, RunsTheFramesAskedAndTracesTheRun) {
+    RunDir run;
+    fs::path trace = run.dir / "trace.jsonl";
+    ASSERT_EQ(RunGame("--headless --frames 120 --data-dir " + (run.dir / "data").string() + " --trace " + trace.string()), 0);
+    auto lines = ReadTrace(trace);
+    ASSERT_FALSE(lines.empty());
+    bool sawScene = false;
+    for (const auto& l : lines) {
+        ASSERT_TRUE(l.contains("t") && l.contains("frame") && l.contains("type")) << l.dump();
+        sawScene |= l["type"] == "scene" && l["event"] == "loaded";
+    }
+    EXPECT_TRUE(sawScene);
+    EXPECT_EQ(lines.back()["frame"], 120);
+    EXPECT_NEAR(lines.back()["t"].get<double>(), 2.0, 1e-6);
+    EXPECT_TRUE(fs::exists(run.dir / "data" / "prefs.sqlite3"));
+}
+
+TEST(HeadlessRun, ScriptedQuitEndsTheRunAndABadScriptIsRefused) {
+    RunDir run;
+    fs::path script = run.dir / "input.txt";
+    std::ofstream(script) << "0.50 down 360 900\n0.60 up\n1.00 quit\n";
+    fs::path trace = run.dir / "trace.jsonl";
+    ASSERT_EQ(RunGame("--headless --script " + script.string() + " --data-dir " + run.dir.string() + " --trace " +
+                      trace.string()),
+              0);
+    EXPECT_LE(ReadTrace(trace).back()["frame"].get<int>(), 61);
+
+    std::ofstream(script) << "0.50 jump 1 2\n";
+    EXPECT_EQ(RunGame("--headless --script " + script.string() + " --data-dir " + run.dir.string()), 2);
+}

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/platform/FrameLoop.h"
+#include "engine/platform/HeadlessBackend.h"
+
+using namespace engine;
+
+namespace {
+
+// Notes what the pointer did on each frame, as game code would see it.
+struct PointerProbe : Component {
+    std::vector<std::string> seen;
+    void Update() override {
+        if (Input::GetMouseButtonDown(0)) seen.push_back("down@" + std::to_string(Time::FrameCount()));
+        if (Input::GetMouseButtonUp(0)) seen.push_back("up@" + std::to_string(Time::FrameCount()));
+        if (Input::GetKeyDown(KeyCode::A)) seen.push_back("A@" + std::to_string(Time::FrameCount()));
+    }
+};
+
+}  // namespace
+
+TEST(FrameLoop, HeadlessClockAndFrameLimit) {
+    Engine e;
+    Input::Reset();
+    HeadlessBackend backend(0.01, 400, 800);
+    ASSERT_TRUE(backend.Init());
+    EXPECT_EQ(Screen::Width(), 400);
+    FrameLoopOptions options;
+    options.maxFrames = 250;
+    EXPECT_EQ(FrameLoop::Run(e, backend, options), 250);
+    EXPECT_NEAR(Time::UnscaledNow(), 2.5, 1e-9);
+    EXPECT_EQ(Time::FrameCount(), 250);
+}
+
+TEST(FrameLoop, ScriptedInputArrivesOnTheFrameOfItsTime) {
+    Engine e;
+    Input::Reset();
+    HeadlessBackend backend;  // 1/60 s a frame
+    backend.Init();
+    auto& probe = GameObject::Create("probe").AddComponent<PointerProbe>();
+    ScriptedInput script;
+    ASSERT_TRUE(script.LoadText("0.50 down 360 900\n0.60 move 380 880\n1.00 up\n1.50 key A\n2.00 quit\n").ok);
+    FrameLoopOptions options;
+    options.script = &script;
+    std::int64_t frames = FrameLoop::Run(e, backend, options);
+    EXPECT_EQ(frames, 120);  // the quit at 2.00 s ends the loop after its frame
+    EXPECT_EQ(probe.seen, (std::vector<std::string>{"down@30", "up@60", "A@90"}));
+    EXPECT_NEAR(Input::MousePosition().y, 1280 - 880, 1e-3);
+}
+
+TEST(FrameLoop, BadStepFallsBackToSixtyHertz) {
+    LogCapture log;
+    HeadlessBackend backend(-1);
+    EXPECT_DOUBLE_EQ(backend.Step(), HeadlessBackend::kDefaultStep);
+    EXPECT_TRUE(log.Contains("not positive"));
+}

@@ -10,6 +10,11 @@
 
 namespace engine {
 
+/// A transform lives and dies with its scene object, so it is watched through the object's token.
+std::weak_ptr<const void> LifeTokenOf(const Transform* transform);
+inline std::weak_ptr<const void> LifeTokenOf(const Object* object) { return object->LifeToken(); }
+
+/// Also works for Transform (a transform is not an Object but shares its object's life).
 template <typename T>
 class Ref {
 public:
@@ -38,7 +43,7 @@ public:
 private:
     void Set(T* object) {
         m_ptr = object;
-        if (object) m_life = static_cast<const Object*>(object)->LifeToken();
+        if (object) m_life = LifeTokenOf(object);
         else m_life.reset();
     }
     T* m_ptr = nullptr;

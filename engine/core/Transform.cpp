@@ -8,6 +8,8 @@
 
 namespace engine {
 
+std::weak_ptr<const void> LifeTokenOf(const Transform* transform) { return transform->gameObject().LifeToken(); }
+
 Vector3 Transform::Position() const {
     return m_parent ? m_parent->TransformPoint(m_localPosition) : m_localPosition;
 }

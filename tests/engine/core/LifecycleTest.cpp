@@ -214,3 +214,13 @@ TEST(Frame, ComponentAddedDuringUpdateStartsNextFrame) {
     e.Tick(test::kFrame);
     EXPECT_EQ(j, (Journal{"s.Awake", "s.OnEnable", "s.Start", "s.Update"}));
 }
+
+TEST(Lifecycle, RefToATransformEmptiesWithItsObject) {
+    Engine e;
+    auto& o = GameObject::Create("o");
+    Ref<Transform> t(o.transform());
+    EXPECT_EQ(t.Get(), &o.transform());
+    Object::Destroy(o);
+    e.Tick(test::kFrame);
+    EXPECT_FALSE(t);
+}

@@ -1,7 +1,8 @@
 #pragma once
 // The preference store: typed values (32-bit int, float, string) per key, kept in SQLite so that
 // every write is on disk before the call returns. A store that is not open (never opened, or its
-// file could not be used) keeps values in memory so the game still runs.
+// file could not be used) keeps values in memory so the game still runs. One thread (the main
+// thread) uses a store.
 
 #include <cstdint>
 #include <filesystem>

@@ -213,6 +213,8 @@ struct BadFileCase {
     std::function<void(const fs::path& file)> make;
 };
 
+void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
+
 class PrefsStoreBadFileTest : public PrefsStoreTest, public ::testing::WithParamInterface<BadFileCase> {};
 
 TEST_P(PrefsStoreBadFileTest, IsMovedAsideKeptAndReplacedByAFreshStore) {

@@ -61,6 +61,7 @@ int Run(const AppOptions& options, const SceneSet& scenes) {
     if (PrepareDataDir(options.dataDir)) PlayerPrefs::Open(options.dataDir);
     Log::Info("Slowshot starting (data in '{}')", options.dataDir);
 
+    Input::Reset();  // before the recorder attaches: a reset also detaches it
     std::unique_ptr<InputRecorder> recorder;
     if (!options.recordPath.empty()) {
         recorder = std::make_unique<InputRecorder>();
@@ -74,7 +75,6 @@ int Run(const AppOptions& options, const SceneSet& scenes) {
     int exitCode = 0;
     {
         Engine engine;
-        Input::Reset();
         if (scenes.registerScenes) scenes.registerScenes(engine);
         std::string first = options.scene.empty() ? scenes.firstScene : options.scene;
         if (!engine.LoadSceneNow(first)) {

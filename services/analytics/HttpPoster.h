@@ -1,0 +1,43 @@
+#pragma once
+// Posts JSON over libcurl with TLS verification on. One poster keeps one connection alive between
+// requests; it belongs to the uploader thread.
+
+#include <atomic>
+#include <chrono>
+#include <string>
+
+namespace services::analytics {
+
+/// What came back from one request.
+struct HttpResult {
+    long status = 0;           ///< HTTP status; 0 when no answer arrived
+    std::string body;          ///< the answer, cut at 64 KiB
+    std::string transportError;  ///< set when no answer arrived (refused, timeout, TLS, aborted)
+};
+
+class HttpPoster {
+public:
+    /// `abort` is read during transfers: once true, the request in flight ends within 50 ms.
+    HttpPoster(std::chrono::milliseconds connectTimeout, std::chrono::milliseconds requestTimeout,
+               const std::atomic<bool>& abort);
+    ~HttpPoster();
+    HttpPoster(const HttpPoster&) = delete;
+    HttpPoster& operator=(const HttpPoster&) = delete;
+
+    /// Posts `body` as application/json to `url` (http or https only); blocks until the answer,
+    /// the timeout or an abort.
+    HttpResult PostJson(const std::string& url, const std::string& body);
+
+    /// Sets libcurl up once for the process; call from the main thread before any poster exists.
+    static void GlobalInit();
+
+private:
+    void* m_multi = nullptr;  // owns the connection cache, so keep-alive spans requests
+    void* m_curl = nullptr;
+    void* m_headers = nullptr;
+    std::chrono::milliseconds m_connectTimeout;
+    std::chrono::milliseconds m_requestTimeout;
+    const std::atomic<bool>& m_abort;
+};
+
+}  // namespace services::analytics

@@ -81,6 +81,7 @@ private:
     void AddForceExplode(Levels::Interaction::ExplodingObject* explode);
 
     engine::Ref<engine::Transform> saveObj;
+    bool m_warnedNoTarget = false;
 };
 
 }  // namespace Players

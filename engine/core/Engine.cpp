@@ -186,7 +186,7 @@ void Engine::DestroyNow(GameObject& object) {
         Deactivate(*c);
         if (c->m_awoken) SafeCall(*c, "OnDestroy", [&] { c->OnDestroy(); });
     }
-    for (auto& m : m_modules) m->OnObjectDestroyed(object);
+    for (std::size_t i = 0; i < m_modules.size(); ++i) m_modules[i]->OnObjectDestroyed(object);
 }
 
 void Engine::FlushDestroys() {
@@ -287,7 +287,7 @@ void Engine::Tick(double unscaledDeltaSeconds) {
         t.inFixedStep = true;
         t.fixedTime += step;
         ForEachLive([](Component& c) { c.FixedUpdate(); }, "FixedUpdate");
-        for (auto& m : m_modules) m->FixedStep();
+        for (std::size_t i = 0; i < m_modules.size(); ++i) m_modules[i]->FixedStep();
         m_routines.Resume(WaitKind::Fixed);
         t.inFixedStep = false;
         m_fixedAccumulator -= step;
@@ -299,10 +299,10 @@ void Engine::Tick(double unscaledDeltaSeconds) {
     RunPendingStarts();
     ForEachLive([](Component& c) { c.Update(); }, "Update");
     m_routines.Resume(WaitKind::Frame);
-    for (auto& m : m_modules) m->AfterUpdate();
+    for (std::size_t i = 0; i < m_modules.size(); ++i) m_modules[i]->AfterUpdate();
     ForEachLive([](Component& c) { c.LateUpdate(); }, "LateUpdate");
     m_routines.Resume(WaitKind::EndOfFrame);
-    for (auto& m : m_modules) m->Render();
+    for (std::size_t i = 0; i < m_modules.size(); ++i) m_modules[i]->Render();
 
     ProcessDelayedDestroys();
     FlushDestroys();

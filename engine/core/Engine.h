@@ -94,7 +94,8 @@ public:
     void EndBuild();
 
     // Modules
-    /// The module of type T, created on first use (in creation order they are stepped).
+    /// The module of type T, created on first use (in creation order they are stepped). Safe to
+    /// call from inside a module step: the loops index the list.
     template <typename T>
     T& GetModule() {
         auto it = m_moduleIndex.find(std::type_index(typeid(T)));

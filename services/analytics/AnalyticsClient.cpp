@@ -117,8 +117,6 @@ bool AnalyticsClient::OpenQueueLocked(const std::filesystem::path& path) {
                            m_queue.LastError());
         return false;
     }
-    if (!m_queue.RecountEvents())
-        engine::Log::Warning("analytics: cannot recount the queue ({})", m_queue.LastError());
     return true;
 }
 
@@ -159,6 +157,8 @@ bool AnalyticsClient::Init(const std::string& apiKey, const std::filesystem::pat
         } else {
             Uploader::Config config{m_queuePath, apiKey, m_serverUrl, m_deviceId, m_policy};
             m_uploader = std::make_unique<Uploader>(std::move(config), m_logging);
+            // A checkpoint syncs the disk; the uploader's connection does it, off the game thread.
+            m_queue.SetAutoCheckpoint(false);
             m_uploader->Start();
             engine::Log::Info("analytics: uploading to {}", Origin(m_serverUrl));
         }
@@ -206,7 +206,7 @@ void AnalyticsClient::Record(const std::string& name, const Properties& properti
             ++m_droppedInRun;
         }
         if (m_uploader) m_uploader->Notify();
-        if (m_logging) engine::Log::Debug("analytics: queued '{}', {} waiting", name, m_queue.Count());
+        if (m_logging) engine::Log::Debug("analytics: queued '{}'", name);
     }
     // Outside the lock: a trace listener may call back into the client.
     if (engine::Trace::Enabled())
@@ -265,6 +265,7 @@ void AnalyticsClient::Shutdown() {
     }
 
     std::lock_guard lock(m_mutex);
+    m_queue.SetAutoCheckpoint(true);
     if (!m_pending.empty())
         engine::Log::Error("analytics: {} events could not be written to the queue and are lost", m_pending.size());
     if (m_droppedInRun > 0)

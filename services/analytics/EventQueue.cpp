@@ -1,6 +1,7 @@
 #include "services/analytics/EventQueue.h"
 
 #include <chrono>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -11,13 +12,31 @@ namespace services::analytics {
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+constexpr int kAutoCheckpointPages = 1000;  // SQLite's default
 
-// Version 1 of the file. The triggers keep `queue_size` equal to the number of waiting events, so
-// the bound can be enforced on every write without counting rows.
+// The two connections (game thread, uploader) only hold the write lock for a short transaction.
+// SQLite's own busy wait sleeps in steps of up to 100 ms, which the game thread would feel as a
+// hitch; this one polls every 100 us for the first few milliseconds, then every millisecond.
+int WaitForLock(void*, int attempt) {
+    constexpr int kFinePolls = 50;
+    if (attempt < kFinePolls) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        return 1;
+    }
+    if (attempt - kFinePolls > kBusyTimeoutMs) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
+
+// Version 1 of the file. Waiting events leave the queue from its oldest end only (delivered
+// batches, the bound, refusals inside the oldest batch), so their ids form one run and "the last
+// `limit` ids" bounds the count without counting rows. Plain rowids are enough: a new id is above
+// every id in the table, and the newest row is never dropped while the uploader holds a batch, so
+// an id the uploader holds is never given to another event.
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS events(
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id INTEGER PRIMARY KEY,
   insert_id TEXT NOT NULL,
   event_type TEXT NOT NULL,
   session_id INTEGER NOT NULL,
@@ -33,10 +52,6 @@ CREATE TABLE IF NOT EXISTS rejected(
   status INTEGER NOT NULL,
   answer TEXT NOT NULL,
   rejected_at INTEGER NOT NULL);
-CREATE TABLE IF NOT EXISTS queue_size(n INTEGER NOT NULL);
-INSERT INTO queue_size(n) SELECT count(*) FROM events WHERE NOT EXISTS (SELECT 1 FROM queue_size);
-CREATE TRIGGER IF NOT EXISTS events_in AFTER INSERT ON events BEGIN UPDATE queue_size SET n = n + 1; END;
-CREATE TRIGGER IF NOT EXISTS events_out AFTER DELETE ON events BEGIN UPDATE queue_size SET n = n - 1; END;
 PRAGMA user_version = 1;
 )sql";
 
@@ -97,7 +112,7 @@ EventQueue::OpenResult EventQueue::Open(const std::filesystem::path& path) {
         Close();
         return OpenResult::Failed;
     }
-    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    sqlite3_busy_handler(m_db, &WaitForLock, nullptr);
     // A file that is not SQLite, or is damaged, shows itself on the first statement.
     // synchronous=NORMAL in WAL mode: a commit survives the process being killed; only a power cut
     // can lose the last commits. FULL would cost a disk sync on every event.
@@ -120,8 +135,8 @@ bool EventQueue::Prepare() {
     };
     return prepare("INSERT INTO events(insert_id, event_type, session_id, time, properties) VALUES (?, ?, ?, ?, ?)",
                    &m_insert) &&
-           prepare("SELECT n FROM queue_size", &m_count) &&
-           prepare("DELETE FROM events WHERE id IN (SELECT id FROM events ORDER BY id LIMIT ?)", &m_trim) &&
+           prepare("SELECT count(*) FROM events", &m_count) &&
+           prepare("DELETE FROM events WHERE id <= ?", &m_trim) &&
            prepare("BEGIN IMMEDIATE", &m_begin) && prepare("COMMIT", &m_commit) &&
            prepare("ROLLBACK", &m_rollback);
 }
@@ -194,24 +209,17 @@ std::optional<std::size_t> EventQueue::Append(const QueuedEvent& event, std::siz
     }
     sqlite3_reset(m_insert);
 
+    // Keep the newest `limit` ids; when nothing is that old this is a read-only index seek.
     std::size_t dropped = 0;
-    sqlite3_reset(m_count);
-    if (sqlite3_step(m_count) == SQLITE_ROW) {
-        std::int64_t waiting = sqlite3_column_int64(m_count, 0);
-        if (waiting > std::int64_t(limit)) {
-            dropped = std::size_t(waiting - std::int64_t(limit));
-            sqlite3_reset(m_count);
-            sqlite3_reset(m_trim);
-            sqlite3_bind_int64(m_trim, 1, std::int64_t(dropped));
-            if (sqlite3_step(m_trim) != SQLITE_DONE) {
-                // The event itself is written; the bound is enforced again on the next write.
-                Fail("cannot drop the oldest events");
-                dropped = 0;
-            }
-            sqlite3_reset(m_trim);
-        }
+    sqlite3_reset(m_trim);
+    sqlite3_bind_int64(m_trim, 1, sqlite3_last_insert_rowid(m_db) - std::int64_t(limit));
+    if (sqlite3_step(m_trim) == SQLITE_DONE) {
+        dropped = std::size_t(sqlite3_changes(m_db));
+    } else {
+        // The event itself is written; the bound is enforced again on the next write.
+        Fail("cannot drop the oldest events");
     }
-    sqlite3_reset(m_count);
+    sqlite3_reset(m_trim);
     if (!Commit()) return std::nullopt;
     return dropped;
 }
@@ -293,15 +301,19 @@ std::int64_t EventQueue::Count() {
     return n;
 }
 
+void EventQueue::SetAutoCheckpoint(bool enabled) {
+    if (m_db) sqlite3_wal_autocheckpoint(m_db, enabled ? kAutoCheckpointPages : 0);
+}
+
+void EventQueue::Checkpoint() {
+    if (m_db) sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
 std::int64_t EventQueue::RejectedCount() {
     if (!m_db) return -1;
     Statement count(m_db, "SELECT count(*) FROM rejected");
     if (!count.Ok() || sqlite3_step(count.Get()) != SQLITE_ROW) return -1;
     return sqlite3_column_int64(count.Get(), 0);
-}
-
-bool EventQueue::RecountEvents() {
-    return m_db && Exec("UPDATE queue_size SET n = (SELECT count(*) FROM events);");
 }
 
 }  // namespace services::analytics

@@ -55,8 +55,8 @@ public:
     /// unusable one) is there. Empty when the file cannot be read or written.
     std::string DeviceId(const std::string& fresh);
 
-    /// Writes one event durably (committed before it returns), then drops the oldest events
-    /// beyond `limit`. Returns how many were dropped, or nothing when the write failed.
+    /// Writes one event durably (committed before it returns) and drops the oldest events so that
+    /// at most `limit` wait. Returns how many were dropped, or nothing when the write failed.
     std::optional<std::size_t> Append(const QueuedEvent& event, std::size_t limit);
     /// Up to `count` events, oldest first; nothing on a read error.
     std::optional<std::vector<StoredEvent>> Oldest(std::size_t count);
@@ -66,12 +66,16 @@ public:
     /// most `rejectedLimit` rejected events (oldest go first). False on a write error.
     bool SetAside(const std::vector<std::int64_t>& rowIds, int status, const std::string& answer,
                   std::size_t rejectedLimit);
-    /// Events waiting to be delivered; -1 on a read error. Cheap: a counter kept by triggers.
+    /// Events waiting to be delivered; -1 on a read error. Counts rows: for diagnostics, not for
+    /// every event.
     std::int64_t Count();
+    /// Whether commits on this connection copy the WAL back into the file once it is large (the
+    /// default). The game thread turns it off while the uploader's connection does the copying.
+    void SetAutoCheckpoint(bool enabled);
+    /// Copies what it can of the WAL into the file now, without waiting for readers.
+    void Checkpoint();
     /// Events kept aside; -1 on a read error.
     std::int64_t RejectedCount();
-    /// Recounts the waiting events (the counter heals itself if the file was edited by hand).
-    bool RecountEvents();
 
 private:
     class Statement;

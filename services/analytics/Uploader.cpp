@@ -21,6 +21,7 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr std::size_t kMaxStoredAnswer = 4096;
+constexpr auto kIdleCheckpointEvery = std::chrono::seconds(10);
 
 double Seconds(milliseconds ms) { return double(ms.count()) / 1000.0; }
 
@@ -111,18 +112,31 @@ void Uploader::Run() {
     bool waitedForMore = false;
 
     std::unique_lock lock(m_mutex);
+    // The game thread leaves checkpoints to this connection. Deliveries commit here and so
+    // checkpoint by themselves; while nothing can be delivered, the WAL still gets copied back
+    // now and then so that it does not grow without end.
+    Clock::time_point lastCheckpoint = Clock::now();
+    auto checkpointWhileIdle = [&] {
+        if (Clock::now() - lastCheckpoint < kIdleCheckpointEvery) return;
+        lock.unlock();
+        queue.Checkpoint();
+        lock.lock();
+        lastCheckpoint = Clock::now();
+    };
     while (!m_stop) {
         const std::uint64_t generation = m_generation;
         auto changed = [&] { return m_stop || m_generation != generation; };
         if (m_keyRefused) {
             Settle(generation, false);
             m_wake.wait(lock, changed);
+            checkpointWhileIdle();
             continue;
         }
         if (Clock::now() < retryAt) {
             // A flush that ends before the next attempt cannot be helped by waiting.
             if (m_flushing && retryAt > m_deadline) Settle(generation, false);
             m_wake.wait_until(lock, retryAt, changed);
+            checkpointWhileIdle();
             continue;
         }
 
@@ -132,7 +146,7 @@ void Uploader::Run() {
         lock.lock();
         if (!batch) {
             milliseconds wait = state.backoff.Next();
-            engine::Log::Error("analytics: cannot read the queue ({}); trying again in {:.1f} s", queue.LastError(),
+            engine::Log::Error("analytics: cannot read the queue ({}); trying again in {:.2f} s", queue.LastError(),
                                Seconds(wait));
             retryAt = Clock::now() + wait;
             continue;
@@ -281,10 +295,10 @@ milliseconds Uploader::Send(EventQueue& queue, HttpPoster& poster, BatchState& s
     const bool first = state.backoff.Failures() == 0;
     milliseconds wait = state.backoff.Next();
     if (first)
-        engine::Log::Warning("analytics: upload failed ({}); trying again in {:.1f} s, events stay queued",
+        engine::Log::Warning("analytics: upload failed ({}); trying again in {:.2f} s, events stay queued",
                              Redact(Describe(result)), Seconds(wait));
     else if (Logging())
-        engine::Log::Debug("analytics: upload failed again ({}); attempt {} in {:.1f} s", Redact(Describe(result)),
+        engine::Log::Debug("analytics: upload failed again ({}); attempt {} in {:.2f} s", Redact(Describe(result)),
                            state.backoff.Failures() + 1, Seconds(wait));
     return wait;
 }

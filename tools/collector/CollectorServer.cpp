@@ -87,6 +87,9 @@ bool CollectorServer::Start() {
 
     auto server = std::make_unique<httplib::Server>();
     server->set_payload_max_length(m_options.maxBodyBytes);
+    // Answers go out as headers then body; without this, Nagle waits for the client's delayed
+    // ACK and every keep-alive request costs 40 ms.
+    server->set_tcp_nodelay(true);
     // The library's default adds SO_REUSEPORT, which would let a second collector share the port
     // and split the batches between two files. Only SO_REUSEADDR, for quick restarts.
     server->set_socket_options([](socket_t sock) {

@@ -60,6 +60,7 @@ ScriptedServer::ScriptedServer(const std::filesystem::path& out, Script script)
       m_script(std::move(script)),
       m_server(std::make_unique<httplib::Server>()) {
     m_collector.OpenOutput();
+    m_server->set_tcp_nodelay(true);
     m_server->Post("/", [this](const httplib::Request& request, httplib::Response& response) {
         nlohmann::json parsed = nlohmann::json::parse(request.body, nullptr, false);
         int index;

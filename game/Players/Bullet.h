@@ -1,0 +1,114 @@
+#pragma once
+// The projectile of every gun. Released, it flies straight ahead at 20 units per game second; the
+// player's bullet is steered by the finger while the time scale is at most 0.3. Every bullet
+// watches its distance to the player character's current target and raises OnBulletNearTarget
+// when it gets close or starts moving away; it passes through enemies, their hit volumes and
+// explosive props and stops at anything else. 1.45 game seconds after its near-target event (or
+// an impact) it reports the end of its flight through OnBulletShot and deactivates itself, ready
+// for the next shot. It outlines the enemies it is heading for.
+
+#include <limits>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+#include "game/Players/ICameraMoveLook.h"
+
+namespace engine {
+class Collider;
+class MeshRenderer;
+class ParticleSystem;
+class Transform;
+}  // namespace engine
+
+class Target;
+
+namespace Players {
+
+class Bullet : public engine::Component, public ICameraMoveLook {
+public:
+    /// Flight speed in units per game second, set on every start and enable.
+    static constexpr float kSpeed = 20.0f;
+    /// Steering and finger sampling work only at or below this time scale.
+    static constexpr float kSteerTimeScale = 0.3f;
+    /// Degrees of turn per pixel of finger movement per game second.
+    static constexpr float kTurnPerPixel = 30.0f;
+    /// Rate at which a still finger draws the turn toward zero, per game second.
+    static constexpr float kTurnDecay = 50.0f;
+    /// Game seconds from the near-target event or an impact to the end of the flight.
+    static constexpr float kFinishDelay = 1.45f;
+
+    /// Raised once when the bullet is put away, then emptied (the gun's shooter subscribes).
+    engine::Event<> OnBulletShot;
+    /// Raised on every frame the near-target condition holds; subscribers take themselves off.
+    engine::Event<> OnBulletNearTarget;
+
+    // Scene values
+    /// The camera's follow point, a child of the bullet.
+    engine::Ref<engine::Transform> _moveLook;
+    /// A decorative child spun about its local forward axis.
+    engine::Ref<engine::Transform> _wind;
+    /// Spin of _wind in degrees per game second.
+    float _speedRotationWind = 0.0f;
+    /// Steering switch, copied into the flight's steering flag on every enable.
+    bool _playerBullet = false;
+    /// Length of the look-ahead ray; 0 or less switches the look-ahead off.
+    float _maxDistance = 0.0f;
+    /// The player's bullet: only it kills enemies and leaves the hit effect when leaving a head.
+    bool IsPlayer = false;
+    /// Cloned where the bullet comes out of a body.
+    engine::Ref<engine::ParticleSystem> _HitEffect;
+
+    /// _moveLook; nullptr when unset.
+    engine::Transform* MoveLook() override;
+    /// Distance from the bullet to the player character's current target; +infinity when there
+    /// is no player character or no target.
+    float DistToTarget();
+
+    /// Collects the mesh renderers of the bullet and its active descendants.
+    void Awake() override;
+    /// Speed 20.
+    void Start() override;
+    /// A new flight: renderers on, steering from _playerBullet, one more UnActiveRotate
+    /// subscription, margin +infinity, speed 20.
+    void OnEnable() override;
+    /// Un-highlights every enemy the bullet outlined.
+    void OnDisable() override;
+    /// Move, steer, sample the finger, near-target test, look-ahead, spin, in that order.
+    void Update() override;
+    /// Enemies, hit volumes and explosive props ("Enemy", "Body", "Head", "Explode") are passed
+    /// through; anything else stops the bullet, hides it and starts the finish routine.
+    void OnTriggerEnter(engine::Collider& other) override;
+    /// Leaving a body (or, for the player's bullet, a head) past its middle as seen from the
+    /// player character leaves a hit effect at the exit point, parented to that volume.
+    void OnTriggerExit(engine::Collider& other) override;
+
+private:
+    void SwichPlayer();
+    void Rotation();
+    void CheckToNearTarget();
+    void CheckTargetHit();
+    void UnHighlight(const std::vector<Target*>& targetHits);
+    void UnActiveRotate();
+    void StopMoved();
+    engine::Routine waitTime();
+    void EmitShot(const char* event) const;
+
+    float _speed = kSpeed;
+    std::vector<engine::Ref<engine::MeshRenderer>> _meshRenderers;
+    engine::Vector2 direction;
+    bool _rotate = false;
+    float _bulletTargetDist = std::numeric_limits<float>::infinity();
+    std::vector<engine::Ref<Target>> _targetHits;
+    engine::Vector2 lastpos;
+    engine::Vector2 newPos;
+    engine::Vector3 rot;
+    bool isOnetimeSkip = false;
+    // One "near_target" trace line a flight, although the event is raised every frame it holds.
+    bool m_nearTraced = false;
+};
+
+}  // namespace Players

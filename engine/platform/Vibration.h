@@ -1,0 +1,39 @@
+#pragma once
+// The device's vibration motor. On the desktop that is the rumble of a haptic device (a game pad)
+// when one is plugged in, opened on first use; without one a request is only a debug log line.
+// On Android the request goes to the system vibrator service through JNI. Every accepted request
+// is counted and written to the trace (type "vibrate", with its length in ms), so tests and
+// traces see vibrations on machines that have no motor. Main thread only.
+
+#include <cstdint>
+
+namespace engine {
+
+class Vibration {
+public:
+    /// Length of the plain device vibration (VibrateDefault).
+    static constexpr std::int64_t kDefaultMilliseconds = 400;
+    /// Longer requests are cut to this, so a bad value cannot leave the motor running.
+    static constexpr std::int64_t kMaxMilliseconds = 5000;
+
+    /// Vibrates for `milliseconds`. Zero or less is refused with a log line and not counted;
+    /// more than kMaxMilliseconds is cut down with a log line.
+    static void Vibrate(std::int64_t milliseconds);
+    /// The plain device vibration: fixed length, no duration asked.
+    static void VibrateDefault();
+
+    /// Accepted requests since start (or the last ResetForTests), both kinds.
+    static int RequestCount();
+    /// Length of the last accepted request in ms; 0 before any.
+    static std::int64_t LastMilliseconds();
+    /// True when a haptic device with rumble was opened (desktop); always true on Android, where
+    /// the system service decides.
+    static bool HasMotor();
+
+    /// Stops any rumble and closes the haptic device; the next request opens it again.
+    static void Shutdown();
+    /// Zeroes the counters (tests).
+    static void ResetForTests();
+};
+
+}  // namespace engine

@@ -13,6 +13,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/ui/Sprite.h"
 #include "game/Players/Humanoid.h"
 
 namespace engine {
@@ -49,6 +50,8 @@ public:
     // Scene values
     /// The shot sound.
     engine::AudioClipPtr _clip;
+    /// The done picture given to a completed progress-bar marker.
+    engine::Sprite _image;
     /// Progress-bar variants: entry n - 1 is the bar for a route with n stops with enemies.
     std::vector<engine::Ref<SliderController>> _slider1;
 

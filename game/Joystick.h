@@ -74,6 +74,8 @@ protected:
     engine::Vector2 ScreenPointToAnchoredPosition(engine::Vector2 screenPosition);
     /// True once Start found a canvas and both rects; otherwise pointer events do nothing.
     bool Usable() const;
+    /// Stores and returns the camera that sees the canvas (nullptr for an overlay canvas).
+    engine::Camera* EventCamera();
 
     engine::Ref<engine::RectTransform> baseRect;
     engine::Ref<engine::Canvas> canvas;
@@ -86,4 +88,5 @@ private:
     engine::Routine InputReset();
 
     bool m_started = false;
+    bool m_warnedNoSize = false;
 };

@@ -109,6 +109,7 @@ private:
     bool isOnetimeSkip = false;
     // One "near_target" trace line a flight, although the event is raised every frame it holds.
     bool m_nearTraced = false;
+    bool m_warnedNoLevelConst = false;
 };
 
 }  // namespace Players

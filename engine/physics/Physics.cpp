@@ -1,0 +1,66 @@
+#include "engine/physics/Physics.h"
+
+#include "engine/core/Engine.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/internal/BulletMath.h"
+
+namespace engine {
+
+using namespace physics_internal;
+
+namespace {
+
+constexpr float kMaxRayLength = 1e6f;
+
+/// Checks a ray; false (logged) when nothing sensible can be cast.
+bool CheckRay(const char* query, Vector3 origin, Vector3& direction, float& maxDistance) {
+    if (!IsFinite(origin) || !IsFinite(direction) || std::isnan(maxDistance)) {
+        Log::Warning("Physics::{}: non-finite ray ({}, {}, {}) -> ({}, {}, {}); nothing cast", query, origin.x,
+                     origin.y, origin.z, direction.x, direction.y, direction.z);
+        return false;
+    }
+    if (direction.SqrMagnitude() < 1e-12f) {
+        Log::Warning("Physics::{}: zero ray direction; nothing cast", query);
+        return false;
+    }
+    direction = direction.Normalized();
+    if (maxDistance <= 0.0f) return false;
+    if (maxDistance > kMaxRayLength) maxDistance = kMaxRayLength;
+    return true;
+}
+
+PhysicsWorld& World() { return Engine::Current().GetModule<PhysicsWorld>(); }
+
+}  // namespace
+
+std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
+                                            QueryTriggers triggers) {
+    if (!CheckRay("RaycastAll", origin, direction, maxDistance)) return {};
+    return World().RaycastAll(origin, direction, maxDistance, triggers);
+}
+
+bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, QueryTriggers triggers) {
+    hit = RaycastHit{};
+    if (!CheckRay("Raycast", origin, direction, maxDistance)) return false;
+    return World().RaycastNearest(origin, direction, maxDistance, triggers, hit);
+}
+
+bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, QueryTriggers triggers) {
+    RaycastHit hit;
+    return Raycast(origin, direction, hit, maxDistance, triggers);
+}
+
+std::vector<Collider*> Physics::OverlapSphere(Vector3 center, float radius, QueryTriggers triggers) {
+    if (!IsFinite(center) || !std::isfinite(radius) || radius < 0.0f) {
+        Log::Warning("Physics::OverlapSphere: bad sphere at ({}, {}, {}) radius {}; nothing found", center.x, center.y,
+                     center.z, radius);
+        return {};
+    }
+    return World().OverlapSphere(center, radius, triggers);
+}
+
+Vector3 Physics::Gravity() { return World().Gravity(); }
+
+void Physics::SetGravity(Vector3 gravity) { World().SetGravity(gravity); }
+
+}  // namespace engine

@@ -1,0 +1,38 @@
+#pragma once
+// Scene queries and world settings for game code, on the current engine's physics world.
+// Queries see the scene as it is at the call: transforms moved since the last step are taken
+// into account. Returned pointers are valid until the end of the frame.
+
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/physics/RaycastHit.h"
+
+namespace engine {
+
+class Collider;
+
+/// Whether a query reports trigger colliders.
+enum class QueryTriggers { Include, Ignore };
+
+class Physics {
+public:
+    /// Every collider the ray crosses within `maxDistance`, nearest first. `direction` need not
+    /// be unit length; a zero direction or a non-finite input returns nothing (logged). A
+    /// collider the ray starts inside is not reported.
+    static std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance = 1e6f,
+                                              QueryTriggers triggers = QueryTriggers::Include);
+    /// The nearest hit, if any.
+    static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance = 1e6f,
+                        QueryTriggers triggers = QueryTriggers::Include);
+    /// True when the ray hits anything.
+    static bool Raycast(Vector3 origin, Vector3 direction, float maxDistance = 1e6f,
+                        QueryTriggers triggers = QueryTriggers::Include);
+    /// Every collider touching or inside the sphere, in a stable order.
+    static std::vector<Collider*> OverlapSphere(Vector3 center, float radius,
+                                                QueryTriggers triggers = QueryTriggers::Include);
+    static Vector3 Gravity();
+    static void SetGravity(Vector3 gravity);
+};
+
+}  // namespace engine

@@ -1,0 +1,706 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/internal/BodyProxy.h"
+#include "engine/physics/internal/BulletMath.h"
+#include "engine/physics/internal/ColliderProxy.h"
+#include "engine/physics/internal/CollisionGroups.h"
+#include "engine/physics/internal/ContactTracker.h"
+#include "engine/physics/internal/JointProxy.h"
+
+namespace engine {
+
+using namespace physics_internal;
+
+namespace {
+
+/// A collider's shape frame: its object's rigid frame moved to the (scaled) centre.
+btTransform ShapeFrame(const Collider& c) {
+    const Transform& t = c.transform();
+    return btTransform(ToBt(t.Rotation()), ToBt(t.TransformPoint(c.Center())));
+}
+
+Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+bool SameScale(Vector3 a, Vector3 b) {
+    auto close = [](float x, float y) { return std::fabs(x - y) <= 1e-5f * std::max(1.0f, std::fabs(x)); };
+    return close(a.x, b.x) && close(a.y, b.y) && close(a.z, b.z);
+}
+
+template <typename T>
+void EraseValue(std::vector<T*>& list, const T* value) {
+    list.erase(std::remove(list.begin(), list.end(), value), list.end());
+}
+
+template <typename T>
+void EraseOwned(std::vector<std::unique_ptr<T>>& list, const T* value) {
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const std::unique_ptr<T>& p) { return p.get() == value; }),
+               list.end());
+}
+
+/// Bullet's damping factor d (velocity times (1 - d)^dt per step) that matches a drag law of
+/// 1 / (1 + drag * dt) per step.
+float DampingFor(float drag, float dt) {
+    if (drag <= 0.0f || dt <= 0.0f) return 0.0f;
+    return Mathf::Clamp(1.0f - std::pow(1.0f + drag * dt, -1.0f / dt), 0.0f, 1.0f);
+}
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld()
+    : m_configuration(std::make_unique<btDefaultCollisionConfiguration>()),
+      m_dispatcher(std::make_unique<btCollisionDispatcher>(m_configuration.get())),
+      m_broadphase(std::make_unique<btDbvtBroadphase>()),
+      m_solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      m_world(std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(),
+                                                        m_configuration.get())),
+      m_emptyShape(std::make_unique<btEmptyShape>()),
+      m_contacts(std::make_unique<ContactTracker>()) {
+    m_world->setGravity(ToBt(m_gravity));
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Components normally leave before the engine drops its modules; let go of any that did not.
+    for (auto& j : m_joints) {
+        if (j->constraint) m_world->removeConstraint(j->constraint.get());
+        j->constraint.reset();
+        j->joint->m_proxy = nullptr;
+        j->joint->m_world = nullptr;
+    }
+    for (auto& b : m_bodies) {
+        if (b->inWorld) m_world->removeRigidBody(b->body.get());
+        b->rigidbody->m_proxy = nullptr;
+        b->rigidbody->m_world = nullptr;
+    }
+    for (auto& c : m_colliders) {
+        if (c->object && c->object->getBroadphaseHandle()) m_world->removeCollisionObject(c->object.get());
+        c->collider->m_proxy = nullptr;
+        c->collider->m_world = nullptr;
+    }
+    m_joints.clear();
+    m_bodies.clear();
+    m_colliders.clear();
+}
+
+void PhysicsWorld::SetGravity(Vector3 gravity) {
+    if (!IsFinite(gravity)) {
+        Log::Warning("PhysicsWorld: non-finite gravity refused; it stays ({}, {}, {})", m_gravity.x, m_gravity.y,
+                     m_gravity.z);
+        return;
+    }
+    m_gravity = gravity;
+    m_world->setGravity(ToBt(gravity));
+    for (auto& b : m_bodies) {
+        ApplyBodySettings(*b);
+        b->body->activate(true);
+    }
+}
+
+std::size_t PhysicsWorld::TriggerPairCount() const { return m_contacts->PairCount(); }
+
+// ---------------------------------------------------------------- registration
+
+void PhysicsWorld::AddCollider(Collider& collider) {
+    if (collider.m_proxy) return;
+    auto proxy = std::make_unique<ColliderProxy>();
+    proxy->collider = &collider;
+    collider.m_world = this;
+    collider.m_proxy = proxy.get();
+    m_colliders.push_back(std::move(proxy));
+    m_dirty = true;
+}
+
+void PhysicsWorld::RemoveCollider(Collider& collider) {
+    ColliderProxy* c = collider.m_proxy;
+    if (!c) return;
+    UnplaceCollider(*c);
+    collider.m_proxy = nullptr;
+    collider.m_world = nullptr;
+    EraseOwned(m_colliders, c);
+}
+
+void PhysicsWorld::ColliderChanged(Collider& collider, bool attachment) {
+    ColliderProxy* c = collider.m_proxy;
+    if (!c) return;
+    if (attachment) c->dirtyAttach = true;
+    else c->dirtyShape = true;
+    m_dirty = true;
+}
+
+void PhysicsWorld::ColliderDestroyed(Collider& collider) { m_contacts->ColliderDestroyed(collider); }
+
+void PhysicsWorld::AddBody(Rigidbody& rigidbody) {
+    if (rigidbody.m_proxy) return;
+    auto proxy = std::make_unique<BodyProxy>();
+    BodyProxy& b = *proxy;
+    b.rigidbody = &rigidbody;
+    btRigidBody::btRigidBodyConstructionInfo info(rigidbody.m_mass, nullptr, m_emptyShape.get(), b.inertiaPerMass);
+    b.body = std::make_unique<btRigidBody>(info);
+    b.body->setUserPointer(&b);
+    b.body->setUserIndex(kBodyObject);
+    b.kinematic = rigidbody.m_kinematic;
+    b.lastObjectFrame = ObjectFrame(rigidbody.transform());
+    b.sweepFrom = b.lastObjectFrame;
+    rigidbody.m_world = this;
+    rigidbody.m_proxy = &b;
+    ApplyMotionType(b);
+    // Velocities given before the body was in the world take effect now, once.
+    if (!b.kinematic) {
+        b.body->setLinearVelocity(ToBt(rigidbody.m_velocity));
+        if (!rigidbody.m_freezeRotation) b.body->setAngularVelocity(ToBt(rigidbody.m_angularVelocity));
+    }
+    rigidbody.m_velocity = Vector3::Zero();
+    rigidbody.m_angularVelocity = Vector3::Zero();
+    m_bodies.push_back(std::move(proxy));
+    // Colliders on this object and below may belong to it now.
+    for (Collider* c : rigidbody.gameObject().GetComponentsInChildren<Collider>()) {
+        if (c->m_proxy) c->m_proxy->dirtyAttach = true;
+    }
+    m_jointsWaiting = true;
+    m_dirty = true;
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody& rigidbody) {
+    BodyProxy* b = rigidbody.m_proxy;
+    if (!b) return;
+    std::vector<JointProxy*> joints = b->joints;
+    for (JointProxy* j : joints) {
+        RemoveConstraint(*j);
+        j->dirty = true;
+        m_jointsWaiting = true;
+    }
+    // Its colliders find their new place (another body up the tree, or static) at the next resolve.
+    for (ColliderProxy* c : b->solids) {
+        c->body = nullptr;
+        c->placed = false;
+        c->dirtyAttach = true;
+    }
+    for (ColliderProxy* c : b->triggers) {
+        c->body = nullptr;
+        c->placed = false;
+        c->dirtyAttach = true;
+    }
+    if (b->inWorld) m_world->removeRigidBody(b->body.get());
+    rigidbody.m_proxy = nullptr;
+    rigidbody.m_world = nullptr;
+    rigidbody.m_pendingForce = Vector3::Zero();
+    rigidbody.m_pendingTorque = Vector3::Zero();
+    EraseOwned(m_bodies, b);
+    m_dirty = true;
+}
+
+void PhysicsWorld::BodyMotionChanged(Rigidbody& rigidbody) {
+    BodyProxy* b = rigidbody.m_proxy;
+    if (!b) return;
+    const bool wasInWorld = b->inWorld;
+    if (wasInWorld) m_world->removeRigidBody(b->body.get());
+    b->inWorld = false;
+    // The hand-over: the body starts from wherever the transform is now, at rest.
+    const btTransform frame = ObjectFrame(rigidbody.transform());
+    const btTransform t = frame * b->offset;
+    b->body->setWorldTransform(t);
+    b->body->setInterpolationWorldTransform(t);
+    b->lastObjectFrame = frame;
+    b->sweepFrom = frame;
+    b->kinematic = rigidbody.m_kinematic;
+    rigidbody.m_pendingForce = Vector3::Zero();
+    rigidbody.m_pendingTorque = Vector3::Zero();
+    ApplyMotionType(*b);
+    if (wasInWorld) AddBodyToWorld(*b);
+}
+
+void PhysicsWorld::BodySettingsChanged(Rigidbody& rigidbody) {
+    if (BodyProxy* b = rigidbody.m_proxy) {
+        ApplyBodySettings(*b);
+        if (!b->kinematic) b->body->activate(true);
+    }
+}
+
+void PhysicsWorld::AddJoint(Joint& joint) {
+    if (joint.m_proxy) return;
+    auto proxy = std::make_unique<JointProxy>();
+    proxy->joint = &joint;
+    joint.m_world = this;
+    joint.m_proxy = proxy.get();
+    m_joints.push_back(std::move(proxy));
+    m_jointsWaiting = true;
+}
+
+void PhysicsWorld::RemoveJoint(Joint& joint) {
+    JointProxy* j = joint.m_proxy;
+    if (!j) return;
+    RemoveConstraint(*j);
+    joint.m_proxy = nullptr;
+    joint.m_world = nullptr;
+    EraseOwned(m_joints, j);
+}
+
+void PhysicsWorld::JointChanged(Joint& joint) {
+    if (JointProxy* j = joint.m_proxy) {
+        RemoveConstraint(*j);
+        j->dirty = true;
+        m_jointsWaiting = true;
+    }
+}
+
+// ---------------------------------------------------------------- bringing Bullet up to date
+
+BodyProxy* PhysicsWorld::FindBodyFor(const Collider& collider) const {
+    for (const Transform* t = &collider.transform(); t; t = t->Parent()) {
+        Rigidbody* rb = t->gameObject().GetComponent<Rigidbody>();
+        if (rb && rb->m_proxy) return rb->m_proxy;
+    }
+    return nullptr;
+}
+
+void PhysicsWorld::CheckHierarchy() {
+    for (auto& owned : m_colliders) {
+        ColliderProxy& c = *owned;
+        if (!c.placed) continue;
+        const Transform& t = c.collider->transform();
+        Vector3 scale = t.LocalScale();
+        bool sameChain = true;
+        std::size_t i = 0;
+        for (const Transform* p = t.Parent(); p; p = p->Parent(), ++i) {
+            if (i >= c.chain.size() || c.chain[i] != p) sameChain = false;
+            scale = Vector3::Scale(p->LocalScale(), scale);
+        }
+        if (i != c.chain.size()) sameChain = false;
+        if (!sameChain) {
+            c.dirtyAttach = true;
+            m_dirty = true;
+        }
+        if (!SameScale(Abs(scale), c.builtScale)) {
+            c.dirtyShape = true;
+            m_dirty = true;
+        }
+    }
+}
+
+void PhysicsWorld::Resolve() {
+    if (m_dirty) {
+        for (auto& c : m_colliders) {
+            if (c->dirtyAttach || c->dirtyShape || !c->placed) PlaceCollider(*c);
+        }
+        for (auto& b : m_bodies) {
+            if (b->dirtyShape) RebuildBody(*b);
+        }
+        m_dirty = false;
+    }
+    if (m_jointsWaiting) {
+        m_jointsWaiting = false;
+        for (auto& j : m_joints) {
+            if (j->dirty) BuildJoint(*j);
+        }
+    }
+}
+
+void PhysicsWorld::BuildShape(ColliderProxy& c) {
+    const Vector3 scale = Abs(c.collider->transform().LossyScale());
+    c.shape = c.collider->BuildShape(scale, c.minHalfExtent, c.volume);
+    c.shape->setUserPointer(&c);
+    c.builtScale = scale;
+    c.dirtyShape = false;
+}
+
+void PhysicsWorld::UnplaceCollider(ColliderProxy& c) {
+    if (c.object && c.object->getBroadphaseHandle()) m_world->removeCollisionObject(c.object.get());
+    if (c.body) {
+        BodyProxy& b = *c.body;
+        if (c.trigger) {
+            EraseValue(b.triggers, &c);
+        } else {
+            EraseValue(b.solids, &c);
+            // The body's shape refers to this collider's: take it down until the rebuild.
+            DropBodyShape(b);
+        }
+    }
+    c.body = nullptr;
+    c.placed = false;
+}
+
+void PhysicsWorld::PlaceCollider(ColliderProxy& c) {
+    BodyProxy* target = FindBodyFor(*c.collider);
+    const bool trigger = c.collider->m_isTrigger;
+    const bool renew = !c.placed || target != c.body || trigger != c.trigger;
+    UnplaceCollider(c);
+    if (c.dirtyShape || !c.shape) BuildShape(c);
+    if (renew) c.serial = m_nextSerial++;
+    c.body = target;
+    c.trigger = trigger;
+    if (trigger || !target) {
+        if (!c.object) {
+            c.object = std::make_unique<btCollisionObject>();
+            c.object->setUserPointer(&c);
+            c.object->setUserIndex(kColliderObject);
+        }
+        c.object->setCollisionShape(c.shape.get());
+        c.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                                    (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+        c.object->setWorldTransform(ShapeFrame(*c.collider));
+        // Triggers pair with nothing inside Bullet's step: the world finds their pairs itself.
+        m_world->addCollisionObject(c.object.get(), trigger ? kTriggerGroup : kStaticGroup, trigger ? 0 : kDynamicGroup);
+        if (target) {
+            target->triggers.push_back(&c);
+            target->dirtyShape = true;  // its sweep extent
+        }
+    } else {
+        target->solids.push_back(&c);
+        DropBodyShape(*target);
+    }
+    c.chain.clear();
+    for (const Transform* p = c.collider->transform().Parent(); p; p = p->Parent()) c.chain.push_back(p);
+    c.placed = true;
+    c.dirtyAttach = false;
+}
+
+void PhysicsWorld::DropBodyShape(BodyProxy& b) {
+    if (b.inWorld) m_world->removeRigidBody(b.body.get());
+    b.inWorld = false;
+    b.body->setCollisionShape(m_emptyShape.get());
+    b.compound.reset();
+    b.dirtyShape = true;
+    m_dirty = true;
+}
+
+void PhysicsWorld::RebuildBody(BodyProxy& b) {
+    Rigidbody& rb = *b.rigidbody;
+    if (b.inWorld) m_world->removeRigidBody(b.body.get());
+    b.inWorld = false;
+    const btTransform frame = ObjectFrame(rb.transform());
+    const btTransform toObject = frame.inverse();
+    b.solidFrames.clear();
+    b.hasChildParts = false;
+    for (ColliderProxy* s : b.solids) {
+        b.solidFrames.push_back(toObject * ShapeFrame(*s->collider));
+        if (&s->collider->gameObject() != &rb.gameObject()) b.hasChildParts = true;
+    }
+    b.compound.reset();
+    btCollisionShape* shape = m_emptyShape.get();
+    btVector3 inertia(0.1f, 0.1f, 0.1f);  // a shapeless body turns like a half-metre ball
+    b.offset.setIdentity();
+    if (b.solids.size() == 1) {
+        shape = b.solids[0]->shape.get();
+        b.offset = b.solidFrames[0];
+        shape->calculateLocalInertia(1.0f, inertia);
+    } else if (b.solids.size() > 1) {
+        // Mass spread by volume; the body frame sits at the centre of mass on the principal axes.
+        btCompoundShape gathered(false, int(b.solids.size()));
+        std::vector<btScalar> masses;
+        float totalVolume = 0;
+        for (ColliderProxy* s : b.solids) totalVolume += s->volume;
+        for (std::size_t i = 0; i < b.solids.size(); ++i) {
+            gathered.addChildShape(b.solidFrames[i], b.solids[i]->shape.get());
+            masses.push_back(totalVolume > 0 ? b.solids[i]->volume / totalVolume : 1.0f / float(b.solids.size()));
+        }
+        btTransform principal;
+        gathered.calculatePrincipalAxisTransform(masses.data(), principal, inertia);
+        b.offset = principal;
+        b.compound = std::make_unique<btCompoundShape>(b.solids.size() > 8, int(b.solids.size()));
+        const btTransform toBody = principal.inverse();
+        for (std::size_t i = 0; i < b.solids.size(); ++i) {
+            b.compound->addChildShape(toBody * b.solidFrames[i], b.solids[i]->shape.get());
+        }
+        shape = b.compound.get();
+    }
+    b.inertiaPerMass = inertia;
+    b.body->setCollisionShape(shape);
+    const btTransform t = frame * b.offset;
+    b.body->setWorldTransform(t);
+    b.body->setInterpolationWorldTransform(t);
+    b.lastObjectFrame = frame;
+    b.minHalfExtent = 0;
+    bool first = true;
+    for (ColliderProxy* s : b.solids) {
+        b.minHalfExtent = first ? s->minHalfExtent : std::min(b.minHalfExtent, s->minHalfExtent);
+        first = false;
+    }
+    for (ColliderProxy* s : b.triggers) {
+        b.minHalfExtent = first ? s->minHalfExtent : std::min(b.minHalfExtent, s->minHalfExtent);
+        first = false;
+    }
+    AddBodyToWorld(b);
+    ApplyBodySettings(b);
+    // Joint frames sit in the body frame, which may have moved: rebuild them.
+    std::vector<JointProxy*> joints = b.joints;
+    for (JointProxy* j : joints) {
+        RemoveConstraint(*j);
+        j->dirty = true;
+        m_jointsWaiting = true;
+    }
+    b.dirtyShape = false;
+}
+
+void PhysicsWorld::ApplyMotionType(BodyProxy& b) {
+    btRigidBody& body = *b.body;
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.clearForces();
+    int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    if (b.kinematic) {
+        body.setMassProps(0, btVector3(0, 0, 0));
+        // setMassProps(0) marks the body static; a kinematic one must stay on Bullet's moving
+        // list, where it gets its velocity from its moves.
+        body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+        body.forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        body.setCollisionFlags(flags);
+        body.setMassProps(b.rigidbody->m_mass, b.inertiaPerMass * b.rigidbody->m_mass);
+        body.forceActivationState(ACTIVE_TAG);
+        body.activate(true);
+    }
+    body.updateInertiaTensor();
+    ApplyBodySettings(b);
+}
+
+void PhysicsWorld::ApplyBodySettings(BodyProxy& b) {
+    btRigidBody& body = *b.body;
+    const Rigidbody& rb = *b.rigidbody;
+    if (!b.kinematic) {
+        body.setMassProps(rb.m_mass, b.inertiaPerMass * rb.m_mass);
+        body.updateInertiaTensor();
+    }
+    if (rb.m_useGravity && !b.kinematic) {
+        body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        body.setGravity(ToBt(m_gravity));
+    } else {
+        body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        body.setGravity(btVector3(0, 0, 0));
+    }
+    body.setAngularFactor(rb.m_freezeRotation ? 0.0f : 1.0f);
+    if (rb.m_freezeRotation) body.setAngularVelocity(btVector3(0, 0, 0));
+    if (rb.m_continuous && !b.kinematic && b.minHalfExtent > 0) {
+        body.setCcdMotionThreshold(0.5f * b.minHalfExtent);
+        body.setCcdSweptSphereRadius(0.8f * b.minHalfExtent);
+    } else {
+        body.setCcdMotionThreshold(0);
+        body.setCcdSweptSphereRadius(0);
+    }
+}
+
+void PhysicsWorld::AddBodyToWorld(BodyProxy& b) {
+    int group = b.kinematic ? kKinematicGroup : kDynamicGroup;
+    int mask = b.kinematic ? kDynamicGroup : (kStaticGroup | kKinematicGroup | kDynamicGroup);
+    if (b.solids.empty()) {
+        // No solid collider: simulated, but it touches nothing.
+        group = kShapelessGroup;
+        mask = 0;
+    }
+    m_world->addRigidBody(b.body.get(), group, mask);
+    b.inWorld = true;
+}
+
+void PhysicsWorld::UpdateChildParts(BodyProxy& b, const btTransform& objectFrame) {
+    const btTransform toObject = objectFrame.inverse();
+    const GameObject& own = b.rigidbody->gameObject();
+    bool changed = false;
+    for (std::size_t i = 0; i < b.solids.size(); ++i) {
+        if (&b.solids[i]->collider->gameObject() == &own) continue;
+        btTransform rel = toObject * ShapeFrame(*b.solids[i]->collider);
+        if (!SameFrame(rel, b.solidFrames[i])) {
+            b.solidFrames[i] = rel;
+            changed = true;
+        }
+    }
+    if (!changed) return;
+    if (b.compound) {
+        const btTransform toBody = b.offset.inverse();
+        for (std::size_t i = 0; i < b.solids.size(); ++i) {
+            b.compound->updateChildTransform(int(i), toBody * b.solidFrames[i], false);
+        }
+        b.compound->recalculateLocalAabb();
+        return;
+    }
+    // A single part on a child object is the body's frame itself: move the body with it.
+    b.offset = b.solidFrames[0];
+    if (!b.kinematic) {
+        const btTransform t = objectFrame * b.offset;
+        b.body->setWorldTransform(t);
+        b.body->setInterpolationWorldTransform(t);
+    }
+    std::vector<JointProxy*> joints = b.joints;
+    for (JointProxy* j : joints) {
+        RemoveConstraint(*j);
+        j->dirty = true;
+        m_jointsWaiting = true;
+    }
+}
+
+void PhysicsWorld::RemoveConstraint(JointProxy& j) {
+    if (j.constraint) m_world->removeConstraint(j.constraint.get());
+    j.constraint.reset();
+    if (j.own) EraseValue(j.own->joints, &j);
+    if (j.connected) EraseValue(j.connected->joints, &j);
+    j.own = nullptr;
+    j.connected = nullptr;
+}
+
+void PhysicsWorld::BuildJoint(JointProxy& j) {
+    Joint& joint = *j.joint;
+    RemoveConstraint(j);
+    Rigidbody* ownBody = joint.GetComponent<Rigidbody>();
+    BodyProxy* own = ownBody ? ownBody->m_proxy : nullptr;
+    Rigidbody* otherBody = joint.m_connected.Get();
+    BodyProxy* other = otherBody ? otherBody->m_proxy : nullptr;
+    const bool otherMissing = joint.m_hasConnected && (!other || !other->inWorld);
+    if (!own || !own->inWorld || otherMissing) {
+        if (!j.warnedWaiting) {
+            Log::Debug("Joint: '{}' waits for {}", joint.Name(),
+                       !own ? "a rigid body on its object" : "its connected body");
+        }
+        j.warnedWaiting = true;
+        // A connected body that is gone for good never comes back; stop asking.
+        if (joint.m_hasConnected && !otherBody) j.dirty = false;
+        else m_jointsWaiting = true;
+        return;
+    }
+    if (own == other) {
+        Log::Error("Joint: '{}' is connected to its own rigid body; it does nothing", joint.Name());
+        j.dirty = false;
+        return;
+    }
+    if (!joint.m_framesKnown) {
+        // First build: the current relative pose becomes the rest pose.
+        const Transform& t = joint.transform();
+        const btTransform world(ToBt((t.Rotation() * joint.LocalFrameRotation()).Normalized()),
+                                ToBt(t.TransformPoint(joint.m_anchor)));
+        const btTransform inOwn = ObjectFrame(ownBody->transform()).inverse() * world;
+        const btTransform inOther = other ? ObjectFrame(otherBody->transform()).inverse() * world : world;
+        joint.m_ownFramePosition = FromBt(inOwn.getOrigin());
+        joint.m_ownFrameRotation = FromBt(inOwn.getRotation());
+        joint.m_connectedFramePosition = FromBt(inOther.getOrigin());
+        joint.m_connectedFrameRotation = FromBt(inOther.getRotation());
+        joint.m_framesKnown = true;
+    }
+    const btTransform inOwn(ToBt(joint.m_ownFrameRotation), ToBt(joint.m_ownFramePosition));
+    const btTransform inOther(ToBt(joint.m_connectedFrameRotation), ToBt(joint.m_connectedFramePosition));
+    const btTransform ownFrame = own->offset.inverse() * inOwn;
+    const btTransform otherFrame = other ? other->offset.inverse() * inOther : inOther;
+    btRigidBody& connected = other ? *other->body : btTypedConstraint::getFixedBody();
+    j.constraint = joint.CreateConstraint(connected, *own->body, otherFrame, ownFrame);
+    m_world->addConstraint(j.constraint.get(), !joint.m_enableCollision);
+    j.own = own;
+    j.connected = other;
+    own->joints.push_back(&j);
+    if (other) other->joints.push_back(&j);
+    own->body->activate(true);
+    if (other) other->body->activate(true);
+    j.dirty = false;
+    j.warnedWaiting = false;
+}
+
+void PhysicsWorld::SyncFromScene(bool forStep) {
+    const float dt = Time::FixedDeltaTime();
+    for (auto& owned : m_bodies) {
+        BodyProxy& b = *owned;
+        if (!b.inWorld) continue;
+        Rigidbody& rb = *b.rigidbody;
+        btRigidBody& body = *b.body;
+        const btTransform frame = ObjectFrame(rb.transform());
+        if (b.hasChildParts) UpdateChildParts(b, frame);
+        if (b.kinematic) {
+            // Only the pose: Bullet derives the kinematic velocity from the previous one.
+            body.setWorldTransform(frame * b.offset);
+            b.lastObjectFrame = frame;
+            if (!forStep) m_world->updateSingleAabb(&body);
+            continue;
+        }
+        if (!SameFrame(frame, b.lastObjectFrame)) {
+            // Game code moved a dynamic body's transform: a teleport.
+            const btTransform t = frame * b.offset;
+            body.setWorldTransform(t);
+            body.setInterpolationWorldTransform(t);
+            body.activate(true);
+            b.lastObjectFrame = frame;
+            b.sweepFrom = frame;
+            if (!forStep) m_world->updateSingleAabb(&body);
+        }
+        if (!forStep) continue;
+        if (rb.m_pendingForce != Vector3::Zero() || rb.m_pendingTorque != Vector3::Zero()) {
+            body.applyCentralForce(ToBt(rb.m_pendingForce));
+            body.applyTorque(ToBt(rb.m_pendingTorque));
+            body.activate(true);
+            rb.m_pendingForce = Vector3::Zero();
+            rb.m_pendingTorque = Vector3::Zero();
+        }
+        if (b.dampingStep != dt || b.dampingDrag != rb.m_drag || b.dampingAngularDrag != rb.m_angularDrag) {
+            body.setDamping(DampingFor(rb.m_drag, dt), DampingFor(rb.m_angularDrag, dt));
+            b.dampingStep = dt;
+            b.dampingDrag = rb.m_drag;
+            b.dampingAngularDrag = rb.m_angularDrag;
+        }
+    }
+    for (auto& owned : m_colliders) {
+        ColliderProxy& c = *owned;
+        if (!c.object || !c.object->getBroadphaseHandle()) continue;
+        const btTransform f = ShapeFrame(*c.collider);
+        if (SameFrame(f, c.object->getWorldTransform())) continue;
+        c.object->setWorldTransform(f);
+        if (!forStep) m_world->updateSingleAabb(c.object.get());
+    }
+}
+
+void PhysicsWorld::WriteBack() {
+    std::vector<std::pair<int, BodyProxy*>> order;
+    for (auto& owned : m_bodies) {
+        BodyProxy& b = *owned;
+        if (!b.inWorld || b.kinematic || !b.body->isActive()) continue;
+        int depth = 0;
+        for (const Transform* p = b.rigidbody->transform().Parent(); p; p = p->Parent()) ++depth;
+        order.emplace_back(depth, &b);
+    }
+    // Parents first: a child's world pose is set against its parent's new one.
+    std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (auto& [depth, b] : order) {
+        const btTransform frame = b->body->getWorldTransform() * b->offset.inverse();
+        Transform& t = b->rigidbody->transform();
+        t.SetPosition(FromBt(frame.getOrigin()));
+        t.SetRotation(FromBt(frame.getRotation()));
+        b->lastObjectFrame = frame;
+        m_world->updateSingleAabb(b->body.get());
+    }
+}
+
+void PhysicsWorld::SyncTriggersOnBodies() {
+    for (auto& owned : m_bodies) {
+        for (ColliderProxy* c : owned->triggers) {
+            if (!c->object || !c->object->getBroadphaseHandle()) continue;
+            const btTransform f = ShapeFrame(*c->collider);
+            if (SameFrame(f, c->object->getWorldTransform())) continue;
+            c->object->setWorldTransform(f);
+            m_world->updateSingleAabb(c->object.get());
+        }
+    }
+}
+
+void PhysicsWorld::SyncTransforms() {
+    CheckHierarchy();
+    Resolve();
+    SyncFromScene(false);
+}
+
+void PhysicsWorld::FixedStep() {
+    const float dt = Time::FixedDeltaTime();
+    CheckHierarchy();
+    Resolve();
+    SyncFromScene(true);
+    m_world->stepSimulation(dt, 0, dt);
+    WriteBack();
+    SyncTriggersOnBodies();
+    m_contacts->Begin();
+    FindTriggerPairs();
+    SweepFastBodies();
+    ++m_steps;
+    // Game code from here on.
+    m_contacts->Finish();
+}
+
+}  // namespace engine

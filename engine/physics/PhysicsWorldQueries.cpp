@@ -1,0 +1,273 @@
+// PhysicsWorld: trigger pairs, sweeps of fast bodies, ray casts and overlaps.
+
+#include <algorithm>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/internal/BodyProxy.h"
+#include "engine/physics/internal/BulletMath.h"
+#include "engine/physics/internal/ColliderProxy.h"
+#include "engine/physics/internal/CollisionGroups.h"
+#include "engine/physics/internal/ContactTracker.h"
+
+namespace engine {
+
+using namespace physics_internal;
+
+namespace {
+
+const ColliderProxy* AsCollider(const btCollisionObject* o) {
+    return o->getUserIndex() == kColliderObject ? static_cast<const ColliderProxy*>(o->getUserPointer()) : nullptr;
+}
+
+const BodyProxy* AsBody(const btCollisionObject* o) {
+    return o->getUserIndex() == kBodyObject ? static_cast<const BodyProxy*>(o->getUserPointer()) : nullptr;
+}
+
+/// Whether a query looks at this object at all.
+bool Queryable(const btCollisionObject* o, QueryTriggers triggers) {
+    if (const ColliderProxy* c = AsCollider(o)) return triggers == QueryTriggers::Include || !c->trigger;
+    if (const BodyProxy* b = AsBody(o)) return !b->solids.empty();
+    return false;
+}
+
+/// Everything whose broadphase box overlaps a box.
+struct BoxCandidates : btBroadphaseAabbCallback {
+    std::vector<btCollisionObject*>* out = nullptr;
+    bool process(const btBroadphaseProxy* proxy) override {
+        out->push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+};
+
+/// Collects the collider pairs that really overlap (distance at or below zero).
+struct PairTest : btCollisionWorld::ContactResultCallback {
+    ContactTracker* tracker = nullptr;
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper* w1, int, int) override {
+        if (cp.getDistance() > 0) return 0;
+        auto* a = static_cast<const ColliderProxy*>(w0->getCollisionShape()->getUserPointer());
+        auto* b = static_cast<const ColliderProxy*>(w1->getCollisionShape()->getUserPointer());
+        if (a && b && (a->trigger || b->trigger)) tracker->Add(*a, *b);
+        return 0;
+    }
+};
+
+/// Every object a moving collider's sweep crosses, not just the first.
+struct SweepAll : btCollisionWorld::ConvexResultCallback {
+    const PhysicsWorld* world = nullptr;
+    const ColliderProxy* mover = nullptr;
+    const BodyProxy* body = nullptr;
+    std::vector<std::pair<const btCollisionObject*, int>>* hits = nullptr;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (const ColliderProxy* c = AsCollider(o)) return c->body != body && (mover->trigger || c->trigger);
+        if (const BodyProxy* b = AsBody(o)) return b != body && mover->trigger && !b->solids.empty();
+        return false;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
+        hits->emplace_back(r.m_hitCollisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+        return m_closestHitFraction;  // left at 1: keep looking past this hit
+    }
+};
+
+struct RayHits : btCollisionWorld::RayResultCallback {
+    struct Hit {
+        const btCollisionObject* object;
+        int child;
+        btScalar fraction;
+        btVector3 normal;
+    };
+    QueryTriggers triggers = QueryTriggers::Include;
+    bool nearestOnly = false;
+    std::vector<Hit> hits;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return Queryable(static_cast<const btCollisionObject*>(proxy->m_clientObject), triggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        Hit hit{r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1, r.m_hitFraction,
+                n.length2() > 0 ? n.normalized() : n};
+        if (nearestOnly) {
+            m_closestHitFraction = r.m_hitFraction;
+            hits.assign(1, hit);
+        } else {
+            hits.push_back(hit);
+        }
+        return m_closestHitFraction;
+    }
+};
+
+struct OverlapAll : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* probe = nullptr;
+    QueryTriggers triggers = QueryTriggers::Include;
+    std::vector<const ColliderProxy*> found;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return Queryable(static_cast<const btCollisionObject*>(proxy->m_clientObject), triggers);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper* w1, int, int) override {
+        if (cp.getDistance() > 0) return 0;
+        for (const btCollisionObjectWrapper* w : {w0, w1}) {
+            if (w->getCollisionObject() == probe) continue;
+            if (auto* c = static_cast<const ColliderProxy*>(w->getCollisionShape()->getUserPointer())) found.push_back(c);
+        }
+        return 0;
+    }
+};
+
+}  // namespace
+
+ColliderProxy* PhysicsWorld::ColliderOf(const btCollisionObject* object, int childIndex) const {
+    if (const ColliderProxy* c = AsCollider(object)) return const_cast<ColliderProxy*>(c);
+    const BodyProxy* b = AsBody(object);
+    if (!b) return nullptr;
+    if (!b->compound) return b->solids.size() == 1 ? b->solids[0] : nullptr;
+    if (childIndex < 0 || std::size_t(childIndex) >= b->solids.size()) return nullptr;
+    return b->solids[std::size_t(childIndex)];
+}
+
+// ---------------------------------------------------------------- trigger pairs
+
+void PhysicsWorld::FindTriggerPairs() {
+    std::vector<btCollisionObject*> candidates;
+    BoxCandidates box;
+    box.out = &candidates;
+    PairTest test;
+    test.tracker = m_contacts.get();
+    for (auto& owned : m_colliders) {
+        ColliderProxy& c = *owned;
+        if (!c.trigger || !c.object || !c.object->getBroadphaseHandle()) continue;
+        btVector3 lo, hi;
+        c.shape->getAabb(c.object->getWorldTransform(), lo, hi);
+        candidates.clear();
+        m_broadphase->aabbTest(lo, hi, box);
+        for (btCollisionObject* o : candidates) {
+            if (o == c.object.get()) continue;
+            if (const ColliderProxy* other = AsCollider(o)) {
+                // Scenery against scenery never pairs; a body's own colliders never pair.
+                if (!c.body && !other->body) continue;
+                if (c.body && c.body == other->body) continue;
+                // Two triggers: tested once, from the one that joined first.
+                if (other->trigger && other->serial < c.serial) continue;
+            } else if (const BodyProxy* b = AsBody(o)) {
+                if (b->solids.empty() || b == c.body) continue;
+            } else {
+                continue;
+            }
+            m_world->contactPairTest(c.object.get(), o, test);
+        }
+    }
+}
+
+void PhysicsWorld::SweepFastBodies() {
+    m_lastSweeps = 0;
+    for (auto& owned : m_bodies) {
+        BodyProxy& b = *owned;
+        if (!b.inWorld) continue;
+        const btTransform& to = b.lastObjectFrame;
+        const btScalar moved = (to.getOrigin() - b.sweepFrom.getOrigin()).length();
+        const bool turned = !SameFrame(btTransform(to.getBasis(), b.sweepFrom.getOrigin()), b.sweepFrom);
+        const bool moving = moved > btScalar(1e-6) || turned;
+        // Fast: moved further than its smallest collider is thick, so it may have skipped a trigger.
+        if (moving && (b.rigidbody->m_continuous || moved > b.minHalfExtent)) SweepBody(b, to);
+        b.sweepFrom = to;
+    }
+}
+
+void PhysicsWorld::SweepBody(BodyProxy& b, const btTransform& to) {
+    std::vector<std::pair<const btCollisionObject*, int>> hits;
+    SweepAll sweep;
+    sweep.world = this;
+    sweep.body = &b;
+    sweep.hits = &hits;
+    auto cast = [&](const ColliderProxy& mover, const btTransform& inObject) {
+        if (!mover.shape->isConvex()) return;
+        hits.clear();
+        sweep.mover = &mover;
+        sweep.m_closestHitFraction = 1;
+        m_world->convexSweepTest(static_cast<const btConvexShape*>(mover.shape.get()), b.sweepFrom * inObject,
+                                 to * inObject, sweep);
+        ++m_lastSweeps;
+        for (auto [object, child] : hits) {
+            if (ColliderProxy* hit = ColliderOf(object, child)) m_contacts->Add(mover, *hit);
+        }
+    };
+    for (std::size_t i = 0; i < b.solids.size(); ++i) cast(*b.solids[i], b.solidFrames[i]);
+    const btTransform toObject = to.inverse();
+    for (ColliderProxy* t : b.triggers) {
+        if (t->object) cast(*t, toObject * t->object->getWorldTransform());
+    }
+}
+
+// ---------------------------------------------------------------- queries
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
+                                                 QueryTriggers triggers) {
+    SyncTransforms();
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = ToBt(origin + direction * maxDistance);
+    RayHits ray;
+    ray.triggers = triggers;
+    m_world->rayTest(from, to, ray);
+    std::stable_sort(ray.hits.begin(), ray.hits.end(),
+                     [](const RayHits::Hit& a, const RayHits::Hit& b) { return a.fraction < b.fraction; });
+    std::vector<RaycastHit> out;
+    out.reserve(ray.hits.size());
+    for (const RayHits::Hit& h : ray.hits) {
+        ColliderProxy* c = ColliderOf(h.object, h.child);
+        if (!c) continue;
+        RaycastHit hit;
+        hit.collider = c->collider;
+        hit.rigidbody = c->body ? c->body->rigidbody : nullptr;
+        hit.distance = float(h.fraction) * maxDistance;
+        hit.point = origin + direction * hit.distance;
+        hit.normal = FromBt(h.normal);
+        out.push_back(hit);
+    }
+    return out;
+}
+
+bool PhysicsWorld::RaycastNearest(Vector3 origin, Vector3 direction, float maxDistance, QueryTriggers triggers,
+                                  RaycastHit& hit) {
+    SyncTransforms();
+    RayHits ray;
+    ray.triggers = triggers;
+    ray.nearestOnly = true;
+    m_world->rayTest(ToBt(origin), ToBt(origin + direction * maxDistance), ray);
+    if (ray.hits.empty()) return false;
+    const RayHits::Hit& h = ray.hits.front();
+    ColliderProxy* c = ColliderOf(h.object, h.child);
+    if (!c) return false;
+    hit.collider = c->collider;
+    hit.rigidbody = c->body ? c->body->rigidbody : nullptr;
+    hit.distance = float(h.fraction) * maxDistance;
+    hit.point = origin + direction * hit.distance;
+    hit.normal = FromBt(h.normal);
+    return true;
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 center, float radius, QueryTriggers triggers) {
+    SyncTransforms();
+    btSphereShape sphere(std::max(radius, 1e-4f));
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+    OverlapAll overlap;
+    overlap.probe = &probe;
+    overlap.triggers = triggers;
+    m_world->contactTest(&probe, overlap);
+    std::sort(overlap.found.begin(), overlap.found.end(),
+              [](const ColliderProxy* a, const ColliderProxy* b) { return a->serial < b->serial; });
+    overlap.found.erase(std::unique(overlap.found.begin(), overlap.found.end()), overlap.found.end());
+    std::vector<Collider*> out;
+    out.reserve(overlap.found.size());
+    for (const ColliderProxy* c : overlap.found) out.push_back(c->collider);
+    return out;
+}
+
+}  // namespace engine

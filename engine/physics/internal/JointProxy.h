@@ -1,0 +1,22 @@
+#pragma once
+// What the physics world keeps for one registered joint.
+
+#include <memory>
+
+#include <btBulletDynamicsCommon.h>
+
+namespace engine {
+
+class Joint;
+struct BodyProxy;
+
+struct JointProxy {
+    Joint* joint = nullptr;
+    std::unique_ptr<btTypedConstraint> constraint;
+    BodyProxy* own = nullptr;
+    BodyProxy* connected = nullptr;
+    bool dirty = true;
+    bool warnedWaiting = false;
+};
+
+}  // namespace engine

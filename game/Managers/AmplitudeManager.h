@@ -56,6 +56,7 @@ private:
     void Init();
 
     services::analytics::AnalyticsClient* amplitude = nullptr;
+    bool m_runManager = false;
 };
 
 }  // namespace Managers

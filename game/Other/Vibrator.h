@@ -15,7 +15,7 @@ class Vibrator {
 public:
     Vibrator() = delete;
 
-    /// Vibrates for `milliseconds` (values at or below 0 ask for nothing). Main thread only.
+    /// Vibrates for `milliseconds` (the platform refuses 0 or less with a log line). Main thread only.
     static void Vibrate(std::int64_t milliseconds);
     /// A 10 ms vibration; the game itself does not call it.
     static void DefaultVibration();

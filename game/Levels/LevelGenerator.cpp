@@ -1,0 +1,366 @@
+#include "game/Levels/LevelGenerator.h"
+
+#include <climits>
+#include <cstdint>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Trace.h"
+#include "engine/core/Transform.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "game/Constants.h"
+#include "game/Levels/LevelManager.h"
+#include "game/Levels/Obstacle.h"
+#include "game/Levels/Way.h"
+#include "game/Levels/WayPoint.h"
+#include "game/Players/Bullet.h"
+
+namespace Levels {
+
+namespace {
+
+/// Levels up to this number play the route of their own index.
+constexpr int kFixedRouteLevels = 20;
+/// Levels above kFixedRouteLevels draw a route from this index up to the second last.
+constexpr int kFirstDrawnRoute = 6;
+
+using OrderedJson = nlohmann::ordered_json;
+
+bool ReadInt(const nlohmann::json& value, int& out) {
+    if (value.is_number_unsigned()) {
+        auto v = value.get<std::uint64_t>();
+        if (v > static_cast<std::uint64_t>(INT_MAX)) return false;
+        out = static_cast<int>(v);
+        return true;
+    }
+    if (value.is_number_integer()) {
+        auto v = value.get<std::int64_t>();
+        if (v < INT_MIN || v > INT_MAX) return false;
+        out = static_cast<int>(v);
+        return true;
+    }
+    return false;
+}
+
+bool ReadIntList(const nlohmann::json& value, std::vector<int>& out) {
+    if (!value.is_array()) return false;
+    std::vector<int> list;
+    list.reserve(value.size());
+    for (const auto& item : value) {
+        int v = 0;
+        if (!ReadInt(item, v)) return false;
+        list.push_back(v);
+    }
+    out = std::move(list);
+    return true;
+}
+
+bool ReadBoolList(const nlohmann::json& value, std::vector<bool>& out) {
+    if (!value.is_array()) return false;
+    std::vector<bool> list;
+    list.reserve(value.size());
+    for (const auto& item : value) {
+        if (!item.is_boolean()) return false;
+        list.push_back(item.get<bool>());
+    }
+    out = std::move(list);
+    return true;
+}
+
+}  // namespace
+
+// ---- LevelIds ----
+
+std::string LevelGenerator::LevelIds::ToJson() const {
+    OrderedJson j = OrderedJson::object();
+    j["WayId"] = WayId;
+    j["ObstacleIds"] = OrderedJson::array();
+    for (int id : ObstacleIds) j["ObstacleIds"].push_back(id);
+    j["EnvironmentIds"] = OrderedJson::array();
+    for (int id : EnvironmentIds) j["EnvironmentIds"].push_back(id);
+    j["WindowIds"] = OrderedJson::array();
+    for (bool shown : WindowIds) j["WindowIds"].push_back(shown);
+    return j.dump();
+}
+
+std::optional<LevelGenerator::LevelIds> LevelGenerator::LevelIds::FromJson(const std::string& text, std::string* error) {
+    auto fail = [error](std::string why) -> std::optional<LevelIds> {
+        if (error) *error = std::move(why);
+        return std::nullopt;
+    };
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded()) return fail("is not valid JSON");
+    if (!j.is_object()) return fail("is not a JSON object");
+    LevelIds ids;
+    if (auto it = j.find("WayId"); it != j.end() && !ReadInt(*it, ids.WayId))
+        return fail("has a \"WayId\" that is not a whole number");
+    if (auto it = j.find("ObstacleIds"); it != j.end() && !ReadIntList(*it, ids.ObstacleIds))
+        return fail("has an \"ObstacleIds\" that is not a list of whole numbers");
+    if (auto it = j.find("EnvironmentIds"); it != j.end() && !ReadIntList(*it, ids.EnvironmentIds))
+        return fail("has an \"EnvironmentIds\" that is not a list of whole numbers");
+    if (auto it = j.find("WindowIds"); it != j.end() && !ReadBoolList(*it, ids.WindowIds))
+        return fail("has a \"WindowIds\" that is not a list of true/false");
+    return ids;
+}
+
+// ---- creation ----
+
+void LevelGenerator::Awake() {
+    if (Instance) {
+        Destroy(&gameObject());
+        return;
+    }
+    Instance = this;
+    if (!engine::PlayerPrefs::HasKey(Constants::Prefs::LEVEL_IS_END))
+        engine::PlayerPrefs::SetInt(Constants::Prefs::LEVEL_IS_END, Constants::Number::TRUE);
+    if (!engine::PlayerPrefs::HasKey(Constants::Prefs::LEVEL))
+        engine::PlayerPrefs::SetInt(Constants::Prefs::LEVEL, 1);
+    SetLevel(engine::PlayerPrefs::GetInt(Constants::Prefs::LEVEL));
+    InitLevel();
+    SetCountEnemy();
+}
+
+void LevelGenerator::Start() {
+    if (LevelManager::Instance) LevelManager::Instance->ChangeGameStatus.Add(this, &LevelGenerator::ChangeGS);
+    else engine::Log::Warning("LevelGenerator: no LevelManager in the scene; a win will not mark the layout finished");
+}
+
+void LevelGenerator::InitLevel() {
+    const char* source = "loaded";
+    if (engine::PlayerPrefs::GetInt(Constants::Prefs::LEVEL_IS_END) == Constants::Number::TRUE || !LoadLevel()) {
+        GenerateLevel();
+        SaveIds();
+        source = "generated";
+    }
+    engine::Trace::Emit("layout", {{"source", source}, {"json", _ids.ToJson()}});
+    BuildLevel();
+}
+
+void LevelGenerator::GenerateLevel() {
+    _ids = LevelIds{};
+    GenerateWayId();
+    _ids.ObstacleIds = GenerateObstacles();
+    if (Way* way = WayNow()) _ids.EnvironmentIds = way->GenerateEnvironment();
+    _ids.WindowIds = GenerateWindowIds();
+    engine::PlayerPrefs::SetInt(Constants::Prefs::LEVEL_IS_END, Constants::Number::FALSE);
+}
+
+void LevelGenerator::SaveIds() { engine::PlayerPrefs::SetString(Constants::Prefs::IDS, _ids.ToJson()); }
+
+bool LevelGenerator::LoadLevel() {
+    std::string why;
+    std::optional<LevelIds> loaded;
+    if (!engine::PlayerPrefs::HasKey(Constants::Prefs::IDS)) {
+        why = "is missing";
+    } else {
+        loaded = LevelIds::FromJson(engine::PlayerPrefs::GetString(Constants::Prefs::IDS), &why);
+        if (loaded && !FitsScene(*loaded, why)) loaded.reset();
+    }
+    if (!loaded) {
+        engine::Log::Warning("LevelGenerator: the saved layout under \"{}\" {}; a new layout is generated for level {}",
+                             Constants::Prefs::IDS, why, _level);
+        return false;
+    }
+    _ids = std::move(*loaded);
+    return true;
+}
+
+bool LevelGenerator::FitsScene(const LevelIds& ids, std::string& why) const {
+    const int ways = static_cast<int>(_ways.size());
+    if (ids.WayId < 0 || ids.WayId >= ways || !_ways[static_cast<std::size_t>(ids.WayId)]) {
+        why = "names route " + std::to_string(ids.WayId) + ", which the scene does not have (" + std::to_string(ways) +
+              " routes)";
+        return false;
+    }
+    const int templates = static_cast<int>(_obstaclesPref.size());
+    for (int id : ids.ObstacleIds) {
+        if (id == -1) continue;
+        if (id < 0 || id >= templates || !_obstaclesPref[static_cast<std::size_t>(id)]) {
+            why = "names obstacle template " + std::to_string(id) + ", which the scene does not have (" +
+                  std::to_string(templates) + " templates)";
+            return false;
+        }
+    }
+    return true;
+}
+
+void LevelGenerator::GenerateWayId() {
+    const int count = static_cast<int>(_ways.size());
+    if (count == 0) {
+        engine::Log::Error("LevelGenerator: the scene has no routes; level {} has nothing to play", _level);
+        _ids.WayId = 0;
+        return;
+    }
+    int id = _level <= kFixedRouteLevels ? _level - 1 : engine::Random::Range(kFirstDrawnRoute, count - 1);
+    if (id < 0 || id >= count || !_ways[static_cast<std::size_t>(id)]) {
+        int fallback = id < 0 ? 0 : (id >= count ? count - 1 : id);
+        while (fallback > 0 && !_ways[static_cast<std::size_t>(fallback)]) --fallback;
+        engine::Log::Error("LevelGenerator: level {} wants route {}, which the scene ({} routes) cannot give; route {} "
+                           "is played",
+                           _level, id, count, fallback);
+        id = fallback;
+    }
+    _ids.WayId = id;
+}
+
+std::vector<int> LevelGenerator::GenerateObstacles() {
+    Way* way = WayNow();
+    if (!way) return {};
+    const int templates = static_cast<int>(_obstaclesPref.size());
+    const bool bounded = _level > _startLevelCount;
+    std::vector<int> best;
+    int bestMiss = INT_MAX;
+    bool reportedNoTemplates = false;
+    for (int pass = 0; pass < kMaxObstaclePasses; ++pass) {
+        std::vector<int> list;
+        int placed = 0;
+        for (const auto& ref : *way) {
+            WayPoint* stop = ref.Get();
+            if (!stop || !stop->IsGenerateObstacle()) continue;
+            if (engine::Random::Range(0.0f, 1.0f) > _percentObstacles) {
+                list.push_back(-1);
+                continue;
+            }
+            const int c = engine::Random::Range(0, templates);
+            Obstacle* chosen = c < templates ? _obstaclesPref[static_cast<std::size_t>(c)].Get() : nullptr;
+            if (!chosen) {
+                if (!reportedNoTemplates)
+                    engine::Log::Error("LevelGenerator: obstacle template {} is missing ({} templates); the stop stays "
+                                       "empty",
+                                       c, templates);
+                reportedNoTemplates = true;
+                list.push_back(-1);
+                continue;
+            }
+            if (stop->IsUp && chosen->isNeedToRotate) {
+                list.push_back(-1);
+                continue;
+            }
+            list.push_back(c);
+            ++placed;
+        }
+        if (!bounded || (placed >= _minObstacles && placed <= _maxObstacles)) return list;
+        const int miss = placed < _minObstacles ? _minObstacles - placed : placed - _maxObstacles;
+        if (miss < bestMiss) {
+            bestMiss = miss;
+            best = std::move(list);
+        }
+    }
+    engine::Log::Warning("LevelGenerator: no obstacle draw for level {} on route {} fits {} to {} obstacles after {} "
+                         "passes; the closest one ({} off) is kept",
+                         _level, _ids.WayId, _minObstacles, _maxObstacles, kMaxObstaclePasses, bestMiss);
+    return best;
+}
+
+std::vector<bool> LevelGenerator::GenerateWindowIds() {
+    std::vector<bool> ids;
+    ids.reserve(_windows.size());
+    for (std::size_t i = 0; i < _windows.size(); ++i) ids.push_back(engine::Random::Range(0, 2) == 0);
+    return ids;
+}
+
+// ---- building ----
+
+void LevelGenerator::BuildLevel() {
+    Way* way = WayNow();
+    if (!way) return;
+    BuildObstacles(_ids.ObstacleIds);
+    way->SetEnvironments(_ids.EnvironmentIds);
+    BuildWindows(_ids.WindowIds);
+    way->ClearPointsFromEndToLastEnemy();
+}
+
+void LevelGenerator::BuildObstacles(const std::vector<int>& ids) {
+    Way* way = WayNow();
+    if (!way) return;
+    std::size_t i = 0;
+    for (const auto& ref : *way) {
+        WayPoint* stop = ref.Get();
+        if (!stop) continue;
+        if (Obstacle* placed = stop->Obstacle()) {
+            placed->gameObject().SetActive(true);
+            continue;
+        }
+        if (!stop->IsGenerateObstacle()) continue;
+        if (i >= ids.size()) break;
+        const int e = ids[i++];
+        if (e == -1) continue;
+        Obstacle* pref = e >= 0 && e < static_cast<int>(_obstaclesPref.size())
+                             ? _obstaclesPref[static_cast<std::size_t>(e)].Get()
+                             : nullptr;
+        if (!pref) {
+            engine::Log::Error("LevelGenerator: obstacle template {} is missing; stop '{}' stays empty", e, stop->Name());
+            continue;
+        }
+        engine::Transform* at = stop->GeneratePoint();
+        if (!at) engine::Log::Error("LevelGenerator: stop '{}' has no generate point; its obstacle stands at the stop", stop->Name());
+        const engine::Vector3 position = at ? at->Position() : stop->transform().Position();
+        engine::GameObject& clone = Instantiate(pref->gameObject(), position, engine::Quaternion::Identity());
+        engine::Transform& t = clone.transform();
+        // Face the stop's move-to point horizontally; an obstacle that needs rotating faces the
+        // stop itself instead.
+        engine::Transform* point = stop->Point();
+        engine::Vector3 face = pref->isNeedToRotate || !point ? stop->transform().Position() : point->Position();
+        face.y = t.Position().y;
+        t.LookAt(face);
+        // Templates rest inactive in the scene; a built obstacle takes part in the level.
+        clone.SetActive(true);
+        Obstacle* built = clone.GetComponent<Obstacle>();
+        if (!built) engine::Log::Error("LevelGenerator: a clone of obstacle template {} has no Obstacle", e);
+        stop->SetObstacle(built);
+    }
+}
+
+void LevelGenerator::BuildWindows(const std::vector<bool>& ids) {
+    for (std::size_t i = 0; i < _windows.size() && i < ids.size(); ++i) {
+        if (!ids[i]) continue;
+        if (engine::GameObject* window = _windows[i].Get()) window->SetActive(true);
+    }
+}
+
+void LevelGenerator::SetCountEnemy() {
+    _enemyCount = 0;
+    Way* way = WayNow();
+    if (!way) return;
+    for (const auto& ref : *way) {
+        if (WayPoint* stop = ref.Get(); stop && stop->IsObstacle())
+            _enemyCount += static_cast<int>(stop->Obstacle()->Enemies().size());
+    }
+}
+
+// ---- play ----
+
+Way* LevelGenerator::WayNow() const {
+    if (_ids.WayId < 0 || _ids.WayId >= static_cast<int>(_ways.size())) return nullptr;
+    return _ways[static_cast<std::size_t>(_ids.WayId)].Get();
+}
+
+Players::Bullet* LevelGenerator::GetNewBullet() {
+    Players::Bullet* pref = _bulletPref.Get();
+    if (!pref) {
+        engine::Log::Error("LevelGenerator: no bullet template in the scene; the gun gets no bullet");
+        return nullptr;
+    }
+    engine::GameObject& clone = Instantiate(pref->gameObject());
+    return clone.GetComponent<Players::Bullet>();
+}
+
+void LevelGenerator::DecreaseEnemyCount() {
+    if (_enemyCount > 0) --_enemyCount;
+}
+
+engine::Routine LevelGenerator::enemyCheck(engine::Action _action) {
+    // Runs on the caller's component; the generator may go first, so it is read through a Ref.
+    engine::Ref<LevelGenerator> self(this);
+    while (self && self->_enemyCount != 0) co_await engine::NextFrame{};
+    if (self && _action) _action();
+}
+
+void LevelGenerator::ChangeGS(GameStatusType status) {
+    if (status == GameStatusType::Win)
+        engine::PlayerPrefs::SetInt(Constants::Prefs::LEVEL_IS_END, Constants::Number::TRUE);
+}
+
+}  // namespace Levels

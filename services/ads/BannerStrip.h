@@ -1,0 +1,67 @@
+#pragma once
+// The banner of one unit on screen: a strip in its own canvas above the game's, filled with the
+// background colour and, once a creative is loaded, the creative in its middle. The strip takes
+// the pointer where it lies; a tap on the creative is a click. Built on first use as a scene
+// object kept through scene reloads; rebuilt if something destroyed it. Main thread only.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "services/ads/BannerPosition.h"
+#include "services/ads/ScreenRect.h"
+
+namespace engine {
+class Image;
+class Text;
+}
+
+namespace services::ads {
+
+class BannerStrip {
+public:
+    /// Banner height in canvas units (the 1080x1920 reference): 50 points of a phone screen.
+    static constexpr float kHeight = 150.0f;
+    /// Width of the creative (320 points); strips at the sides are only this wide.
+    static constexpr float kCreativeWidth = 960.0f;
+
+    /// `onClick` runs when the player taps a shown creative; it never outlives this strip.
+    BannerStrip(std::string unitId, BannerPosition position, int sortOrder, std::function<void()> onClick);
+    /// Destroys the strip's objects (at the end of the frame, as every destroy).
+    ~BannerStrip();
+    BannerStrip(const BannerStrip&) = delete;
+    BannerStrip& operator=(const BannerStrip&) = delete;
+
+    void SetBackground(engine::Color color);
+    void SetVisible(bool visible);
+    /// Puts a creative with this caption in the strip (empty: none).
+    void SetCreative(const std::string& caption);
+
+    bool Visible() const { return m_visible; }
+    /// The strip in window pixels while it is visible.
+    std::optional<ScreenRect> Rect() const;
+    /// The creative in window pixels while it is visible and has one.
+    std::optional<ScreenRect> CreativeRect() const;
+
+private:
+    void EnsureBuilt();
+    void Apply();
+
+    std::string m_unitId;
+    BannerPosition m_position;
+    int m_sortOrder;
+    std::shared_ptr<std::function<void()>> m_onClick;  // buttons hold it weakly
+    engine::Color m_background = engine::Color::Black();
+    std::string m_caption;
+    bool m_visible = false;
+    engine::Ref<engine::GameObject> m_root;
+    engine::Ref<engine::GameObject> m_strip;
+    engine::Ref<engine::GameObject> m_creative;
+    engine::Ref<engine::Text> m_label;
+};
+
+}  // namespace services::ads

@@ -1,7 +1,6 @@
 #include "engine/ui/Image.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -47,14 +46,14 @@ std::vector<Vector2> RadialFan(const UiRect& rect, Image::FillOrigin origin, flo
 
     std::vector<Vector2> unit{{0.0f, 0.0f}, SquareEdgePoint(start)};
     // Corners strictly inside the sweep, in the order it meets them.
-    std::array<float, 4> along{};
-    std::size_t count = 0;
+    std::vector<float> along;
+    along.reserve(4);
     for (float corner : {45.0f, 135.0f, 225.0f, 315.0f}) {
         const float travelled = Mathf::Repeat(direction * (corner - start), 360.0f);
-        if (travelled > 0.0f && travelled < sweep) along[count++] = travelled;
+        if (travelled > 0.0f && travelled < sweep) along.push_back(travelled);
     }
-    std::sort(along.begin(), along.begin() + long(count));
-    for (std::size_t i = 0; i < count; ++i) unit.push_back(SquareEdgePoint(start + direction * along[i]));
+    std::sort(along.begin(), along.end());
+    for (float travelled : along) unit.push_back(SquareEdgePoint(start + direction * travelled));
     unit.push_back(SquareEdgePoint(start + direction * sweep));
 
     const Vector2 centre = rect.Center();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <initializer_list>
 
 namespace engine {
 namespace {
@@ -27,6 +28,13 @@ const char* TagName(TagKind kind) {
 std::string Lower(std::string_view s) {
     std::string out(s);
     std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return out;
+}
+
+// Built by appending: GCC 12 at -O3 misreads `"literal" + std::string` as an overlapping copy.
+std::string Concat(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (std::string_view p : parts) out.append(p);
     return out;
 }
 
@@ -148,11 +156,11 @@ std::vector<RichText::Span> RichText::Parse(std::string_view text, std::vector<s
         const TagRead read = ReadTag(inside);
         bool taken = false;
         if (read.known && !read.valid) {
-            report("bad value in <" + std::string(inside) + ">, kept as text");
+            report(Concat({"bad value in <", inside, ">, kept as text"}));
         } else if (read.known && read.closing) {
             auto match = std::find_if(open.rbegin(), open.rend(), [&](const OpenTag& t) { return t.kind == read.tag.kind; });
             if (match == open.rend()) {
-                report("</" + std::string(TagName(read.tag.kind)) + "> closes nothing, kept as text");
+                report(Concat({"</", TagName(read.tag.kind), "> closes nothing, kept as text"}));
             } else {
                 flush();
                 open.erase(std::next(match).base());
@@ -172,7 +180,7 @@ std::vector<RichText::Span> RichText::Parse(std::string_view text, std::vector<s
         }
     }
     flush();
-    for (const OpenTag& t : open) report("<" + std::string(TagName(t.kind)) + "> is never closed, it runs to the end");
+    for (const OpenTag& t : open) report(Concat({"<", TagName(t.kind), "> is never closed, it runs to the end"}));
     return spans;
 }
 

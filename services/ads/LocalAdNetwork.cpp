@@ -245,7 +245,7 @@ void LocalAdNetwork::PayBannerImpression(Unit& unit) {
 
 void LocalAdNetwork::RefreshBannerView(Unit& unit) {
     if (!unit.strip) return;
-    unit.strip->SetCreative(unit.hasCreative ? "Slowshot: one finger, one bullet. Play the next level!" : "");
+    unit.strip->SetCreative(unit.hasCreative ? "Slowshot: play the next level!" : "");
 }
 
 void LocalAdNetwork::StepBanner(Unit& unit, double now) {
@@ -419,9 +419,11 @@ std::vector<std::string> LocalAdNetwork::MediationDebuggerLines() const {
         lines.push_back("No ad units used yet");
         return lines;
     }
+    // Two rows a unit, so a long state never wraps into the next row on a narrow screen.
     for (const AdUnitStatus& s : Units()) {
-        lines.push_back(fmt::format("{} {}: {} (loads {}, filled {}, shown {})", AdFormatName(s.format), s.unitId,
-                                    s.state, s.loadsRequested, s.loadsFilled, s.shows));
+        lines.push_back(fmt::format("{} {}", AdFormatName(s.format), s.unitId));
+        lines.push_back(fmt::format("    {} - loads {}, filled {}, shown {}", s.state, s.loadsRequested,
+                                    s.loadsFilled, s.shows));
     }
     return lines;
 }

@@ -100,7 +100,8 @@ public:
     bool IsMediationDebuggerShown() const;
     /// The debugger's close button while it is shown.
     std::optional<ScreenRect> MediationDebuggerCloseButton() const;
-    /// The lines the debugger shows (computed even when it is closed).
+    /// The lines the debugger shows (computed even when it is closed): the network and the SDK,
+    /// then two for each unit: "<format> <unit id>", then its state and counts.
     std::vector<std::string> MediationDebuggerLines() const;
 
 private:

@@ -1,5 +1,7 @@
 // The local network's overlays as a player meets them: tapped through the input like a finger.
 
+#include <gmock/gmock.h>
+
 #include "AdsTestSupport.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -234,18 +236,20 @@ TEST_F(OverlayTest, MediationDebuggerListsEveryUnitAndCloses) {
     Frame();
     ASSERT_TRUE(Local().IsMediationDebuggerShown());
 
-    auto shows = [this](const std::string& a, const std::string& b) {
-        for (const std::string& line : Local().MediationDebuggerLines())
-            if (line.find(a) != std::string::npos && line.find(b) != std::string::npos) return true;
-        return false;
+    // A unit's row, then its state on the row below.
+    auto stateOf = [this](const std::string& unitRow) -> std::string {
+        const std::vector<std::string> lines = Local().MediationDebuggerLines();
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+            if (lines[i] == unitRow) return lines[i + 1];
+        return "(not listed)";
     };
-    EXPECT_TRUE(shows("interstitial " + kInter, ": ready"));
-    EXPECT_TRUE(shows("rewarded " + kRewarded, ": loading"));
-    EXPECT_TRUE(shows("banner " + kBanner, "loaded, hidden"));
-    EXPECT_TRUE(shows("SDK:", "online"));
+    EXPECT_THAT(stateOf("interstitial " + kInter), ::testing::StartsWith("    ready - loads 1, filled 1"));
+    EXPECT_THAT(stateOf("rewarded " + kRewarded), ::testing::StartsWith("    loading - loads 1, filled 0"));
+    EXPECT_THAT(stateOf("banner " + kBanner), ::testing::StartsWith("    loaded, hidden"));
+    EXPECT_THAT(Local().MediationDebuggerLines(), ::testing::Contains("SDK: initialised, online"));
 
     Run(0.3);  // the list follows the units while it is open
-    EXPECT_TRUE(shows("rewarded " + kRewarded, ": ready"));
+    EXPECT_THAT(stateOf("rewarded " + kRewarded), ::testing::StartsWith("    ready"));
 
     int gameClicks = *GameButtonBehind();
     Tap(*Local().MediationDebuggerCloseButton());

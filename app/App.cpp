@@ -7,13 +7,19 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputRecorder.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/platform/FrameBenchmark.h"
 #include "engine/platform/FrameLoop.h"
 #include "engine/platform/HeadlessBackend.h"
+#include "engine/platform/SdlBackend.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screenshot.h"
 
 namespace app {
 namespace {
@@ -49,14 +55,30 @@ int Run(const AppOptions& options, const SceneSet& scenes) {
         }
     }
 
-    std::unique_ptr<HeadlessBackend> backend;
+    std::unique_ptr<PlatformBackend> backend;
+    SdlBackend* window = nullptr;
     if (options.headless) {
         backend = std::make_unique<HeadlessBackend>();
     } else {
-        std::fprintf(stderr, "slowshot: this build has no window backend yet; run with --headless\n");
+        if (!options.offscreen && !SdlBackend::DisplayAvailable()) {
+            std::fprintf(stderr,
+                         "slowshot: no display ($DISPLAY and $WAYLAND_DISPLAY are unset); run with --headless, draw "
+                         "with --offscreen, or start under Xvfb: xvfb-run -a ./play\n");
+            return 2;
+        }
+        SdlBackendOptions sdl;
+        sdl.gles = options.gles;
+        sdl.offscreen = options.offscreen;
+        sdl.vsync = options.benchmarkFrames == 0;  // a benchmark measures frames, not the refresh rate
+        sdl.screenshotDir = options.dataDir;
+        auto owned = std::make_unique<SdlBackend>(sdl);
+        window = owned.get();
+        backend = std::move(owned);
+    }
+    if (!backend->Init()) {
+        if (window) std::fprintf(stderr, "slowshot: no window or GL context could be made (see the log above)\n");
         return 2;
     }
-    if (!backend->Init()) return 2;
 
     if (PrepareDataDir(options.dataDir)) PlayerPrefs::Open(options.dataDir);
     Log::Info("Slowshot starting (data in '{}')", options.dataDir);
@@ -75,17 +97,53 @@ int Run(const AppOptions& options, const SceneSet& scenes) {
     int exitCode = 0;
     {
         Engine engine;
+        Renderer* renderer = nullptr;
+        if (window) {
+            // Created before the scene so it draws from the first frame; it dies with the engine,
+            // before the backend drops the context.
+            renderer = &engine.GetModule<Renderer>();
+            if (!renderer->Attach(window->Api())) {
+                std::fprintf(stderr, "slowshot: the renderer cannot start (see the log above)\n");
+                exitCode = 2;
+            }
+            // The sound device is engine/audio's: AudioMixer::OpenDevice() belongs here.
+        }
         if (scenes.registerScenes) scenes.registerScenes(engine);
         std::string first = options.scene.empty() ? scenes.firstScene : options.scene;
-        if (!engine.LoadSceneNow(first)) {
+        if (exitCode != 0) {
+            // the renderer's failure is reported above
+        } else if (!engine.LoadSceneNow(first)) {
             std::fprintf(stderr, "slowshot: no scene named '%s'\n", first.c_str());
             exitCode = 2;
+        } else if (options.benchmarkFrames > 0) {
+            const FrameBenchmarkResult r = FrameBenchmark::Run(engine, *backend, *renderer, options.benchmarkFrames);
+            std::printf("benchmark: scene %s\nbenchmark: bare clear-and-present %s\nbenchmark: scene/bare median %.2f\n",
+                        r.scene.Describe().c_str(), r.bare.Describe().c_str(), r.Ratio());
         } else {
             FrameLoopOptions loop;
             loop.maxFrames = options.frames;
             loop.script = script.get();
+            bool shotDue = false, shotSaved = false;
+            std::int64_t frame = 0;
+            if (!options.screenshotPath.empty()) {
+                loop.afterTick = [&] {
+                    ++frame;
+                    shotDue = options.atTime ? Time::UnscaledNow() >= *options.atTime - 1e-9
+                                             : frame >= options.atFrame.value_or(1);
+                    if (!shotDue) return true;
+                    renderer->Finish();
+                    shotSaved = Screenshot::Save(options.screenshotPath, Screen::Width(), Screen::Height());
+                    return false;
+                };
+            }
             std::int64_t frames = FrameLoop::Run(engine, *backend, loop);
             Log::Info("Slowshot stopping after {} frames", frames);
+            if (!options.screenshotPath.empty() && !shotSaved) {
+                std::fprintf(stderr, shotDue ? "slowshot: the screenshot '%s' could not be written\n"
+                                             : "slowshot: the run ended before the screenshot '%s' was due\n",
+                             options.screenshotPath.c_str());
+                exitCode = 1;
+            }
         }
     }
     Input::SetRecorder(nullptr);

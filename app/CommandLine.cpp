@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -31,6 +32,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     std::uint64_t seed = 0;
     CLI::Option* seedOption = cli.add_option("--seed", seed, "Seed of the shared random source");
     cli.add_option("--scene", o.scene, "First scene to load");
+    cli.add_flag("--offscreen", o.offscreen, "Draw without a window system (SDL offscreen driver, EGL)");
+    cli.add_flag("--gles", o.gles, "Use an OpenGL ES 3.0 context instead of OpenGL 3.3 core");
+    cli.add_option("--screenshot", o.screenshotPath, "Save one frame as a PNG to FILE, then quit");
+    std::int64_t atFrame = 0;
+    CLI::Option* atFrameOption = cli.add_option("--at-frame", atFrame, "Frame of the screenshot (1 = first)");
+    double atTime = 0;
+    CLI::Option* atTimeOption = cli.add_option("--at-time", atTime, "Seconds into the run of the screenshot");
+    atFrameOption->excludes(atTimeOption);
+    cli.add_option("--benchmark-frames", o.benchmarkFrames,
+                   "Time N frames of the scene and of a bare loop, print median, p95 and worst, then quit");
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     if (!reversed.empty()) reversed.pop_back();  // the program name
@@ -50,6 +61,26 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         result.message = "slowshot: --frames must be 0 or more, not " + std::to_string(o.frames) + " (see --help)";
         return result;
     }
+    auto refuse = [&result](const std::string& why) {
+        result.exitCode = 2;
+        result.message = "slowshot: " + why + " (see --help)";
+        return result;
+    };
+    if (*atFrameOption) {
+        if (atFrame < 1) return refuse("--at-frame must be 1 or more, not " + std::to_string(atFrame));
+        o.atFrame = atFrame;
+    }
+    if (*atTimeOption) {
+        if (!(atTime >= 0.0) || !std::isfinite(atTime)) return refuse("--at-time must be 0 or more seconds");
+        o.atTime = atTime;
+    }
+    if ((o.atFrame || o.atTime) && o.screenshotPath.empty()) return refuse("--at-frame and --at-time need --screenshot");
+    if (o.benchmarkFrames < 0) return refuse("--benchmark-frames must be 0 or more");
+    if (o.headless && (!o.screenshotPath.empty() || o.benchmarkFrames > 0)) {
+        return refuse("--screenshot and --benchmark-frames draw frames, which --headless does not; use --offscreen");
+    }
+    if (o.headless && (o.offscreen || o.gles)) return refuse("--offscreen and --gles choose a renderer; --headless has none");
+    if (!o.screenshotPath.empty() && o.benchmarkFrames > 0) return refuse("--screenshot and --benchmark-frames are separate runs");
     if (*seedOption) o.seed = seed;
     if (o.dataDir.empty()) o.dataDir = DefaultDataDir();
     return result;

@@ -1,0 +1,48 @@
+#include "engine/platform/FrameBenchmark.h"
+
+#include <chrono>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/platform/FrameLoop.h"
+#include "engine/platform/PlatformBackend.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
+
+}  // namespace
+
+FrameBenchmarkResult FrameBenchmark::Run(Engine& engine, PlatformBackend& backend, Renderer& renderer,
+                                         std::int64_t frames) {
+    FrameBenchmarkResult result;
+    std::vector<double> times;
+    times.reserve(std::size_t(frames > 0 ? frames : 0));
+    for (std::int64_t i = 0; i < frames && !backend.QuitRequested(); ++i) {
+        const Clock::time_point start = Clock::now();
+        const double dt = backend.BeginFrame();
+        FrameLoop::RunFrame(engine, dt, nullptr);
+        renderer.Finish();
+        backend.Present();
+        times.push_back(Seconds(start, Clock::now()));
+    }
+    result.scene = FrameTimeStats::From(times);
+
+    times.clear();
+    for (std::int64_t i = 0; i < frames && !backend.QuitRequested(); ++i) {
+        const Clock::time_point start = Clock::now();
+        backend.BeginFrame();
+        renderer.RenderClearOnly();
+        renderer.Finish();
+        backend.Present();
+        times.push_back(Seconds(start, Clock::now()));
+    }
+    result.bare = FrameTimeStats::From(times);
+    return result;
+}
+
+}  // namespace engine

@@ -1,0 +1,36 @@
+#pragma once
+// Draws the frame's guide lines (engine/render Guides) over the scene, one-pixel lines, not
+// hidden by geometry so aim lines and trigger volumes read through walls.
+
+#include <vector>
+
+#include <epoxy/gl.h>
+
+#include "engine/core/Math.h"
+#include "engine/render/GraphicsApi.h"
+#include "engine/render/Guides.h"
+#include "engine/render/RenderStats.h"
+#include "engine/render/ShaderProgram.h"
+
+namespace engine {
+
+class GuidePass {
+public:
+    GuidePass() = default;
+    ~GuidePass();
+    GuidePass(const GuidePass&) = delete;
+    GuidePass& operator=(const GuidePass&) = delete;
+
+    bool Create(GraphicsApi api);
+    void Destroy();
+    void Draw(const std::vector<GuideLine>& lines, const Matrix4x4& viewProj, RenderStats& stats);
+
+private:
+    ShaderProgram m_program;
+    GLint m_uViewProj = -1;
+    GLuint m_vao = 0;
+    GLuint m_buffer = 0;
+    std::vector<float> m_data;
+};
+
+}  // namespace engine

@@ -1,0 +1,554 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Frustum.h"
+#include "engine/render/Guides.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Outline.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/Shaders.h"
+
+namespace engine {
+namespace {
+
+constexpr GLsizei kInstanceStride = sizeof(float) * 26;
+// Camera lookups scan every component, so the main camera is re-resolved only when objects come
+// or go, the one in use stops being usable, or this many frames have passed.
+constexpr int kCameraRefreshFrames = 30;
+
+float MaxScale(const Matrix4x4& m) {
+    auto len = [&m](int c) {
+        return std::sqrt(m.At(0, c) * m.At(0, c) + m.At(1, c) * m.At(1, c) + m.At(2, c) * m.At(2, c));
+    };
+    return std::max({len(0), len(1), len(2)});
+}
+
+}  // namespace
+
+Renderer::~Renderer() { Detach(); }
+
+bool Renderer::Attach(GraphicsApi api) {
+    Detach();
+    const bool desktop = epoxy_is_desktop_gl();
+    const int version = epoxy_gl_version();
+    if ((desktop && version < 33) || (!desktop && version < 30)) {
+        Log::Error("renderer: the context offers {} {}.{}, below what the renderer needs ({}); nothing will be drawn",
+                   desktop ? "OpenGL" : "OpenGL ES", version / 10, version % 10, GraphicsApiName(api));
+        return false;
+    }
+    m_api = api;
+    bool ok = m_scene.Build("scene", api, shaders::kSceneVertex, shaders::kSceneFragment) &&
+              m_depth.Build("depth", api, shaders::kDepthVertex, shaders::kDepthFragment) &&
+              m_outline.Build("outline", api, shaders::kOutlineVertex, shaders::kFlatFragment) &&
+              m_sky.Build("sky", api, shaders::kSkyVertex, shaders::kSkyFragment) &&
+              m_particles.Create(api) && m_guides.Create(api) && m_ui.Create(api);
+    if (!ok) {
+        Log::Error("renderer: a shader did not build; nothing will be drawn");
+        Detach();
+        return false;
+    }
+    const GLuint s = m_scene.Id();
+    auto u = [s](const char* name) { return glGetUniformLocation(s, name); };
+    m_u = {u("uViewProj"),      u("uShadowMatrix"),   u("uShadowNormalOffset"), u("uBaseColor"),
+           u("uEmission"),      u("uFlat"),           u("uUnlit"),              u("uCameraPos"),
+           u("uLightDir"),      u("uLightColor"),     u("uShadowStrength"),     u("uShadows"),
+           u("uShadowDistance"), u("uShadowTexel"),   u("uShadowMap"),          u("uAmbientSky"),
+           u("uAmbientGround"), u("uFogColor"),       u("uFog")};
+    m_depthViewProj = m_depth.Uniform("uViewProj");
+    m_outlineViewProj = m_outline.Uniform("uViewProj");
+    m_outlineViewport = m_outline.Uniform("uViewportSize");
+    m_outlineWidth = m_outline.Uniform("uWidth");
+    m_flatColor = m_outline.Uniform("uColor");
+    m_skyInverse = m_sky.Uniform("uInverseViewProj");
+    m_skyTop = m_sky.Uniform("uTop");
+    m_skyHorizon = m_sky.Uniform("uHorizon");
+    m_skyGround = m_sky.Uniform("uGround");
+
+    glGenVertexArrays(1, &m_emptyVao);
+    glGenBuffers(1, &m_instanceBuffer);
+
+    GLint stencilBits = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
+                                          &stencilBits);
+    m_hasStencil = stencilBits > 0;
+    if (!m_hasStencil) Log::Warning("renderer: no stencil buffer; outlines fall back to an inverted hull");
+
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    m_attached = true;
+    Log::Info("renderer: {} on {} ({})", GraphicsApiName(api), reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    return true;
+}
+
+void Renderer::Detach() {
+    if (!m_attached && !m_emptyVao && !m_instanceBuffer && !m_scene.Valid()) return;
+    m_meshes.Clear();
+    m_shadowMap.Destroy();
+    m_particles.Destroy();
+    m_guides.Destroy();
+    m_ui.Destroy();
+    if (m_emptyVao) glDeleteVertexArrays(1, &m_emptyVao);
+    if (m_instanceBuffer) glDeleteBuffers(1, &m_instanceBuffer);
+    m_emptyVao = m_instanceBuffer = 0;
+    m_instanceBytes = 0;
+    m_scene.Reset();
+    m_depth.Reset();
+    m_outline.Reset();
+    m_sky.Reset();
+    m_attached = false;
+}
+
+void Renderer::AfterUpdate() {
+    if (Input::GetKeyDown(KeyCode::F3)) Guides::ToggleVisible();
+}
+
+Camera* Renderer::ResolveCamera() {
+    Camera* camera = m_camera.Get();
+    const std::size_t objects = Engine::Current().ObjectCount();
+    if (!camera || camera->IsDestroyRequested() || !camera->IsActiveAndEnabled() || objects != m_cameraObjectCount ||
+        ++m_cameraFrames >= kCameraRefreshFrames) {
+        camera = Camera::Main();
+        m_camera = camera;
+        m_cameraObjectCount = objects;
+        m_cameraFrames = 0;
+    }
+    return camera;
+}
+
+void Renderer::RenderClearOnly() {
+    if (!m_attached) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, Screen::Width(), Screen::Height());
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    const Color c = RenderWorld::Get().Settings().skyHorizon;
+    glClearColor(c.r, c.g, c.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void Renderer::Finish() const {
+    if (m_attached) glFinish();
+}
+
+void Renderer::Render() {
+    if (!m_attached) return;
+    m_stats = RenderStats{};
+    RenderWorld& world = RenderWorld::Get();
+    const RenderSettings& settings = world.Settings();
+    const int screenW = std::max(1, Screen::Width()), screenH = std::max(1, Screen::Height());
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, screenW, screenH);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+    Camera* camera = ResolveCamera();
+    if (camera) {
+        const Camera::Viewport rect = camera->PixelRect();
+        const auto vx = GLint(std::lround(rect.x)), vy = GLint(std::lround(rect.y));
+        const auto vw = std::max<GLsizei>(1, GLsizei(std::lround(rect.width)));
+        const auto vh = std::max<GLsizei>(1, GLsizei(std::lround(rect.height)));
+        const Matrix4x4 viewProj = camera->ProjectionMatrix() * camera->ViewMatrix();
+        const Transform& camT = camera->transform();
+        const Vector3 camPos = camT.Position();
+
+        Light* light = world.MainLight();
+        const Quaternion lightRot = light ? light->transform().Rotation() : Light::DefaultRotation();
+        const bool shadows = (light ? light->Shadows() : true) && settings.shadowDistance > 0.0f;
+        if (shadows) {
+            int size = settings.shadowMapSize;
+            if (size < 256 || size > 4096 || (size & (size - 1)) != 0) size = 2048;
+            if (!m_shadowMap.Valid() || m_shadowMap.Size() != size) m_shadowMap.Create(size);
+            if (m_shadowMap.Valid()) m_shadowMap.Fit(*camera, lightRot, settings.shadowDistance);
+        }
+        const bool useShadows = shadows && m_shadowMap.Valid();
+
+        Collect(world, viewProj, camPos, useShadows);
+        CollectOutlines(world);
+        m_instances.clear();
+        m_opaqueBase = m_instances.size();
+        WriteInstances(m_opaque, m_instances);
+        m_transparentBase = m_instances.size();
+        WriteInstances(m_transparent, m_instances);
+        m_casterBase = m_instances.size();
+        WriteInstances(m_casters, m_instances);
+        m_outlineBase = m_instances.size();
+        WriteInstances(m_outlined, m_instances);
+        UploadInstances();
+
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);  // left-handed world: front faces wind clockwise on screen
+        glDisable(GL_BLEND);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+
+        if (useShadows) {
+            m_shadowMap.BeginPass();
+            DrawShadowPass();
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+        glViewport(vx, vy, vw, vh);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(vx, vy, vw, vh);
+        switch (camera->GetClearMode()) {
+            case Camera::ClearMode::Sky:
+                DrawSky(viewProj);
+                break;
+            case Camera::ClearMode::SolidColor: {
+                const Color c = camera->BackgroundColor();
+                glClearColor(c.r, c.g, c.b, 1.0f);
+                glClear(GL_COLOR_BUFFER_BIT);
+                break;
+            }
+            case Camera::ClearMode::DepthOnly:
+                break;
+        }
+
+        // Scene uniforms shared by the opaque and transparent passes.
+        m_scene.Use();
+        ShaderProgram::Set(m_u.viewProj, viewProj);
+        ShaderProgram::Set(m_u.cameraPos, camPos);
+        ShaderProgram::Set(m_u.lightDir, (lightRot * Vector3::Forward()).Normalized());
+        const Color lightColor = light ? light->GetColor() * light->Intensity() : Color::FromHex("#FFF4E0") * 0.8f;
+        ShaderProgram::SetRgb(m_u.lightColor, lightColor);
+        ShaderProgram::Set(m_u.shadowStrength, light ? light->ShadowStrength() : 0.75f);
+        ShaderProgram::Set(m_u.shadows, useShadows ? 1 : 0);
+        ShaderProgram::Set(m_u.shadowDistance, settings.shadowDistance);
+        ShaderProgram::Set(m_u.shadowMap, 0);
+        ShaderProgram::SetRgb(m_u.ambientSky, settings.ambientSky);
+        ShaderProgram::SetRgb(m_u.ambientGround, settings.ambientGround);
+        ShaderProgram::SetRgb(m_u.fogColor, settings.fogColor);
+        if (settings.fog) {
+            ShaderProgram::Set(m_u.fog, Vector3(settings.fogStart, settings.fogEnd, Mathf::Clamp01(settings.fogMaxAmount)));
+        } else {
+            ShaderProgram::Set(m_u.fog, Vector3(0.0f, 1.0f, 0.0f));
+        }
+        if (useShadows) {
+            ShaderProgram::Set(m_u.shadowMatrix, m_shadowMap.ViewProjection());
+            const float texel = 1.0f / float(m_shadowMap.Size());
+            ShaderProgram::Set(m_u.shadowTexel, Vector2(texel, texel));
+            // About one and a half texels of the map in world units.
+            ShaderProgram::Set(m_u.shadowNormalOffset, m_shadowMap.TexelWorldSize() * 1.5f);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, m_shadowMap.Texture());
+        } else {
+            ShaderProgram::Set(m_u.shadowMatrix, Matrix4x4::Identity());
+            ShaderProgram::Set(m_u.shadowNormalOffset, 0.0f);
+        }
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        DrawOpaque();
+        DrawOutlines(viewProj, Vector2(float(vw), float(vh)));
+        DrawTransparent();
+        m_particles.Draw(world, viewProj, camPos, camT.Right(), camT.Up(), m_stats);
+        if (Guides::Visible()) m_guides.Draw(CollectGuides(), viewProj, m_stats);
+
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, screenW, screenH);
+        glBindVertexArray(0);
+        if (useShadows) glBindTexture(GL_TEXTURE_2D, 0);
+    }
+
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    m_ui.Draw(screenW, screenH, m_stats);
+
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    m_meshes.EndFrame();
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR && !m_errorLogged) {
+        Log::Error("renderer: OpenGL reported error 0x{:x} during the frame (logged once)", unsigned(error));
+        m_errorLogged = true;
+    }
+}
+
+void Renderer::Collect(RenderWorld& world, const Matrix4x4& viewProj, Vector3 cameraPos, bool shadows) {
+    m_matrices.clear();
+    m_receive.clear();
+    m_opaque.clear();
+    m_transparent.clear();
+    m_casters.clear();
+    const Frustum view = Frustum::FromMatrix(viewProj);
+    const Frustum light = Frustum::FromMatrix(m_shadowMap.ViewProjection());
+    for (MeshRenderer* r : world.MeshRenderers()) {
+        const Material* material = r->GetMaterial().get();
+        if (!material) continue;
+        const GpuMesh* gpu = m_meshes.Get(r->GetMesh());
+        if (!gpu) continue;
+        const Mesh& mesh = *r->GetMesh();
+        const Matrix4x4 model = r->transform().LocalToWorldMatrix();
+        const Vector3 center = model.MultiplyPoint3x4(mesh.BoundsCenter());
+        const float radius = mesh.BoundsRadius() * MaxScale(model);
+        const bool visible = view.Intersects(center, radius);
+        const bool casts = shadows && r->CastShadows() && !material->Transparent() && light.Intersects(center, radius);
+        if (!visible && !casts) {
+            ++m_stats.meshesCulled;
+            continue;
+        }
+        const auto index = std::uint32_t(m_matrices.size());
+        m_matrices.push_back(model);
+        m_receive.push_back(r->ReceiveShadows() ? 1.0f : 0.0f);
+        const DrawItem item{gpu, material, index, Vector3::Distance(center, cameraPos)};
+        if (visible) {
+            (material->Transparent() ? m_transparent : m_opaque).push_back(item);
+            ++m_stats.meshesDrawn;
+        } else {
+            ++m_stats.meshesCulled;
+        }
+        if (casts) m_casters.push_back(item);
+    }
+    std::sort(m_opaque.begin(), m_opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.material->Id() != b.material->Id()) return a.material->Id() < b.material->Id();
+        return a.mesh->meshId < b.mesh->meshId;
+    });
+    std::sort(m_transparent.begin(), m_transparent.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+    std::sort(m_casters.begin(), m_casters.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.mesh->meshId < b.mesh->meshId; });
+    m_stats.shadowCasters = int(m_casters.size());
+}
+
+namespace {
+
+// Every enabled mesh renderer on `object` and below it, active objects only.
+void GatherRenderers(const GameObject& object, std::vector<const MeshRenderer*>& out) {
+    if (!object.ActiveInHierarchy() || object.IsDestroyRequested()) return;
+    for (const auto& c : object.Components()) {
+        if (const auto* r = dynamic_cast<const MeshRenderer*>(c.get())) {
+            if (r->Enabled() && !r->IsDestroyRequested()) out.push_back(r);
+        }
+    }
+    for (const Transform* child : object.transform().Children()) GatherRenderers(child->gameObject(), out);
+}
+
+}  // namespace
+
+void Renderer::CollectOutlines(RenderWorld& world) {
+    m_outlined.clear();
+    m_outlineRanges.clear();
+    for (const Outline* outline : world.Outlines()) {
+        m_outlineScratch.clear();
+        GatherRenderers(outline->gameObject(), m_outlineScratch);
+        OutlineRange range{int(m_outlined.size()), 0, outline->GetColor(), outline->Width(), outline->ThroughObjects()};
+        for (const MeshRenderer* r : m_outlineScratch) {
+            const Material* material = r->GetMaterial().get();
+            const GpuMesh* gpu = material ? m_meshes.Get(r->GetMesh()) : nullptr;
+            if (!gpu) continue;
+            const auto index = std::uint32_t(m_matrices.size());
+            m_matrices.push_back(r->transform().LocalToWorldMatrix());
+            m_receive.push_back(0.0f);
+            m_outlined.push_back(DrawItem{gpu, material, index, 0.0f});
+            ++range.count;
+        }
+        if (range.count > 0) m_outlineRanges.push_back(range);
+        m_stats.outlinedMeshes += range.count;
+    }
+}
+
+void Renderer::WriteInstances(std::vector<DrawItem>& items, std::vector<InstanceData>& out) {
+    for (const DrawItem& item : items) {
+        const Matrix4x4& m = m_matrices[item.instance];
+        InstanceData d{};
+        std::memcpy(d.model, m.m, sizeof(d.model));
+        // Normals go through the inverse transpose of the linear part; the cofactor matrix is that
+        // times the determinant, and the shader normalises, so only the determinant's sign matters.
+        auto a = [&m](int r, int c) { return m.At(r, c); };
+        float cof[3][3];
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                const int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+                cof[r][c] = a(r1, c1) * a(r2, c2) - a(r1, c2) * a(r2, c1);
+            }
+        }
+        const float det = a(0, 0) * cof[0][0] + a(0, 1) * cof[0][1] + a(0, 2) * cof[0][2];
+        const float sign = det < 0.0f ? -1.0f : 1.0f;
+        for (int c = 0; c < 3; ++c) {
+            for (int r = 0; r < 3; ++r) d.normal[c * 3 + r] = cof[r][c] * sign;
+        }
+        d.receiveShadows = m_receive[item.instance];
+        out.push_back(d);
+    }
+}
+
+void Renderer::UploadInstances() {
+    const auto bytes = GLsizeiptr(m_instances.size() * sizeof(InstanceData));
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
+    if (bytes > m_instanceBytes) m_instanceBytes = std::max(bytes, m_instanceBytes * 2);
+    glBufferData(GL_ARRAY_BUFFER, m_instanceBytes, nullptr, GL_STREAM_DRAW);
+    if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, m_instances.data());
+}
+
+void Renderer::BindInstances(const GpuMesh& mesh, std::size_t firstInstance) {
+    static_assert(sizeof(InstanceData) == kInstanceStride, "instance layout and stride disagree");
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
+    const std::size_t base = firstInstance * sizeof(InstanceData);
+    for (unsigned i = 0; i < 4; ++i) {
+        glVertexAttribPointer(shaders::kModel + i, 4, GL_FLOAT, GL_FALSE, kInstanceStride,
+                              reinterpret_cast<const void*>(base + i * 4 * sizeof(float)));
+    }
+    for (unsigned i = 0; i < 3; ++i) {
+        glVertexAttribPointer(shaders::kNormalMatrix + i, 3, GL_FLOAT, GL_FALSE, kInstanceStride,
+                              reinterpret_cast<const void*>(base + (16 + i * 3) * sizeof(float)));
+    }
+    glVertexAttribPointer(shaders::kInstanceFlags, 1, GL_FLOAT, GL_FALSE, kInstanceStride,
+                          reinterpret_cast<const void*>(base + 25 * sizeof(float)));
+}
+
+void Renderer::SetMaterialUniforms(const Material& material) {
+    ShaderProgram::Set(m_u.baseColor, material.BaseColor());
+    ShaderProgram::SetRgb(m_u.emission, material.Emission());
+    ShaderProgram::Set(m_u.flat, material.FlatShading() ? 1 : 0);
+    ShaderProgram::Set(m_u.unlit, material.Unlit() ? 1 : 0);
+}
+
+void Renderer::DrawBatches(const std::vector<DrawItem>& items, std::size_t instanceBase, bool materials) {
+    const Material* current = nullptr;
+    std::size_t i = 0;
+    while (i < items.size()) {
+        std::size_t j = i + 1;
+        while (j < items.size() && items[j].mesh == items[i].mesh &&
+               (!materials || items[j].material == items[i].material)) {
+            ++j;
+        }
+        if (materials && items[i].material != current) {
+            current = items[i].material;
+            SetMaterialUniforms(*current);
+        }
+        BindInstances(*items[i].mesh, instanceBase + i);
+        glDrawElementsInstanced(GL_TRIANGLES, items[i].mesh->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(j - i));
+        ++m_stats.drawCalls;
+        i = j;
+    }
+}
+
+void Renderer::DrawShadowPass() {
+    m_depth.Use();
+    ShaderProgram::Set(m_depthViewProj, m_shadowMap.ViewProjection());
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    // Both faces go in, so thin one-sided shapes (planes, quads) still cast.
+    glDisable(GL_CULL_FACE);
+    DrawBatches(m_casters, m_casterBase, false);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void Renderer::DrawSky(const Matrix4x4& viewProj) {
+    const RenderSettings& s = RenderWorld::Get().Settings();
+    m_sky.Use();
+    ShaderProgram::Set(m_skyInverse, viewProj.Inverse());
+    ShaderProgram::SetRgb(m_skyTop, s.skyTop);
+    ShaderProgram::SetRgb(m_skyHorizon, s.skyHorizon);
+    ShaderProgram::SetRgb(m_skyGround, s.skyGround);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(m_emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++m_stats.drawCalls;
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+}
+
+void Renderer::DrawOpaque() {
+    m_scene.Use();
+    glDisable(GL_BLEND);
+    DrawBatches(m_opaque, m_opaqueBase, true);
+}
+
+void Renderer::DrawOutlines(const Matrix4x4& viewProj, Vector2 viewport) {
+    if (m_outlineRanges.empty()) return;
+    for (const OutlineRange& range : m_outlineRanges) {
+        const GLenum depthFunc = range.throughObjects ? GL_ALWAYS : GL_LEQUAL;
+        if (m_hasStencil) {
+            // Mark the outlined shape's own pixels, then draw the widened hull everywhere else.
+            glEnable(GL_STENCIL_TEST);
+            glStencilMask(0xFF);
+            m_depth.Use();
+            ShaderProgram::Set(m_depthViewProj, viewProj);
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            glDepthMask(GL_FALSE);
+            glDepthFunc(depthFunc);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(-1.0f, -2.0f);
+            glStencilFunc(GL_ALWAYS, 1, 0xFF);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+            glEnable(GL_CULL_FACE);
+            for (int k = 0; k < range.count; ++k) {
+                const DrawItem& item = m_outlined[std::size_t(range.first + k)];
+                BindInstances(*item.mesh, m_outlineBase + std::size_t(range.first + k));
+                glDrawElementsInstanced(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr, 1);
+                ++m_stats.drawCalls;
+            }
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+            glDisable(GL_CULL_FACE);
+        } else {
+            // Inverted hull: only the back faces of the widened shape, which the shape itself
+            // hides except around its edge.
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_FRONT);
+            glDepthMask(GL_TRUE);
+            glDepthFunc(GL_LEQUAL);
+        }
+        m_outline.Use();
+        ShaderProgram::Set(m_outlineViewProj, viewProj);
+        ShaderProgram::Set(m_outlineViewport, viewport);
+        ShaderProgram::Set(m_outlineWidth, range.width);
+        ShaderProgram::Set(m_flatColor, range.color);
+        if (m_hasStencil) glDepthFunc(depthFunc);
+        for (int k = 0; k < range.count; ++k) {
+            const DrawItem& item = m_outlined[std::size_t(range.first + k)];
+            BindInstances(*item.mesh, m_outlineBase + std::size_t(range.first + k));
+            glDrawElementsInstanced(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr, 1);
+            ++m_stats.drawCalls;
+        }
+    }
+    glDisable(GL_STENCIL_TEST);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+}
+
+void Renderer::DrawTransparent() {
+    if (m_transparent.empty()) return;
+    m_scene.Use();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawBatches(m_transparent, m_transparentBase, true);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+}  // namespace engine

@@ -1,0 +1,152 @@
+#pragma once
+// The OpenGL renderer, an engine module: its Render() step draws the frame into the current
+// context's default framebuffer. Create it with Engine::GetModule<Renderer>() and Attach() it once
+// the platform has made a context current; until then (headless runs) it draws nothing.
+//
+// A frame: the directional light's shadow map; the sky (or the camera's clear colour); opaque
+// meshes instanced in batches of one material and one mesh; outlines; transparent meshes back
+// to front; particles; guide lines while shown (F3 toggles them); the screen-space interface
+// last, canvases in sort order. Everything it keeps between frames is reused, so a steady scene
+// allocates nothing while it draws.
+//
+// GL objects are freed by Detach() or the destructor, which need the same context current: the
+// engine (and with it this module) must be destroyed before the platform drops the context.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <epoxy/gl.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Ref.h"
+#include "engine/render/GpuMeshCache.h"
+#include "engine/render/GraphicsApi.h"
+#include "engine/render/GuidePass.h"
+#include "engine/render/ParticlePass.h"
+#include "engine/render/RenderStats.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/render/ShadowMap.h"
+#include "engine/render/UiPass.h"
+
+namespace engine {
+
+class Camera;
+class Material;
+class MeshRenderer;
+class RenderWorld;
+
+class Renderer : public EngineModule {
+public:
+    Renderer() = default;
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// Builds shaders and buffers in the current context. False (logged) when a shader does not
+    /// build or the context lacks what is needed; the renderer then stays detached.
+    bool Attach(GraphicsApi api);
+    /// Frees every GL object (the context must still be current).
+    void Detach();
+    bool Attached() const { return m_attached; }
+    GraphicsApi Api() const { return m_api; }
+
+    /// F3 shows and hides guide lines.
+    void AfterUpdate() override;
+    /// Draws the frame (nothing while detached).
+    void Render() override;
+    /// Only clears the screen: the baseline a benchmark compares a full frame with.
+    void RenderClearOnly();
+    /// Waits until the GPU has done everything asked so far (benchmarks and screenshots).
+    void Finish() const;
+
+    const RenderStats& LastFrameStats() const { return m_stats; }
+    /// Whether the default framebuffer has a stencil buffer (outlines use it; without one they
+    /// fall back to an inverted hull).
+    bool HasStencil() const { return m_hasStencil; }
+
+private:
+    struct DrawItem {
+        const GpuMesh* mesh;
+        const Material* material;
+        std::uint32_t instance;  // index into m_matrices
+        float depth;             // distance to the camera, for transparent sorting
+    };
+    struct InstanceData {
+        float model[16];
+        float normal[9];
+        float receiveShadows;
+    };
+    struct OutlineRange {
+        int first;
+        int count;
+        Color color;
+        float width;
+        bool throughObjects;
+    };
+
+    Camera* ResolveCamera();
+    void Collect(RenderWorld& world, const Matrix4x4& viewProj, Vector3 cameraPos, bool shadows);
+    void CollectOutlines(RenderWorld& world);
+    void WriteInstances(std::vector<DrawItem>& items, std::vector<InstanceData>& out);
+    void UploadInstances();
+    void BindInstances(const GpuMesh& mesh, std::size_t firstInstance);
+    void DrawShadowPass();
+    void DrawSky(const Matrix4x4& viewProj);
+    void DrawOpaque();
+    void DrawOutlines(const Matrix4x4& viewProj, Vector2 viewport);
+    void DrawTransparent();
+    void SetMaterialUniforms(const Material& material);
+    void DrawBatches(const std::vector<DrawItem>& items, std::size_t instanceBase, bool materials);
+
+    bool m_attached = false;
+    GraphicsApi m_api = GraphicsApi::OpenGL33;
+    bool m_hasStencil = false;
+    bool m_errorLogged = false;
+
+    ShaderProgram m_scene;
+    struct {
+        GLint viewProj, shadowMatrix, shadowNormalOffset, baseColor, emission, flat, unlit, cameraPos, lightDir,
+            lightColor, shadowStrength, shadows, shadowDistance, shadowTexel, shadowMap, ambientSky, ambientGround,
+            fogColor, fog;
+    } m_u{};
+    ShaderProgram m_depth;
+    GLint m_depthViewProj = -1;
+    ShaderProgram m_outline;
+    GLint m_outlineViewProj = -1, m_outlineViewport = -1, m_outlineWidth = -1;
+    ShaderProgram m_flat;
+    GLint m_flatColor = -1;
+    GLint m_maskViewProj = -1;
+    ShaderProgram m_sky;
+    GLint m_skyInverse = -1, m_skyTop = -1, m_skyHorizon = -1, m_skyGround = -1;
+    GLuint m_emptyVao = 0;
+
+    GpuMeshCache m_meshes;
+    ShadowMap m_shadowMap;
+    ParticlePass m_particles;
+    GuidePass m_guides;
+    UiPass m_ui;
+
+    GLuint m_instanceBuffer = 0;
+    GLsizeiptr m_instanceBytes = 0;
+
+    // Frame lists, reused.
+    std::vector<Matrix4x4> m_matrices;
+    std::vector<float> m_receive;
+    std::vector<DrawItem> m_opaque;
+    std::vector<DrawItem> m_transparent;
+    std::vector<DrawItem> m_casters;
+    std::vector<DrawItem> m_outlined;
+    std::vector<OutlineRange> m_outlineRanges;
+    std::vector<const MeshRenderer*> m_outlineScratch;
+    std::vector<InstanceData> m_instances;
+    std::size_t m_opaqueBase = 0, m_transparentBase = 0, m_casterBase = 0, m_outlineBase = 0;
+
+    Ref<Camera> m_camera;
+    std::size_t m_cameraObjectCount = 0;
+    int m_cameraFrames = 0;
+
+    RenderStats m_stats;
+};
+
+}  // namespace engine

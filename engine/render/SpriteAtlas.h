@@ -1,0 +1,56 @@
+#pragma once
+// The named pictures an Image can show (Sprite::Named): RGBA pixels given by content (drawn in
+// code or loaded from PNG files), packed into one texture so the whole interface draws in one
+// call. CPU side only; the renderer uploads it after each change. One atlas per engine.
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class SpriteAtlas : public EngineModule {
+public:
+    /// Side of the atlas texture in pixels; a picture may be at most this big (less padding).
+    static constexpr int kSize = 1024;
+    /// Largest side of one picture.
+    static constexpr int kMaxPicture = kSize - 4;
+
+    /// The current engine's atlas (created on first use).
+    static SpriteAtlas& Get() { return Engine::Current().GetModule<SpriteAtlas>(); }
+
+    /// Adds or replaces `name`: `width` x `height` RGBA8 pixels, rows from the top. Refused
+    /// (logged) for an empty name, a size outside 1..kMaxPicture, a pixel count that does not
+    /// match, or when the atlas is full.
+    bool Add(const std::string& name, int width, int height, std::vector<std::uint8_t> rgba);
+    /// Adds a PNG (or any format stb_image reads). Refused (logged) when the file cannot be read.
+    bool AddFromFile(const std::string& name, const std::string& path);
+    bool Has(const std::string& name) const { return m_pictures.count(name) != 0; }
+
+    /// Texture coordinates of a picture: (u0, v0) at its bottom left, (u1, v1) at its top right,
+    /// v up as GL samples them. False when there is no such picture.
+    bool Find(const std::string& name, Vector2& uvMin, Vector2& uvMax) const;
+
+    /// The packed pixels, kSize x kSize RGBA8, row 0 at the bottom (ready for glTexImage2D).
+    const std::vector<std::uint8_t>& Pixels() const { return m_pixels; }
+    /// Bumped by every change, so the renderer knows to upload again.
+    std::uint32_t Version() const { return m_version; }
+
+private:
+    struct Picture {
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> rgba;
+        int x = 0, y = 0;  // place in the atlas (bottom-left corner, y up)
+    };
+    bool Repack();
+
+    std::unordered_map<std::string, Picture> m_pictures;
+    std::vector<std::uint8_t> m_pixels;
+    std::uint32_t m_version = 0;
+};
+
+}  // namespace engine

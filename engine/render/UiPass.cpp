@@ -1,0 +1,499 @@
+#include "engine/render/UiPass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Shaders.h"
+#include "engine/render/SpriteAtlas.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace engine {
+namespace {
+
+constexpr float kKindRect = 0, kKindRounded = 1, kKindCircle = 2, kKindRing = 3, kKindGlyph = 4, kKindPicture = 5;
+constexpr float kRegularEdge = 0.5f, kBoldEdge = 0.43f;
+// Canvases are looked up by scanning every component, so the list is refreshed only when objects
+// come or go, or this many frames have passed.
+constexpr int kCanvasRefreshFrames = 30;
+constexpr std::int64_t kTextCacheFrames = 120;
+
+const char* const kFontFallbacks[] = {
+    FontAtlas::kDefaultFontPath,
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/TTF/DejaVuSans-Bold.ttf",
+    "/usr/share/fonts/dejavu/DejaVuSans-Bold.ttf",
+};
+
+int CanvasRank(const Canvas* c) { return c->EventCamera() ? 0 : 1; }
+
+}  // namespace
+
+UiPass::~UiPass() { Destroy(); }
+
+bool UiPass::Create(GraphicsApi api) {
+    if (!m_program.Build("interface", api, shaders::kUiVertex, shaders::kUiFragment)) return false;
+    m_uScreen = m_program.Uniform("uScreenSize");
+    m_uFont = m_program.Uniform("uFont");
+    m_uPictures = m_program.Uniform("uPictures");
+
+    glGenVertexArrays(1, &m_vao);
+    glGenBuffers(1, &m_vertexBuffer);
+    glGenBuffers(1, &m_indexBuffer);
+    glBindVertexArray(m_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+    const GLsizei stride = kVertexFloats * sizeof(float);
+    const int sizes[] = {2, 2, 2, 4, 4, 4, 2};
+    std::size_t offset = 0;
+    for (unsigned i = 0; i < 7; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+        offset += std::size_t(sizes[i]) * sizeof(float);
+    }
+    glBindVertexArray(0);
+
+    bool fontLoaded = false;
+    for (const char* path : kFontFallbacks) {
+        if (FILE* f = std::fopen(path, "rb")) {
+            std::fclose(f);
+            fontLoaded = m_font.Load(path);
+            if (fontLoaded) break;
+        }
+    }
+    if (!fontLoaded) Log::Error("interface: no DejaVu font found (package fonts-dejavu-core); labels are not drawn");
+
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glGenTextures(1, &m_fontTexture);
+    glBindTexture(GL_TEXTURE_2D, m_fontTexture);
+    if (fontLoaded) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kAtlasWidth, m_font.Height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                     m_font.Pixels().data());
+    } else {
+        const std::uint8_t zero = 0;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &zero);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    glGenTextures(1, &m_pictureTexture);
+    glBindTexture(GL_TEXTURE_2D, m_pictureTexture);
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    m_picturesUploaded = false;
+    return true;
+}
+
+void UiPass::Destroy() {
+    if (m_vao) glDeleteVertexArrays(1, &m_vao);
+    if (m_vertexBuffer) glDeleteBuffers(1, &m_vertexBuffer);
+    if (m_indexBuffer) glDeleteBuffers(1, &m_indexBuffer);
+    if (m_fontTexture) glDeleteTextures(1, &m_fontTexture);
+    if (m_pictureTexture) glDeleteTextures(1, &m_pictureTexture);
+    m_vao = m_vertexBuffer = m_indexBuffer = m_fontTexture = m_pictureTexture = 0;
+    m_vertexBytes = 0;
+    m_indexQuads = 0;
+    m_program.Reset();
+    m_textCache.clear();
+    m_allCanvases.clear();
+    m_drawCanvases.clear();
+}
+
+void UiPass::UploadPictures() {
+    if (!Engine::HasCurrent()) return;
+    const SpriteAtlas* atlas = Engine::Current().FindModule<SpriteAtlas>();
+    if (!atlas || atlas->Pixels().empty()) return;
+    if (m_picturesUploaded && atlas->Version() == m_pictureVersion) return;
+    glBindTexture(GL_TEXTURE_2D, m_pictureTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SpriteAtlas::kSize, SpriteAtlas::kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 atlas->Pixels().data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    m_pictureVersion = atlas->Version();
+    m_picturesUploaded = true;
+}
+
+void UiPass::RefreshCanvases() {
+    Engine& engine = Engine::Current();
+    const std::size_t objects = engine.ObjectCount();
+    if (objects != m_canvasObjectCount || ++m_canvasFrames >= kCanvasRefreshFrames || m_allCanvases.empty()) {
+        // Inactive ones too: a screen switched on by SetActive shows the same frame.
+        m_allCanvases = engine.FindObjectsOfType<Canvas>(true);
+        m_canvasObjectCount = objects;
+        m_canvasFrames = 0;
+    }
+    m_drawCanvases.clear();
+    for (Canvas* c : m_allCanvases) {
+        if (c->IsDestroyRequested() || !c->IsActiveAndEnabled() || !c->IsRootCanvas()) continue;
+        // Insertion keeps creation order among equals: camera canvases, then overlays, by sort order.
+        auto at = m_drawCanvases.end();
+        while (at != m_drawCanvases.begin()) {
+            const Canvas* prev = *(at - 1);
+            const bool after = CanvasRank(prev) < CanvasRank(c) ||
+                               (CanvasRank(prev) == CanvasRank(c) && prev->SortOrder() <= c->SortOrder());
+            if (after) break;
+            --at;
+        }
+        m_drawCanvases.insert(at, c);
+    }
+}
+
+void UiPass::Draw(int width, int height, RenderStats& stats) {
+    if (!m_program.Valid() || !Engine::HasCurrent()) return;
+    ++m_frame;
+    m_vertices.clear();
+    m_quads = 0;
+    RefreshCanvases();
+    for (Canvas* canvas : m_drawCanvases) DrawCanvas(*canvas);
+
+    if (m_frame % kTextCacheFrames == 0) {
+        for (auto it = m_textCache.begin(); it != m_textCache.end();) {
+            it = m_frame - it->second.lastFrame > kTextCacheFrames ? m_textCache.erase(it) : std::next(it);
+        }
+    }
+    if (m_quads == 0) return;
+
+    UploadPictures();
+    glBindVertexArray(m_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+    const auto bytes = GLsizeiptr(m_vertices.size() * sizeof(float));
+    if (bytes > m_vertexBytes) m_vertexBytes = std::max(bytes, m_vertexBytes * 2);
+    glBufferData(GL_ARRAY_BUFFER, m_vertexBytes, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, m_vertices.data());
+    if (std::size_t(m_quads) > m_indexQuads) {
+        m_indexQuads = std::max<std::size_t>(std::size_t(m_quads), m_indexQuads * 2);
+        std::vector<std::uint32_t> indices;
+        indices.reserve(m_indexQuads * 6);
+        for (std::uint32_t q = 0; q < m_indexQuads; ++q) {
+            const std::uint32_t b = q * 4;
+            indices.insert(indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+        }
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                     GL_STATIC_DRAW);
+    }
+    m_program.Use();
+    ShaderProgram::Set(m_uScreen, Vector2(float(width), float(height)));
+    ShaderProgram::Set(m_uFont, 1);
+    ShaderProgram::Set(m_uPictures, 2);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, m_fontTexture);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, m_pictureTexture);
+    glActiveTexture(GL_TEXTURE0);
+    glDrawElements(GL_TRIANGLES, GLsizei(m_quads * 6), GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(0);
+    ++stats.drawCalls;
+    stats.uiQuads += m_quads;
+}
+
+void UiPass::DrawCanvas(Canvas& canvas) {
+    canvas.UpdateLayout();
+    DrawTree(canvas.transform(), true, canvas.EventCamera());
+}
+
+void UiPass::DrawTree(const Transform& node, bool isRoot, Camera* camera) {
+    const GameObject& object = node.gameObject();
+    if (!object.ActiveInHierarchy() || object.IsDestroyRequested()) return;
+    for (const auto& component : object.Components()) {
+        Component* c = component.get();
+        if (!isRoot) {
+            // A disabled nested canvas hides its subtree.
+            if (const auto* nested = dynamic_cast<const Canvas*>(c); nested && !nested->Enabled()) return;
+        }
+    }
+    for (const auto& component : object.Components()) {
+        Component* c = component.get();
+        if (!c->Enabled() || c->IsDestroyRequested()) continue;
+        if (auto* image = dynamic_cast<Image*>(c)) {
+            DrawImage(*image, camera);
+        } else if (auto* text = dynamic_cast<Text*>(c)) {
+            DrawText(*text, camera);
+        }
+    }
+    for (const Transform* child : node.Children()) DrawTree(*child, false, camera);
+}
+
+bool UiPass::Corners(const Component& graphic, Camera* camera, Vector2 (&corners)[4], Vector2& localSize) {
+    const auto* rect = graphic.GetComponent<RectTransform>();
+    if (!rect) return false;
+    const UiRect r = rect->Rect();
+    if (!(r.width > 0.0f) || !(r.height > 0.0f)) return false;
+    const Matrix4x4 m = graphic.transform().LocalToWorldMatrix();
+    const Vector3 world[4] = {m.MultiplyPoint3x4({r.x, r.y, 0}), m.MultiplyPoint3x4({r.x, r.y + r.height, 0}),
+                              m.MultiplyPoint3x4({r.x + r.width, r.y + r.height, 0}),
+                              m.MultiplyPoint3x4({r.x + r.width, r.y, 0})};
+    for (int i = 0; i < 4; ++i) {
+        if (camera) {
+            const Vector3 s = camera->WorldToScreenPoint(world[i]);
+            if (s.z <= 0.0f) return false;  // behind the camera
+            corners[i] = Vector2(s);
+        } else {
+            corners[i] = Vector2(world[i]);
+        }
+    }
+    localSize = r.Size();
+    return true;
+}
+
+void UiPass::PushQuad(const Vector2 (&c)[4], Color color, float kind, float shapeParam, const float (&fill)[4],
+                      Vector2 uvMin, Vector2 uvMax) {
+    const float hx = Vector2::Distance(c[0], c[3]) * 0.5f;
+    const float hy = Vector2::Distance(c[0], c[1]) * 0.5f;
+    const Vector2 local[4] = {{-hx, -hy}, {-hx, hy}, {hx, hy}, {hx, -hy}};
+    const Vector2 uv[4] = {uvMin, {uvMin.x, uvMax.y}, uvMax, {uvMax.x, uvMin.y}};
+    for (int i = 0; i < 4; ++i) {
+        m_vertices.insert(m_vertices.end(),
+                          {c[i].x, c[i].y, local[i].x, local[i].y, hx, hy, color.r, color.g, color.b, color.a, kind,
+                           shapeParam, 0.0f, 0.0f, fill[0], fill[1], fill[2], fill[3], uv[i].x, uv[i].y});
+    }
+    ++m_quads;
+}
+
+void UiPass::DrawImage(Image& image, Camera* camera) {
+    const Color color = image.DrawColor();
+    if (color.a <= 0.0f) return;
+    Vector2 corners[4];
+    Vector2 size;
+    if (!Corners(image, camera, corners, size)) return;
+    // Pixels per canvas unit along the rect's height, for radii and thicknesses.
+    const float scale = Vector2::Distance(corners[0], corners[1]) / size.y;
+
+    float fill[4] = {0, 1, 0, 1};
+    if (image.GetType() == Image::Type::Filled) {
+        const float amount = image.FillAmount();
+        if (amount <= 0.0f) return;
+        fill[1] = amount;
+        switch (image.GetFillMethod()) {
+            case Image::FillMethod::Horizontal:
+                fill[0] = image.GetFillOrigin() == Image::FillOrigin::Right ? 2.0f : 1.0f;
+                break;
+            case Image::FillMethod::Vertical:
+                fill[0] = image.GetFillOrigin() == Image::FillOrigin::Top ? 4.0f : 3.0f;
+                break;
+            case Image::FillMethod::Radial360:
+                fill[0] = 5.0f;
+                switch (image.GetFillOrigin()) {
+                    case Image::FillOrigin::Right: fill[2] = 0.0f; break;
+                    case Image::FillOrigin::Top: fill[2] = 90.0f; break;
+                    case Image::FillOrigin::Left: fill[2] = 180.0f; break;
+                    case Image::FillOrigin::Bottom: fill[2] = 270.0f; break;
+                }
+                fill[3] = image.FillClockwise() ? -1.0f : 1.0f;
+                break;
+        }
+    }
+
+    const Sprite& sprite = image.GetSprite();
+    Vector2 uvMin, uvMax;
+    switch (sprite.kind) {
+        case Sprite::Kind::Rectangle:
+            PushQuad(corners, color, kKindRect, 0.0f, fill, uvMin, uvMax);
+            break;
+        case Sprite::Kind::RoundedRectangle:
+            PushQuad(corners, color, kKindRounded, sprite.cornerRadius * scale, fill, uvMin, uvMax);
+            break;
+        case Sprite::Kind::Circle:
+            PushQuad(corners, color, kKindCircle, 0.0f, fill, uvMin, uvMax);
+            break;
+        case Sprite::Kind::Ring:
+            PushQuad(corners, color, kKindRing, sprite.thickness * scale, fill, uvMin, uvMax);
+            break;
+        case Sprite::Kind::Atlas: {
+            const SpriteAtlas* atlas = Engine::Current().FindModule<SpriteAtlas>();
+            if (atlas && atlas->Find(sprite.name, uvMin, uvMax)) {
+                PushQuad(corners, color, kKindPicture, 0.0f, fill, uvMin, uvMax);
+            } else {
+                if (m_missingPictures.insert(sprite.name).second) {
+                    Log::Error("interface: Image '{}' shows picture '{}', which is not in the sprite atlas; drawn as "
+                               "a plain rectangle",
+                               image.Name(), sprite.name);
+                }
+                PushQuad(corners, color, kKindRect, 0.0f, fill, uvMin, uvMax);
+            }
+            break;
+        }
+    }
+}
+
+void UiPass::DrawText(Text& text, Camera* camera) {
+    if (!m_font.Loaded()) return;
+    if (text.GetColor().a * text.Tint().a <= 0.0f) return;
+    Vector2 corners[4];
+    Vector2 size;
+    if (!Corners(text, camera, corners, size)) return;
+    const float width = Vector2::Distance(corners[0], corners[3]);
+    const float height = Vector2::Distance(corners[0], corners[1]);
+    const float pixelsPerUnit = height / size.y;
+
+    TextCache& cache = m_textCache[&text];
+    cache.lastFrame = m_frame;
+    const bool same = cache.text == text.GetText() && cache.fontSize == text.FontSize() && cache.bold == text.Bold() &&
+                      cache.rich == text.RichTextEnabled() && cache.alignment == int(text.GetAlignment()) &&
+                      cache.color == text.GetColor() && cache.tint == text.Tint() &&
+                      std::fabs(cache.width - width) < 0.01f && std::fabs(cache.height - height) < 0.01f &&
+                      std::fabs(cache.pixelsPerUnit - pixelsPerUnit) < 1e-4f;
+    if (!same) {
+        cache.text = text.GetText();
+        cache.fontSize = text.FontSize();
+        cache.bold = text.Bold();
+        cache.rich = text.RichTextEnabled();
+        cache.alignment = int(text.GetAlignment());
+        cache.color = text.GetColor();
+        cache.tint = text.Tint();
+        cache.width = width;
+        cache.height = height;
+        cache.pixelsPerUnit = pixelsPerUnit;
+        LayoutText(m_font, text, width, height, pixelsPerUnit, cache.glyphs);
+    }
+    // Rect pixels to screen: along the bottom edge and up the left edge, so rotated rects work.
+    const Vector2 origin = corners[0];
+    const Vector2 ax = (corners[3] - corners[0]) / width;
+    const Vector2 ay = (corners[1] - corners[0]) / height;
+    const float fill[4] = {0, 1, 0, 1};
+    for (const PlacedGlyph& g : cache.glyphs) {
+        if (g.color.a <= 0.0f) continue;
+        const Vector2 quad[4] = {origin + ax * g.x0 + ay * g.y0, origin + ax * g.x0 + ay * g.y1,
+                                 origin + ax * g.x1 + ay * g.y1, origin + ax * g.x1 + ay * g.y0};
+        PushQuad(quad, g.color, kKindGlyph, g.edge, fill, g.uvMin, g.uvMax);
+    }
+}
+
+void UiPass::LayoutText(const FontAtlas& font, const Text& text, float width, float height, float pixelsPerUnit,
+                        std::vector<PlacedGlyph>& out) {
+    out.clear();
+    if (!font.Loaded()) return;
+    const std::vector<TextRun> runs = text.Runs();
+
+    // Break the runs into words and line breaks, each piece with its style, then fill lines.
+    struct Piece {
+        std::size_t run;
+        std::size_t begin, end;  // byte range in the run's text
+        float width;             // pixels, kerning inside the piece included
+        bool space;              // a run of spaces (may be dropped at a wrap)
+        bool lineBreak;
+    };
+    std::vector<Piece> pieces;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const std::string& s = runs[r].text;
+        const float px = float(runs[r].fontSize) * pixelsPerUnit;
+        std::size_t i = 0;
+        while (i < s.size()) {
+            if (s[i] == '\n') {
+                pieces.push_back({r, i, i + 1, 0.0f, false, true});
+                ++i;
+                continue;
+            }
+            const bool space = s[i] == ' ';
+            std::size_t j = i;
+            while (j < s.size() && s[j] != '\n' && (s[j] == ' ') == space) ++j;
+            pieces.push_back({r, i, j, font.MeasureLine(std::string_view(s).substr(i, j - i), px), space, false});
+            i = j;
+        }
+    }
+
+    struct Line {
+        std::size_t first, last;  // pieces [first, last)
+        float width = 0;
+        float ascent = 0, descent = 0, height = 0;
+    };
+    std::vector<Line> lines;
+    const float scaleOf = 1.0f / FontAtlas::kBakePixels;
+    auto metrics = [&](Line& line) {
+        float maxPx = 0.0f;
+        for (std::size_t p = line.first; p < line.last; ++p) {
+            maxPx = std::max(maxPx, float(runs[pieces[p].run].fontSize) * pixelsPerUnit);
+        }
+        if (maxPx <= 0.0f) {
+            // An empty line keeps the height of the run it sits in (or the label's size).
+            const std::size_t run = line.first < pieces.size() ? pieces[line.first].run : 0;
+            maxPx = float(runs.empty() ? text.FontSize() : runs[std::min(run, runs.size() - 1)].fontSize) * pixelsPerUnit;
+        }
+        line.ascent = font.Ascent() * maxPx * scaleOf;
+        line.descent = font.Descent() * maxPx * scaleOf;
+        line.height = font.LineHeight() * maxPx * scaleOf;
+    };
+    Line current{0, 0};
+    bool wrapped = false;  // the current line began at a wrap, not at a line break
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+        const Piece& piece = pieces[p];
+        if (piece.lineBreak) {
+            current.last = p;
+            lines.push_back(current);
+            current = Line{p + 1, p + 1};
+            wrapped = false;
+            continue;
+        }
+        // Wrap before a word that would cross the right edge (a lone word too long overflows).
+        if (!piece.space && current.width > 0.0f && current.width + piece.width > width + 0.5f) {
+            current.last = p;
+            // Trailing spaces do not count towards the width of a wrapped line.
+            while (current.last > current.first && pieces[current.last - 1].space) {
+                current.width -= pieces[current.last - 1].width;
+                --current.last;
+            }
+            lines.push_back(current);
+            current = Line{p, p};
+            wrapped = true;
+        }
+        if (piece.space && wrapped && current.first == p) {
+            current.first = current.last = p + 1;  // spaces that start a wrapped line are dropped
+            continue;
+        }
+        current.width += piece.width;
+        current.last = p + 1;
+    }
+    lines.push_back(current);
+    float blockHeight = 0.0f;
+    for (Line& line : lines) {
+        metrics(line);
+        blockHeight += line.height;
+    }
+
+    const Vector2 align = text.AlignmentFraction();
+    float top = align.y * (height - blockHeight) + blockHeight;
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+        const Line& line = lines[li];
+        const float baseline = top - line.ascent - (line.height - (line.ascent - line.descent)) * 0.5f;
+        float pen = align.x * (width - line.width);
+        std::uint32_t previous = 0;
+        std::size_t previousRun = SIZE_MAX;
+        for (std::size_t p = line.first; p < line.last; ++p) {
+            const Piece& piece = pieces[p];
+            const TextRun& run = runs[piece.run];
+            const float px = float(run.fontSize) * pixelsPerUnit;
+            const float s = px * scaleOf;
+            const std::string_view str(run.text);
+            for (std::size_t i = piece.begin; i < piece.end;) {
+                const std::uint32_t cp = FontAtlas::NextCodepoint(str.substr(0, piece.end), i);
+                const FontAtlas::Glyph* g = font.Find(cp);
+                if (!g) continue;
+                // Kerning applies inside a run of one size; across a size change it would be wrong.
+                if (previous && previousRun == piece.run) pen += font.Kerning(previous, cp) * s;
+                if (g->visible) {
+                    out.push_back({pen + g->x0 * s, baseline + g->y0 * s, pen + g->x1 * s, baseline + g->y1 * s,
+                                   g->uvMin, g->uvMax, run.color, run.bold ? kBoldEdge : kRegularEdge});
+                }
+                pen += g->advance * s;
+                previous = cp;
+                previousRun = piece.run;
+            }
+        }
+        top -= line.height;
+    }
+}
+
+}  // namespace engine

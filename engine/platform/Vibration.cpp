@@ -32,29 +32,37 @@ VibrationState& State() {
 #ifdef __ANDROID__
 
 // The game runs inside SDL's activity; its vibrator service is asked with the length as a Java
-// long. Any Java exception is cleared so it cannot surface later in unrelated JNI calls.
+// long (the app needs the VIBRATE permission). No JNI call is made while an exception is
+// pending, and any exception is cleared so it cannot surface later in unrelated calls.
 bool AndroidVibrate(std::int64_t milliseconds) {
     auto* env = static_cast<JNIEnv*>(SDL_AndroidGetJNIEnv());
+    if (!env) return false;
     auto activity = static_cast<jobject>(SDL_AndroidGetActivity());
-    if (!env || !activity) return false;
+    if (!activity) {
+        if (env->ExceptionCheck()) env->ExceptionClear();
+        return false;
+    }
     bool ok = false;
     jclass activityClass = env->GetObjectClass(activity);
     jmethodID getSystemService =
         env->GetMethodID(activityClass, "getSystemService", "(Ljava/lang/String;)Ljava/lang/Object;");
-    jstring name = env->NewStringUTF("vibrator");
-    jobject vibrator = getSystemService ? env->CallObjectMethod(activity, getSystemService, name) : nullptr;
+    jstring name = nullptr;
+    jobject vibrator = nullptr;
+    if (getSystemService && !env->ExceptionCheck()) name = env->NewStringUTF("vibrator");
+    if (name && !env->ExceptionCheck()) vibrator = env->CallObjectMethod(activity, getSystemService, name);
     if (vibrator && !env->ExceptionCheck()) {
         jclass vibratorClass = env->GetObjectClass(vibrator);
         jmethodID vibrate = env->GetMethodID(vibratorClass, "vibrate", "(J)V");
-        if (vibrate) {
+        if (vibrate && !env->ExceptionCheck()) {
             env->CallVoidMethod(vibrator, vibrate, static_cast<jlong>(milliseconds));
             ok = !env->ExceptionCheck();
         }
+        if (env->ExceptionCheck()) env->ExceptionClear();
         env->DeleteLocalRef(vibratorClass);
     }
     if (env->ExceptionCheck()) env->ExceptionClear();
     if (vibrator) env->DeleteLocalRef(vibrator);
-    env->DeleteLocalRef(name);
+    if (name) env->DeleteLocalRef(name);
     env->DeleteLocalRef(activityClass);
     env->DeleteLocalRef(activity);
     return ok;

@@ -2,6 +2,7 @@
 // that every callback arrives on the main thread on a later frame than its call.
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
 
@@ -290,6 +291,28 @@ TEST_F(AdsTest, TraceHasEveryCallAndCallbackWithUnitAndOutcomeButNeverTheKey) {
 
     for (const auto& line : trace) EXPECT_EQ(line.dump().find(adstest::kTestSdkKey), std::string::npos);
     EXPECT_FALSE(log.Contains(adstest::kTestSdkKey));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AdsTest, OutOfRangeTuningFallsBackToTheDefaultsWithALogLine) {
+    LocalAdSettings bad;
+    bad.fillRate = 1.5;
+    bad.loadLatencySeconds = std::nan("");
+    bad.interstitialCountdownSeconds = -3;
+    bad.rewardedCountdownSeconds = 20;  // fine as it is
+    services::ads::LocalAdNetwork network(bad);
+    const LocalAdSettings defaults;
+    EXPECT_EQ(network.Settings().fillRate, defaults.fillRate);
+    EXPECT_EQ(network.Settings().loadLatencySeconds, defaults.loadLatencySeconds);
+    EXPECT_EQ(network.Settings().interstitialCountdownSeconds, defaults.interstitialCountdownSeconds);
+    EXPECT_EQ(network.Settings().rewardedCountdownSeconds, 20);
+    EXPECT_TRUE(log.Contains("fill_rate")) << log.Text();
+    EXPECT_TRUE(log.Contains("load_latency_s"));
+    EXPECT_TRUE(log.Contains("interstitial_countdown_s"));
+    EXPECT_FALSE(log.Contains("rewarded_countdown_s"));
 }
 
 }  // namespace

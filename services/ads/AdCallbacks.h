@@ -6,7 +6,7 @@
 // destroyed) or any callable.
 //
 //   auto& rewarded = services::ads::AdSdk::Callbacks().rewarded;
-//   rewarded.onAdReceivedReward.Add(this, &ApplovinManager::OnRewardedAdReceivedReward);
+//   rewarded.onAdReceivedReward.Add(this, &MyAdsManager::OnReward);
 
 #include <string>
 

@@ -8,9 +8,11 @@ namespace engine {
 
 class CapsuleCollider final : public Collider {
 public:
+    /// Radius in local space, scaled by the larger of the two axes across the capsule.
     float Radius() const { return m_radius; }
     /// Negative or non-finite radii are refused with a log line (0.5 by default).
     void SetRadius(float radius);
+    /// Full length in local space along Direction, caps included.
     float Height() const { return m_height; }
     /// Negative or non-finite heights are refused with a log line (2 by default).
     void SetHeight(float height);

@@ -11,6 +11,7 @@ class CharacterJoint final : public Joint {
 public:
     /// Local axis of the first swing (0, 1, 0 by default).
     Vector3 SwingAxis() const { return m_swingAxis; }
+    /// A zero or non-finite axis is refused with a log line; one along Axis picks any perpendicular.
     void SetSwingAxis(Vector3 axis);
     float LowTwistLimit() const { return m_lowTwist; }
     float HighTwistLimit() const { return m_highTwist; }

@@ -6,17 +6,13 @@
 #include "engine/physics/internal/BodyProxy.h"
 #include "engine/physics/internal/BulletMath.h"
 #include "engine/physics/internal/ColliderProxy.h"
+#include "engine/physics/internal/WorldPose.h"
 
 namespace engine {
 
 using namespace physics_internal;
 
 namespace {
-
-/// The collider's shape frame: the object's rigid frame moved to the (scaled) centre.
-btTransform ShapeFrame(const Transform& t, Vector3 center) {
-    return btTransform(ToBt(t.Rotation()), ToBt(t.TransformPoint(center)));
-}
 
 Vector3 AbsScale(Vector3 s) { return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}; }
 
@@ -65,8 +61,8 @@ float Collider::CheckedSize(float value, float fallback, const char* what) const
 }
 
 Rigidbody* Collider::AttachedRigidbody() const {
-    if (m_proxy) return m_proxy->body ? m_proxy->body->rigidbody : nullptr;
-    // Not in the world (yet): the body it would join.
+    // The rule the world places it by, asked of the scene as it is now (the world itself may
+    // only catch up at its next step).
     for (const Transform* t = &transform(); t; t = t->Parent()) {
         if (Rigidbody* rb = t->gameObject().GetComponent<Rigidbody>(); rb && rb->Enabled()) return rb;
     }

@@ -51,8 +51,11 @@ public:
     /// The point of the shape nearest to `position`; `position` itself when inside.
     Vector3 ClosestPoint(Vector3 position) const;
 
+    /// Joins the physics world (created on first use); its place is settled before the next step or query.
     void OnEnable() override;
+    /// Leaves the world; its trigger pairs end at the next step.
     void OnDisable() override;
+    /// Ends its remaining trigger pairs at once (the other sides hear their exits now).
     void OnDestroy() override;
 
 protected:

@@ -7,6 +7,7 @@ namespace engine {
 
 class HingeJoint final : public Joint {
 public:
+    /// Whether the angle is held between MinAngle and MaxAngle (false by default: it turns freely).
     bool UseLimits() const { return m_useLimits; }
     void SetUseLimits(bool use);
     float MinAngle() const { return m_min; }

@@ -5,6 +5,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/internal/BulletMath.h"
 #include "engine/physics/internal/JointProxy.h"
+#include "engine/physics/internal/WorldPose.h"
 
 namespace engine {
 

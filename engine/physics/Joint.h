@@ -37,6 +37,7 @@ public:
     Vector3 Axis() const { return m_axis; }
     /// A zero or non-finite axis is refused with a log line.
     void SetAxis(Vector3 axis);
+    /// Whether the two joined bodies collide with each other (false by default).
     bool EnableCollision() const { return m_enableCollision; }
     void SetEnableCollision(bool enable);
     /// True while the joint acts in the world (both bodies present).
@@ -46,7 +47,9 @@ public:
     Vector3 WorldAnchor() const;
     Vector3 ConnectedWorldAnchor() const;
 
+    /// Joins the world; the joint acts once both bodies are in it.
     void OnEnable() override;
+    /// Takes the joint out of the world; it keeps its rest pose for when it comes back.
     void OnDisable() override;
 
 protected:

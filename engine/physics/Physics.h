@@ -6,14 +6,12 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/physics/QueryTriggers.h"
 #include "engine/physics/RaycastHit.h"
 
 namespace engine {
 
 class Collider;
-
-/// Whether a query reports trigger colliders.
-enum class QueryTriggers { Include, Ignore };
 
 class Physics {
 public:

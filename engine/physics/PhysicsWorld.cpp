@@ -15,6 +15,7 @@
 #include "engine/physics/internal/CollisionGroups.h"
 #include "engine/physics/internal/ContactTracker.h"
 #include "engine/physics/internal/JointProxy.h"
+#include "engine/physics/internal/WorldPose.h"
 
 namespace engine {
 
@@ -22,11 +23,7 @@ using namespace physics_internal;
 
 namespace {
 
-/// A collider's shape frame: its object's rigid frame moved to the (scaled) centre.
-btTransform ShapeFrame(const Collider& c) {
-    const Transform& t = c.transform();
-    return btTransform(ToBt(t.Rotation()), ToBt(t.TransformPoint(c.Center())));
-}
+btTransform ShapeFrame(const Collider& c) { return physics_internal::ShapeFrame(c.transform(), c.Center()); }
 
 Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
@@ -139,6 +136,10 @@ void PhysicsWorld::ColliderDestroyed(Collider& collider) { m_contacts->ColliderD
 
 void PhysicsWorld::AddBody(Rigidbody& rigidbody) {
     if (rigidbody.m_proxy) return;
+    if (rigidbody.gameObject().GetComponents<Rigidbody>().size() > 1) {
+        Log::Warning("Rigidbody: '{}' has more than one Rigidbody; colliders join the first, the others touch nothing",
+                     rigidbody.Name());
+    }
     auto proxy = std::make_unique<BodyProxy>();
     BodyProxy& b = *proxy;
     b.rigidbody = &rigidbody;
@@ -350,7 +351,8 @@ void PhysicsWorld::PlaceCollider(ColliderProxy& c) {
         m_world->addCollisionObject(c.object.get(), trigger ? kTriggerGroup : kStaticGroup, trigger ? 0 : kDynamicGroup);
         if (target) {
             target->triggers.push_back(&c);
-            target->dirtyShape = true;  // its sweep extent
+            target->minHalfExtent = target->minHalfExtent > 0 ? std::min(target->minHalfExtent, c.minHalfExtent)
+                                                              : c.minHalfExtent;
         }
     } else {
         target->solids.push_back(&c);
@@ -553,8 +555,12 @@ void PhysicsWorld::BuildJoint(JointProxy& j) {
     const bool otherMissing = joint.m_hasConnected && (!other || !other->inWorld);
     if (!own || !own->inWorld || otherMissing) {
         if (!j.warnedWaiting) {
-            Log::Debug("Joint: '{}' waits for {}", joint.Name(),
-                       !own ? "a rigid body on its object" : "its connected body");
+            if (!ownBody || !ownBody->Enabled()) {
+                Log::Warning("Joint: '{}' has no enabled Rigidbody on its object; it does nothing until one comes",
+                             joint.Name());
+            } else {
+                Log::Debug("Joint: '{}' waits for its connected body", joint.Name());
+            }
         }
         j.warnedWaiting = true;
         // A connected body that is gone for good never comes back; stop asking.
@@ -661,9 +667,7 @@ void PhysicsWorld::WriteBack() {
     std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     for (auto& [depth, b] : order) {
         const btTransform frame = b->body->getWorldTransform() * b->offset.inverse();
-        Transform& t = b->rigidbody->transform();
-        t.SetPosition(FromBt(frame.getOrigin()));
-        t.SetRotation(FromBt(frame.getRotation()));
+        SetWorldFrame(b->rigidbody->transform(), frame);
         b->lastObjectFrame = frame;
         m_world->updateSingleAabb(b->body.get());
     }

@@ -49,11 +49,14 @@ struct JointProxy;
 
 class PhysicsWorld final : public EngineModule {
 public:
+    /// An empty world with gravity (0, -9.81, 0). Made by the engine through GetModule.
     PhysicsWorld();
+    /// Lets go of any component still registered (they normally all leave first).
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
+    /// Gravity in m/s².
     Vector3 Gravity() const { return m_gravity; }
     /// Applies to every dynamic body that uses gravity. Non-finite values are refused (logged).
     void SetGravity(Vector3 gravity);
@@ -64,15 +67,18 @@ public:
     /// Brings Bullet up to date with the scene without stepping: the queries call it.
     void SyncTransforms();
 
-    /// See Physics::RaycastAll; `direction` must be unit length here.
+    /// See Physics::RaycastAll; inputs are checked there (`direction` unit length, distance positive, finite).
     std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, QueryTriggers triggers);
+    /// See Physics::Raycast; same preconditions. Fills `hit` only when it returns true.
     bool RaycastNearest(Vector3 origin, Vector3 direction, float maxDistance, QueryTriggers triggers, RaycastHit& hit);
+    /// See Physics::OverlapSphere; `radius` is at least zero and finite.
     std::vector<Collider*> OverlapSphere(Vector3 center, float radius, QueryTriggers triggers);
 
     /// Steps taken so far.
     std::int64_t StepCount() const { return m_steps; }
     /// Trigger pairs currently touching.
     std::size_t TriggerPairCount() const;
+    /// Colliders and rigid bodies in the world (enabled and active).
     std::size_t ColliderCount() const { return m_colliders.size(); }
     std::size_t BodyCount() const { return m_bodies.size(); }
     /// Sweeps run in the last step (for tests and the benchmark).

@@ -4,6 +4,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/internal/BodyProxy.h"
 #include "engine/physics/internal/BulletMath.h"
+#include "engine/physics/internal/WorldPose.h"
 
 namespace engine {
 

@@ -11,7 +11,9 @@
 // is marked continuous, is swept from its previous to its current pose against every trigger
 // (and, when it is a trigger itself, every solid), so it cannot pass through one unseen. This
 // covers transform-driven kinematic bullets. Continuous dynamic bodies also use Bullet's own
-// motion clamping against solids.
+// motion clamping against solids. The sweep starts where the body ended the previous step, or
+// where it was when it joined the world or was teleported: place a pooled bullet before enabling
+// it (or use Teleport), or the way from its old place is swept too.
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -30,11 +32,13 @@ public:
     float Mass() const { return m_mass; }
     void SetMass(float mass);
 
+    /// Kinematic bodies are moved by their transform, not by forces (false by default).
     bool IsKinematic() const { return m_kinematic; }
     /// Kinematic: follows the transform. Dynamic: simulation takes the transform over from its
     /// current pose, starting at rest, and writes the pose back after each step.
     void SetIsKinematic(bool kinematic);
 
+    /// Whether world gravity pulls the body (true by default; kinematic bodies never feel it).
     bool UseGravity() const { return m_useGravity; }
     void SetUseGravity(bool use);
 
@@ -46,6 +50,7 @@ public:
     float AngularDrag() const { return m_angularDrag; }
     void SetAngularDrag(float drag);
 
+    /// Whether the body's rotation is held (false by default).
     bool FreezeRotation() const { return m_freezeRotation; }
     /// Frozen: the body keeps its orientation (angular velocity is cleared); released: it turns again.
     void SetFreezeRotation(bool freeze);
@@ -83,10 +88,14 @@ public:
 
     /// Puts a dynamic body to rest until something touches it or WakeUp is called.
     void Sleep();
+    /// Makes a sleeping body simulate again (forces, velocity changes and contacts also do).
     void WakeUp();
+    /// True while a dynamic body in the world rests asleep.
     bool IsSleeping() const;
 
+    /// Joins the physics world with any velocity given before; colliders below it join the body.
     void OnEnable() override;
+    /// Leaves the world (its joints let go); it comes back at rest.
     void OnDisable() override;
 
 private:

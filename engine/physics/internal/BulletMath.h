@@ -17,15 +17,19 @@ inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
 inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 
-/// The rigid (unscaled) world frame of a transform.
-inline btTransform ObjectFrame(const Transform& t) { return btTransform(ToBt(t.Rotation()), ToBt(t.Position())); }
 
-/// True when two frames differ by less than what a game could mean as a move.
+/// True when two frames differ by less than what a game could mean as a move (a tenth of a
+/// millimetre, a sixth of a degree).
 inline bool SameFrame(const btTransform& a, const btTransform& b) {
     const btVector3 d = a.getOrigin() - b.getOrigin();
     const btScalar tolerance = btScalar(1e-4) + btScalar(1e-6) * a.getOrigin().length();
     if (d.length2() > tolerance * tolerance) return false;
-    return btFabs(a.getRotation().dot(b.getRotation())) > btScalar(1.0 - 2e-6);
+    // trace(Aᵀ B) = 1 + 2 cos(angle between them), about 3 - angle² when small.
+    const btMatrix3x3& ra = a.getBasis();
+    const btMatrix3x3& rb = b.getBasis();
+    btScalar trace = 0;
+    for (int c = 0; c < 3; ++c) trace += ra.getColumn(c).dot(rb.getColumn(c));
+    return trace > btScalar(3.0 - 8e-6);
 }
 
 inline bool IsFinite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }

@@ -116,6 +116,23 @@ TEST(Rigidbody, NestedDynamicBodiesAreWrittenBackParentFirst) {
     EXPECT_NEAR(child.transform().Position().x, 2.0f, 1e-4f);
 }
 
+TEST(Rigidbody, BodyUnderATurnedScaledParentFallsInWorldSpace) {
+    Engine e;
+    GameObject& holder = GameObject::Create("holder");
+    holder.transform().SetPosition({1, 2, 3});
+    holder.transform().SetRotation(Quaternion::Euler(20, 70, -10));
+    holder.transform().SetLocalScale({2, 0.5f, 3});
+    GameObject& ball = Sphere("ball", {4, 8, -1}, 0.1f, false, &holder.transform());
+    const Quaternion turned = ball.transform().Rotation();
+    Body(ball, false);
+    Step(e, 10);
+    Vector3 p = ball.transform().Position();
+    EXPECT_NEAR(p.x, 4.0f, 1e-3f);
+    EXPECT_NEAR(p.y, 8.0f - FallAfter(10), 1e-3f);
+    EXPECT_NEAR(p.z, -1.0f, 1e-3f);
+    EXPECT_EQ(ball.transform().Rotation(), turned);
+}
+
 TEST(Rigidbody, CompoundOfChildCollidersRestsOnTheFloor) {
     Engine e;
     Box("floor", {0, -0.5f, 0}, {20, 1, 20});

@@ -70,6 +70,7 @@ TEST_F(PassThrough, SolidAgainstSolidIsNoTriggerPair) {
 TEST_F(PassThrough, ColliderOnAChildReportsToTheBodyObjectToo) {
     GameObject& hand = Sphere("hand", {-3, 0, 0}, 0.1f, false, &ball.transform());
     ContactLog& handLog = Listen(hand);
+    EXPECT_EQ(ColliderOf(hand).AttachedRigidbody(), &body) << "known before the world's next step";
     hand.transform().SetLocalPosition({1.5f, 0, 0});
     ball.transform().SetPosition({-2, 0, 0});  // hand at -0.5: inside; ball at -2: outside
     Step(e);

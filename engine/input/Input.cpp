@@ -26,6 +26,10 @@ struct InputState {
 
     bool quit = false;
     InputRecorder* recorder = nullptr;
+
+    int captures = 0;            // overlays that own the pointer
+    bool pressCaptured = false;  // the current (or last) press began while captured
+    bool Hidden() const { return captures > 0 || pressCaptured; }
 };
 
 InputState& State() {
@@ -101,6 +105,7 @@ void Input::BeginFrame() {
                 if (!s.pointerHeld) {
                     s.pointerHeld = true;
                     s.pointerDown = true;
+                    s.pressCaptured = s.captures > 0;
                     touchFrom = s.position;
                 }
                 break;
@@ -134,11 +139,28 @@ void Input::BeginFrame() {
 
 void Input::Reset() { State() = InputState{}; }
 
-bool Input::GetMouseButtonDown(int button) { return button == kPrimaryButton && State().pointerDown; }
-bool Input::GetMouseButton(int button) { return button == kPrimaryButton && State().pointerHeld; }
-bool Input::GetMouseButtonUp(int button) { return button == kPrimaryButton && State().pointerUp; }
+bool Input::GetMouseButtonDown(int button) {
+    return button == kPrimaryButton && State().pointerDown && !State().Hidden();
+}
+bool Input::GetMouseButton(int button) {
+    return button == kPrimaryButton && State().pointerHeld && !State().Hidden();
+}
+bool Input::GetMouseButtonUp(int button) {
+    return button == kPrimaryButton && State().pointerUp && !State().Hidden();
+}
+void Input::SetPointerCaptured(bool captured) {
+    int& n = State().captures;
+    n = captured ? n + 1 : (n > 0 ? n - 1 : 0);
+}
+bool Input::PointerCaptured() { return State().captures > 0; }
+bool Input::RawPointerDown() { return State().pointerDown; }
+bool Input::RawPointerHeld() { return State().pointerHeld; }
+bool Input::RawPointerUp() { return State().pointerUp; }
 Vector2 Input::MousePosition() { return State().position; }
-int Input::TouchCount() { return State().pointerHeld || State().pointerUp ? 1 : 0; }
+int Input::TouchCount() {
+    const InputState& s = State();
+    return (s.pointerHeld || s.pointerUp) && !s.Hidden() ? 1 : 0;
+}
 
 Touch Input::GetTouch(int index) {
     const InputState& s = State();

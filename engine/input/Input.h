@@ -60,6 +60,17 @@ public:
     /// Queues one event (its time is ignored); KeyPress queues a down then an up.
     static void Queue(const InputEvent& event);
 
+    /// While captured (a full-screen ad is up), the pointer reads above report nothing, and so
+    /// does every press that began while captured, until it is released. The interface still
+    /// sees the pointer through the raw reads, so the overlay's own buttons work. Captures nest:
+    /// each true is undone by one false (two overlays up at once release when both close).
+    static void SetPointerCaptured(bool captured);
+    static bool PointerCaptured();
+    /// The pointer as it is, captured or not: for the interface's event routing only.
+    static bool RawPointerDown();
+    static bool RawPointerHeld();
+    static bool RawPointerUp();
+
     /// Observer that sees every queued event (nullptr for none). The caller keeps it alive
     /// until it is replaced, Reset, or destroyed (an InputRecorder detaches itself).
     static void SetRecorder(InputRecorder* recorder);

@@ -99,9 +99,10 @@ void EventSystem::Process() {
     m_lastFrame = frame;
 
     const Vector2 position = Input::MousePosition();
-    const bool down = Input::GetMouseButtonDown(Input::kPrimaryButton);
-    const bool held = Input::GetMouseButton(Input::kPrimaryButton);
-    const bool up = Input::GetMouseButtonUp(Input::kPrimaryButton);
+    // Raw reads: an overlay that captures the pointer from the game still needs its buttons.
+    const bool down = Input::RawPointerDown();
+    const bool held = Input::RawPointerHeld();
+    const bool up = Input::RawPointerUp();
 
     if (down) {
         // A press we never saw released (input reset) ends before the new one starts.

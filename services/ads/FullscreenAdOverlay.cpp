@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/input/Input.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "services/ads/AdUi.h"
@@ -27,7 +28,10 @@ AdLayout CornerButton(engine::Vector2 size) {
 FullscreenAdOverlay::FullscreenAdOverlay(int sortOrder, Handlers handlers)
     : m_sortOrder(sortOrder), m_handlers(std::make_shared<Handlers>(std::move(handlers))) {}
 
-FullscreenAdOverlay::~FullscreenAdOverlay() { AdUi::DestroyRoot(m_root); }
+FullscreenAdOverlay::~FullscreenAdOverlay() {
+    if (m_open) engine::Input::SetPointerCaptured(false);
+    AdUi::DestroyRoot(m_root);
+}
 
 void FullscreenAdOverlay::EnsureBuilt() {
     if (m_root) return;
@@ -78,6 +82,8 @@ void FullscreenAdOverlay::EnsureBuilt() {
 void FullscreenAdOverlay::Open(AdFormat format, double seconds) {
     EnsureBuilt();
     m_format = format;
+    // The ad owns the pointer while it is up: a tap on it must not shoot in the game below.
+    if (!m_open) engine::Input::SetPointerCaptured(true);
     m_open = true;
     m_shownSeconds = -1;
     if (m_creativeImage) m_creativeImage->SetColor(format == AdFormat::Rewarded ? kRewardedCard : kInterstitialCard);
@@ -109,6 +115,7 @@ void FullscreenAdOverlay::SetCountdown(double secondsLeft) {
 }
 
 void FullscreenAdOverlay::Close() {
+    if (m_open) engine::Input::SetPointerCaptured(false);
     m_open = false;
     if (m_root) m_root->SetActive(false);
 }

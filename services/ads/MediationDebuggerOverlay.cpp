@@ -1,5 +1,6 @@
 #include "services/ads/MediationDebuggerOverlay.h"
 
+#include "engine/input/Input.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "services/ads/AdUi.h"
@@ -18,7 +19,10 @@ constexpr float kHeaderHeight = 180.0f;
 MediationDebuggerOverlay::MediationDebuggerOverlay(int sortOrder, std::function<void()> onClose)
     : m_sortOrder(sortOrder), m_onClose(std::make_shared<std::function<void()>>(std::move(onClose))) {}
 
-MediationDebuggerOverlay::~MediationDebuggerOverlay() { AdUi::DestroyRoot(m_root); }
+MediationDebuggerOverlay::~MediationDebuggerOverlay() {
+    if (m_open) engine::Input::SetPointerCaptured(false);
+    AdUi::DestroyRoot(m_root);
+}
 
 void MediationDebuggerOverlay::EnsureBuilt() {
     if (m_root) return;
@@ -43,12 +47,14 @@ void MediationDebuggerOverlay::EnsureBuilt() {
 
 void MediationDebuggerOverlay::Open() {
     EnsureBuilt();
+    if (!m_open) engine::Input::SetPointerCaptured(true);
     m_open = true;
     m_root->SetActive(true);
     SetLines(m_lines);
 }
 
 void MediationDebuggerOverlay::Close() {
+    if (m_open) engine::Input::SetPointerCaptured(false);
     m_open = false;
     if (m_root) m_root->SetActive(false);
 }

@@ -173,3 +173,23 @@ TEST_F(InputTest, NonFinitePositionsAreDroppedWithALogLine) {
 
 }  // namespace
 }  // namespace engine
+
+TEST(InputCapture, APressThatBeganUnderAnOverlayStaysHiddenUntilReleased) {
+    engine::Input::Reset();
+    engine::Input::SetPointerCaptured(true);
+    engine::Input::QueuePointerDown(100, 100);
+    engine::Input::BeginFrame();
+    EXPECT_FALSE(engine::Input::GetMouseButtonDown(0));
+    EXPECT_TRUE(engine::Input::RawPointerDown());
+    engine::Input::SetPointerCaptured(false);  // the ad closes while the finger is still down
+    engine::Input::BeginFrame();
+    EXPECT_FALSE(engine::Input::GetMouseButton(0));
+    engine::Input::QueuePointerUp();
+    engine::Input::BeginFrame();
+    EXPECT_FALSE(engine::Input::GetMouseButtonUp(0));
+    EXPECT_EQ(engine::Input::TouchCount(), 0);
+    engine::Input::QueuePointerDown(100, 100);  // the next tap is the game's again
+    engine::Input::BeginFrame();
+    EXPECT_TRUE(engine::Input::GetMouseButtonDown(0));
+    engine::Input::Reset();
+}

@@ -153,6 +153,7 @@ TEST_F(OverlayTest, TheOverlaySwallowsThePointer) {
 
     AdSdk::ShowInterstitial(kInter);
     Frame();
+    EXPECT_TRUE(engine::Input::PointerCaptured()) << "game code reading the pointer must not see ad taps";
     TapAt({20, 1260});   // the backdrop, below the creative
     TapAt({360, 640});   // the creative: a click on the ad, not the game
     EXPECT_EQ(*gameClicks, 1);
@@ -161,6 +162,7 @@ TEST_F(OverlayTest, TheOverlaySwallowsThePointer) {
     Run(1.1);
     Tap(*Local().ShowingAd()->closeButton);
     EXPECT_EQ(*gameClicks, 1) << "the closing tap belongs to the ad";
+    EXPECT_FALSE(engine::Input::PointerCaptured());
     TapAt({360, 640});
     EXPECT_EQ(*gameClicks, 2);
 }

@@ -17,8 +17,9 @@
 #include "game/Players/Humanoid.h"
 
 namespace engine {
+class Slider;
 class Transform;
-}
+}  // namespace engine
 
 namespace Levels {
 class Way;
@@ -100,9 +101,10 @@ private:
     void sliderValueNew();
     void SetSlider();
     void SliderSetValue();
-    /// Fills the segment named by jh - 1 at each step of a 1.5 s tween (none when jh is 0).
-    void FillPreviousSegment();
+    /// Fills, over 1.5 s from `from`, the segment named by jh - 1 at each step of the tween.
+    void StartFillTween(float from);
     void LightMarker(int index);
+    engine::Slider* Segment(int index) const;
     SliderController* Bar() const;
 
     engine::Ref<Levels::Way> _way;

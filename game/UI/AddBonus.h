@@ -35,7 +35,7 @@ public:
     /// cannot be counted (logged); without a camera or a label the popup is skipped (logged).
     void DrawBonus(engine::Vector3 position, int count);
 
-    /// The label pool, for inspection.
+    /// The label pool, for tests and tools.
     const PoolObj<BonusItem>& PoolBonus() const { return _poolBonus; }
 
 private:

@@ -97,6 +97,13 @@ EnemyParts AddEnemy(Levels::Obstacle& obstacle, engine::Vector3 localPosition, c
     for (std::size_t i = 0; i < options.walkPoints.size(); ++i) {
         enemy._walkPoints.emplace_back(&Point(obstacle, name + "/Walk " + std::to_string(i), options.walkPoints[i]));
     }
+    // The main body: dynamic with its rotation frozen, as a character standing on its feet; no
+    // gravity, as these scenes have no ground. It has no solid shape of its own, so it never
+    // shoves the parts.
+    auto& mainBody = root.AddComponent<engine::Rigidbody>();
+    mainBody.SetUseGravity(false);
+    mainBody.SetFreezeRotation(true);
+    enemy._rigidbody = &mainBody;
     auto& outline = root.AddComponent<engine::Outline>();
     outline.SetEnabled(false);
     enemy._outline = &outline;
@@ -130,8 +137,6 @@ EnemyParts AddEnemy(Levels::Obstacle& obstacle, engine::Vector3 localPosition, c
         Target& spinePart = AddPart(*spine, Constants::HumanBody::BODY, enemy);
         AddPart(*head, Constants::HumanBody::HEAD, enemy);
         auto* hipsBody = hipsPart.GetComponent<engine::Rigidbody>();
-        hipsBody->SetFreezeRotation(true);
-        enemy._rigidbody = hipsBody;
         spine->gameObject().AddComponent<engine::CharacterJoint>().SetConnectedBody(hipsBody);
         head->gameObject().AddComponent<engine::CharacterJoint>().SetConnectedBody(
             spinePart.GetComponent<engine::Rigidbody>());
@@ -140,10 +145,6 @@ EnemyParts AddEnemy(Levels::Obstacle& obstacle, engine::Vector3 localPosition, c
         sphere.SetIsTrigger(true);
         sphere.SetRadius(options.triggerRadius);
         sphere.SetCenter({0, 1, 0});
-        auto& rb = root.AddComponent<engine::Rigidbody>();
-        rb.SetIsKinematic(true);
-        rb.SetFreezeRotation(true);
-        enemy._rigidbody = &rb;
     }
     obstacle._enemies.emplace_back(&enemy);
     return PartsOf(enemy);

@@ -4,11 +4,12 @@
 // carry the hit volumes), standing, patrolling or covered, a few lines per test. Call inside a
 // scene build, usually from an ObstacleFill (SceneKit.h).
 //
-// The parts are solid colliders on kinematic bodies, each with a Target of the enemy, tagged
-// "Body" (hips, spine) or "Head" (head); the hips body is the main physics body, rotation frozen.
-// An enemy gets either ragdoll parts or a trigger of its own (a sphere on a kinematic body at its
-// root, for contacts with the enemy itself), never both: a trigger around its own parts would
-// report contacts with them.
+// The main physics body sits on the enemy's root: dynamic, rotation frozen, no gravity and no
+// solid shape (the blast pushes it; the scenes have no ground). The ragdoll parts are solid
+// colliders on kinematic bodies jointed together, each with a Target of the enemy, tagged "Body"
+// (hips, spine) or "Head" (head); the enemy's death turns them dynamic. An enemy gets either
+// ragdoll parts or a trigger of its own (a sphere at its root, for contacts with the enemy
+// itself), never both: a trigger around its own parts would report contacts with them.
 
 #include <string>
 #include <vector>
@@ -70,7 +71,7 @@ struct EnemyParts {
     engine::Ref<engine::Outline> outline;
     engine::Ref<Players::Gun> gun;
     engine::Ref<Players::Bullet> bullet;
-    /// The main physics body (the hips part; the root's body without ragdoll).
+    /// The main physics body, on the root.
     engine::Ref<engine::Rigidbody> rigidbody;
     /// Ragdoll hit volumes (empty without ragdoll).
     engine::Ref<Target> head;

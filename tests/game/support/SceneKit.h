@@ -6,13 +6,13 @@
 //
 // Extension points. The kits of the other pieces live beside this one, each in its own files,
 // and plug in here:
-//   - enemies (standing, patrolling, covered): functions that take the Levels::Obstacle& of a
-//     placed obstacle or of an ObstacleFill (below) and add Players::Enemy objects to its
-//     _enemies, e.g. AddStandingEnemy(obstacle, localPosition) in EnemyKit.h;
-//   - explosive props: functions that take an Obstacle& (or a parent transform) in PropKit.h;
-//   - the player character, the camera: PlayerKit.h, given the FlowLevel below;
-//   - the screens and the joystick: ScreenKit.h / JoystickKit.h; the joystick goes into
-//     LevelManager::_joystick (FlowLevel::manager).
+//   - enemies (standing, patrolling, covered): EnemyKit.h, AddEnemy(obstacle, localPosition,
+//     options) on the Levels::Obstacle& of a placed obstacle or of an ObstacleFill (below);
+//   - explosive props: PropKit.h, AddProp(parent, localPosition, options);
+//   - the player character, its gun, bullets, the camera, the joystick and scripted input:
+//     ShootingKit.h, AddPlayer(FlowLevel&, options) and friends; the joystick goes into
+//     LevelManager::_joystick (FlowLevel::manager);
+//   - HUD canvas, coin popups and effects: HudKit.h; the screens: the screens' kit.
 // An ObstacleFill runs on every build of an obstacle template (the template and each clone the
 // generator makes), so enemies added there exist in every generated obstacle.
 

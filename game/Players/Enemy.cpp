@@ -55,7 +55,7 @@ engine::Transform* Enemy::PlayerTransform() const {
 }
 
 void Enemy::Walk() {
-    if (_stay || !Alive()) return;
+    if (_stay || !Alive() || _walkPoints.empty()) return;
     if (_walkPointId >= int(_walkPoints.size())) _walkPointId = 0;
     engine::Transform* point = _walkPoints[std::size_t(_walkPointId)].Get();
     RotateToObject(point);

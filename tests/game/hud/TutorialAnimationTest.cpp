@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Ref.h"
 #include "engine/input/Input.h"
@@ -187,6 +189,7 @@ TEST(ButtonMovement, SlidesToLocalYMinusEightyOnceWhilePulsingForever) {
 }
 
 struct PulseCase {
+    const char* name;
     UI::AnimationState state;
     float scaleAtHalfSecond;
 };
@@ -214,9 +217,10 @@ TEST_P(AnimateButtonTest, OnlyTheScaleStatePulses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, AnimateButtonTest,
-                         ::testing::Values(PulseCase{UI::AnimationState::Scale, 1.1f},
-                                           PulseCase{UI::AnimationState::Rotate, 1.0f},
-                                           PulseCase{UI::AnimationState::Transparency, 1.0f},
-                                           PulseCase{UI::AnimationState::Move, 1.0f}));
+                         ::testing::Values(PulseCase{"Scale", UI::AnimationState::Scale, 1.1f},
+                                           PulseCase{"Rotate", UI::AnimationState::Rotate, 1.0f},
+                                           PulseCase{"Transparency", UI::AnimationState::Transparency, 1.0f},
+                                           PulseCase{"Move", UI::AnimationState::Move, 1.0f}),
+                         [](const ::testing::TestParamInfo<PulseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,6 +6,10 @@
 #include "engine/core/Engine.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/Levels/LevelManager.h"
+#include "game/Players/Body.h"
+#include "game/Players/Player.h"
+#include "game/UI/UIManager.h"
+#include "tests/game/support/EnemyKit.h"
 #include "tests/game/support/GameWorld.h"
 #include "tests/game/support/SceneKit.h"
 
@@ -218,6 +222,55 @@ TEST_F(GameStatusTest, ASecondManagerDestroysItselfAndAReloadStartsAfresh) {
     EXPECT_NE(LevelManager::Instance.Get(), first);
     EXPECT_EQ(LevelManager::Instance->GameStatus(), S);
     EXPECT_EQ(world.Engine().SceneLoadCount(), 2);
+}
+
+TEST_F(GameStatusTest, CoinPowerAddsItsDifferenceToTheCounterOnScreen) {
+    UI::UIManager* ui = nullptr;
+    world.LoadLevel([&] {
+        GameTest::AddLevelManager();
+        ui = &engine::GameObject::Create("UI").AddComponent<UI::UIManager>();
+    });
+    world.Step();
+    ASSERT_EQ(ui->Money(), 0);
+    for (auto [value, shown] : std::vector<std::pair<int, int>>{{5, 5}, {5, 5}, {12, 12}, {3, 3}}) {
+        Manager().SetCoinPower(value);
+        EXPECT_EQ(Manager().CoinPower(), value);
+        EXPECT_EQ(ui->Money(), shown);
+    }
+}
+
+TEST_F(GameStatusTest, ResurrectionStandsThePlayerUpThenPlaysOn) {
+    UI::UIManager* ui = nullptr;
+    Players::Player* player = nullptr;
+    engine::GameObject* loseScreen = nullptr;
+    engine::PlayerPrefs::SetInt("Level", 3);
+    world.LoadLevel([&] {
+        GameTest::AddAmplitudeManager();
+        GameTest::AddLevelManager();
+        ui = &engine::GameObject::Create("UI").AddComponent<UI::UIManager>();
+        loseScreen = &engine::GameObject::Create("Lose");
+        loseScreen->SetActive(false);
+        ui->_loseUI = loseScreen;
+        player = &GameTest::AddStandInPlayer({0, 0, 0});
+        // A body without clips: "StandUp" has length 0, so the callback comes a frame later.
+        player->_body = &engine::GameObject::Create("Body", &player->transform()).AddComponent<Players::Body>();
+        recorder = &engine::GameObject::Create("Recorder").AddComponent<StatusRecorder>();
+    });
+    world.Step();
+    Manager().SetGameStatus(P);
+    player->SetAlive(false);
+    ASSERT_EQ(Manager().GameStatus(), L);
+    ASSERT_TRUE(loseScreen->ActiveSelf());
+
+    Manager().ResurrectPlayer();
+    EXPECT_FALSE(loseScreen->ActiveSelf());
+    EXPECT_FALSE(player->Alive()) << "not before the stand-up clip is over";
+    EXPECT_EQ(Manager().GameStatus(), L);
+    world.Step(2);
+    EXPECT_TRUE(player->Alive());
+    EXPECT_EQ(Manager().GameStatus(), P);
+    EXPECT_EQ(recorder->changes.back().seenFrom, L);
+    EXPECT_THAT(LevelEvents(), ElementsAre("level_started{level_id=3}", "level_failed{level_id=3}"));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "game/Levels/Way.h"
 #include "game/Levels/WayPoint.h"
 #include "game/Players/Enemy.h"
+#include "game/Players/Player.h"
+#include "tests/game/support/EnemyKit.h"
 #include "tests/game/support/GameWorld.h"
 #include "tests/game/support/SceneKit.h"
 
@@ -194,6 +196,32 @@ TEST_F(RouteModelTest, SetEnvironmentsStopsAtTheShorterList) {
         for (auto& v : way->_environments[static_cast<std::size_t>(s)]->_environments) EXPECT_FALSE(v->ActiveSelf());
     way->SetEnvironments({0, 1, 1, 1, 1});
     EXPECT_TRUE(way->_environments[2]->_environments[1]->ActiveSelf());
+}
+
+TEST_F(RouteModelTest, NearObjectIsTheEnemyNearestThePlayerFoundOnceAndKept) {
+    Levels::Way* way = nullptr;
+    Players::Player* player = nullptr;
+    std::vector<Players::Enemy*> enemies;
+    Build([&] {
+        way = &GameTest::AddRoute("Route", 2);
+        Levels::Obstacle& o = GameTest::AddPlacedObstacle(StopOf(*way, 0));
+        o.transform().SetPosition({0, 0, 0});
+        for (engine::Vector3 at : {engine::Vector3{0, 0, 9}, engine::Vector3{3, 0, 4}, engine::Vector3{-3, 0, 4}})
+            enemies.push_back(&GameTest::AddBareEnemy(o, at));
+        player = &GameTest::AddStandInPlayer({0, 0, 0});
+    });
+    Levels::WayPoint& stop = StopOf(*way, 0);
+    for (auto* e : enemies) e->SetAlive(false);  // dead enemies still count
+    EXPECT_EQ(stop.NearObject(), &enemies[1]->transform()) << "of two at the same distance, the first";
+    player->transform().SetPosition({0, 0, 10});
+    EXPECT_EQ(stop.NearObject(), &enemies[1]->transform()) << "kept once found";
+    EXPECT_EQ(StopOf(*way, 1).NearObject(), nullptr);
+
+    engine::Object::Destroy(&enemies[1]->gameObject());
+    world.Step();
+    EXPECT_EQ(stop.NearObject(), &enemies[0]->transform()) << "looked for again once the kept one is gone";
+    EXPECT_EQ(stop.MoveLook(), stop.Obstacle()->MoveLook());
+    EXPECT_EQ(StopOf(*way, 1).MoveLook(), player->MoveLook()) << "an empty stop follows the player character";
 }
 
 }  // namespace

@@ -114,8 +114,6 @@ private:
     std::int32_t _money = 0;
     /// The LevelManager whose ResurrectPlayer was subscribed to the reward event (to take it off).
     engine::Ref<Levels::LevelManager> m_resurrectTarget;
-    /// StartTutor subscribed StopTutor to this joystick (to take it off at destroy).
-    bool m_tutorSubscribed = false;
 };
 
 }  // namespace UI

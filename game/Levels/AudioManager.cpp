@@ -1,5 +1,7 @@
 #include "game/Levels/AudioManager.h"
 
+#include <limits>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -21,10 +23,11 @@ void AudioManager::Awake() {
 void AudioManager::InitAudio() {
     if (!engine::PlayerPrefs::HasKey(Constants::Prefs::AUDIO_VOLUME))
         engine::PlayerPrefs::SetFloat(Constants::Prefs::AUDIO_VOLUME, Constants::Number::AUDIO_ON);
-    float volume = engine::PlayerPrefs::GetFloat(Constants::Prefs::AUDIO_VOLUME, Constants::Number::AUDIO_ON);
+    // Not a number comes back when the key holds another kind of value.
+    float volume = engine::PlayerPrefs::GetFloat(Constants::Prefs::AUDIO_VOLUME, std::numeric_limits<float>::quiet_NaN());
     if (!(volume >= Constants::Number::AUDIO_OFF)) {
-        // Only a store changed outside the game holds a negative volume or not a number.
-        engine::Log::Warning("AudioManager: stored \"{}\" = {} is not a volume; sound is off",
+        // Only a store changed outside the game holds a negative volume or something else.
+        engine::Log::Warning("AudioManager: stored \"{}\" is not a volume ({}); sound is off",
                              Constants::Prefs::AUDIO_VOLUME, volume);
         volume = Constants::Number::AUDIO_OFF;
     }

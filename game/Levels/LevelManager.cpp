@@ -35,11 +35,9 @@ void SetSpeedLines(bool value) {
 }  // namespace
 
 void LevelManager::Awake() {
-    if (Instance) {
-        Destroy(&gameObject());
-        return;
-    }
-    Instance = this;
+    if (Instance) Destroy(&gameObject());
+    else Instance = this;
+    // Either way: the flag must exist before the first frame reads it.
     if (!engine::PlayerPrefs::HasKey(Constants::Prefs::IS_CONTINUE))
         engine::PlayerPrefs::SetInt(Constants::Prefs::IS_CONTINUE, Constants::Number::FALSE);
 }

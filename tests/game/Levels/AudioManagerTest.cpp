@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
@@ -52,12 +54,16 @@ TEST_F(AudioManagerTest, AVolumeBelowOneIsUsedButCountsAsOffAndTheToggleTurnsItF
     EXPECT_FLOAT_EQ(engine::PlayerPrefs::GetFloat("AudioVolume"), 0.0f);
 }
 
-TEST_F(AudioManagerTest, ANegativeStoredVolumeIsLoggedAndMeansOff) {
-    engine::PlayerPrefs::SetFloat("AudioVolume", -3.0f);
-    AudioManager& audio = Load();
-    EXPECT_FALSE(audio.AudioIs());
-    EXPECT_FLOAT_EQ(Volume(), 0.0f);
-    EXPECT_TRUE(world.Log().Contains("is not a volume"));
+TEST_F(AudioManagerTest, AStoredValueThatIsNoVolumeIsLoggedAndMeansOff) {
+    for (auto store : std::vector<std::function<void()>>{[] { engine::PlayerPrefs::SetFloat("AudioVolume", -3.0f); },
+                                                         [] { engine::PlayerPrefs::SetString("AudioVolume", "loud"); }}) {
+        world.Log().Clear();
+        store();
+        AudioManager& audio = Load();
+        EXPECT_FALSE(audio.AudioIs());
+        EXPECT_FLOAT_EQ(Volume(), 0.0f);
+        EXPECT_EQ(world.Log().Count("is not a volume"), 1);
+    }
 }
 
 TEST_F(AudioManagerTest, OnlyAStoredOneMeansVibrationOn) {

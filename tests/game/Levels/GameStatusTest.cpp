@@ -209,6 +209,7 @@ TEST_F(GameStatusTest, ASecondManagerDestroysItselfAndAReloadStartsAfresh) {
         second = &GameTest::AddLevelManager();
     });
     engine::Ref<LevelManager> secondRef(second);
+    EXPECT_TRUE(engine::PlayerPrefs::HasKey("IsContinue"));
     LevelManager* first = LevelManager::Instance.Get();
     ASSERT_NE(first, nullptr);
     EXPECT_NE(first, second);

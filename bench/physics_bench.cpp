@@ -29,7 +29,10 @@ constexpr int kRagdolls = 12;
 constexpr float kDt = 0.02f;
 constexpr int kSettleSteps = 150;
 
-Vector3 RagdollBase(int i) { return {float(i % 4) * 2.5f - 3.75f, 0.3f, float(i / 4) * 2.5f - 2.5f}; }
+Vector3 RagdollBase(int i) {
+    const int column = i % 4, row = i / 4;
+    return {float(column) * 2.5f - 3.75f, 0.3f, float(row) * 2.5f - 2.5f};
+}
 
 /// Flies along x through the room and back, 0.4 units a step, by moving its transform.
 class Flyer : public Component {
@@ -59,7 +62,8 @@ void BM_EngineStep(benchmark::State& state) {
     }
     for (int i = 0; i < 28; ++i) {
         GameObject& t = GameObject::Create("zone");
-        t.transform().SetPosition({float(i % 7) * 1.8f - 5.4f, 0.6f, float(i / 7) * 2.5f - 3.75f});
+        const int column = i % 7, row = i / 7;
+        t.transform().SetPosition({float(column) * 1.8f - 5.4f, 0.6f, float(row) * 2.5f - 3.75f});
         auto& b = t.AddComponent<BoxCollider>();
         b.SetSize({0.6f, 1.2f, 0.6f});
         b.SetIsTrigger(true);
@@ -123,7 +127,8 @@ struct BareWorld {
 
     /// A joint whose frame sits at `anchor` (world) with its x axis along `axis`.
     void Socket(btRigidBody* parent, btRigidBody* child, btVector3 anchor, btVector3 axis, bool hinge) {
-        btVector3 z = axis.cross(btVector3(0, 0, 1)).length2() > 1e-6f ? btVector3(0, 0, 1) : btVector3(1, 0, 0);
+        btVector3 z =
+            axis.cross(btVector3(0, 0, 1)).length2() > 1e-6f ? btVector3(0, 0, 1) : btVector3(1, 0, 0);
         btVector3 y = z.cross(axis).normalized();
         z = axis.cross(y);
         btMatrix3x3 basis(axis.x(), y.x(), z.x(), axis.y(), y.y(), z.y(), axis.z(), y.z(), z.z());

@@ -20,8 +20,10 @@ void BoxCollider::SetSize(Vector3 size) {
     ShapeChanged();
 }
 
-std::unique_ptr<btCollisionShape> BoxCollider::BuildShape(Vector3 scale, float& minHalfExtent, float& volume) const {
-    btVector3 half(std::max(0.5f * m_size.x * scale.x, kMinExtent), std::max(0.5f * m_size.y * scale.y, kMinExtent),
+std::unique_ptr<btCollisionShape> BoxCollider::BuildShape(Vector3 scale, float& minHalfExtent,
+                                                          float& volume) const {
+    btVector3 half(std::max(0.5f * m_size.x * scale.x, kMinExtent),
+                   std::max(0.5f * m_size.y * scale.y, kMinExtent),
                    std::max(0.5f * m_size.z * scale.z, kMinExtent));
     minHalfExtent = half[half.minAxis()];
     volume = 8.0f * half.x() * half.y() * half.z();

@@ -13,7 +13,8 @@ public:
     void SetSize(Vector3 size);
 
 private:
-    std::unique_ptr<btCollisionShape> BuildShape(Vector3 scale, float& minHalfExtent, float& volume) const override;
+    std::unique_ptr<btCollisionShape> BuildShape(Vector3 scale, float& minHalfExtent,
+                                                 float& volume) const override;
     Vector3 ClosestPointInFrame(Vector3 local, Vector3 scale) const override;
     Vector3 m_size = Vector3::One();
 };

@@ -27,8 +27,8 @@ void CapsuleCollider::SetHeight(float height) {
 
 void CapsuleCollider::SetDirection(int axis) {
     if (axis < 0 || axis > 2) {
-        Log::Warning("CapsuleCollider: '{}' was given direction {} (0, 1 or 2 expected); it keeps {}", Name(), axis,
-                     m_direction);
+        Log::Warning("CapsuleCollider: '{}' was given direction {} (0, 1 or 2 expected); it keeps {}", Name(),
+                     axis, m_direction);
         return;
     }
     m_direction = axis;
@@ -43,15 +43,19 @@ void CapsuleCollider::Dimensions(Vector3 scale, float& radius, float& halfSegmen
     halfSegment = std::max(0.5f * m_height * along - radius, 0.0f);
 }
 
-std::unique_ptr<btCollisionShape> CapsuleCollider::BuildShape(Vector3 scale, float& minHalfExtent, float& volume) const {
+std::unique_ptr<btCollisionShape> CapsuleCollider::BuildShape(Vector3 scale, float& minHalfExtent,
+                                                              float& volume) const {
     float r = 0, half = 0;
     Dimensions(scale, r, half);
     minHalfExtent = r;
     volume = Mathf::kPi * r * r * (2.0f * half) + 4.0f / 3.0f * Mathf::kPi * r * r * r;
     switch (m_direction) {
-        case 0: return std::make_unique<btCapsuleShapeX>(r, 2.0f * half);
-        case 2: return std::make_unique<btCapsuleShapeZ>(r, 2.0f * half);
-        default: return std::make_unique<btCapsuleShape>(r, 2.0f * half);
+        case 0:
+            return std::make_unique<btCapsuleShapeX>(r, 2.0f * half);
+        case 2:
+            return std::make_unique<btCapsuleShapeZ>(r, 2.0f * half);
+        default:
+            return std::make_unique<btCapsuleShape>(r, 2.0f * half);
     }
 }
 

@@ -22,7 +22,8 @@ public:
     void SetDirection(int axis);
 
 private:
-    std::unique_ptr<btCollisionShape> BuildShape(Vector3 scale, float& minHalfExtent, float& volume) const override;
+    std::unique_ptr<btCollisionShape> BuildShape(Vector3 scale, float& minHalfExtent,
+                                                 float& volume) const override;
     Vector3 ClosestPointInFrame(Vector3 local, Vector3 scale) const override;
     /// Radius and half segment length at `scale`.
     void Dimensions(Vector3 scale, float& radius, float& halfSegment) const;

@@ -15,7 +15,8 @@ constexpr float kMaxTwist = 177.0f;
 
 void CharacterJoint::SetSwingAxis(Vector3 axis) {
     if (!IsFinite(axis) || axis.SqrMagnitude() < 1e-12f) {
-        Log::Warning("CharacterJoint: '{}' was given swing axis ({}, {}, {}); ignored", Name(), axis.x, axis.y, axis.z);
+        Log::Warning("CharacterJoint: '{}' was given swing axis ({}, {}, {}); ignored", Name(), axis.x,
+                     axis.y, axis.z);
         return;
     }
     m_swingAxis = axis.Normalized();
@@ -38,7 +39,8 @@ void CharacterJoint::SetTwistLimits(float low, float high) {
 
 void CharacterJoint::SetSwingLimits(float swing1, float swing2) {
     if (!std::isfinite(swing1) || !std::isfinite(swing2)) {
-        Log::Warning("CharacterJoint: '{}' was given swing limits {} and {}; ignored", Name(), swing1, swing2);
+        Log::Warning("CharacterJoint: '{}' was given swing limits {} and {}; ignored", Name(), swing1,
+                     swing2);
         return;
     }
     m_swing1 = Mathf::Clamp(swing1, 0.0f, kMaxTwist);

@@ -14,7 +14,9 @@ using namespace physics_internal;
 
 namespace {
 
-Vector3 AbsScale(Vector3 s) { return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}; }
+Vector3 AbsScale(Vector3 s) {
+    return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+}
 
 }  // namespace
 
@@ -36,8 +38,8 @@ void Collider::SetIsTrigger(bool trigger) {
 
 void Collider::SetCenter(Vector3 center) {
     if (!IsFinite(center)) {
-        Log::Warning("Collider: '{}' was given a non-finite centre; it keeps ({}, {}, {})",
-                     Name(), m_center.x, m_center.y, m_center.z);
+        Log::Warning("Collider: '{}' was given a non-finite centre; it keeps ({}, {}, {})", Name(),
+                     m_center.x, m_center.y, m_center.z);
         return;
     }
     m_center = center;
@@ -90,7 +92,9 @@ Vector3 Collider::ClosestPoint(Vector3 position) const {
     return FromBt(frame * ToBt(nearest));
 }
 
-void Collider::OnEnable() { Engine::Current().GetModule<PhysicsWorld>().AddCollider(*this); }
+void Collider::OnEnable() {
+    Engine::Current().GetModule<PhysicsWorld>().AddCollider(*this);
+}
 
 void Collider::OnDisable() {
     if (m_world && m_proxy) m_world->RemoveCollider(*this);

@@ -72,7 +72,8 @@ private:
     friend class PhysicsWorld;
     /// Builds the Bullet shape at the given absolute world scale; fills the smallest half
     /// extent (for sweeping) and the volume (for mass distribution).
-    virtual std::unique_ptr<btCollisionShape> BuildShape(Vector3 scale, float& minHalfExtent, float& volume) const = 0;
+    virtual std::unique_ptr<btCollisionShape> BuildShape(Vector3 scale, float& minHalfExtent,
+                                                         float& volume) const = 0;
     /// Nearest point in the shape's frame (centred, unscaled axes), dimensions scaled by `scale`.
     virtual Vector3 ClosestPointInFrame(Vector3 local, Vector3 scale) const = 0;
 

@@ -21,7 +21,8 @@ void HingeJoint::SetLimits(float minDegrees, float maxDegrees) {
         return;
     }
     if (minDegrees > maxDegrees) {
-        Log::Warning("HingeJoint: '{}' min angle {} is above max angle {}; swapped", Name(), minDegrees, maxDegrees);
+        Log::Warning("HingeJoint: '{}' min angle {} is above max angle {}; swapped", Name(), minDegrees,
+                     maxDegrees);
         std::swap(minDegrees, maxDegrees);
     }
     m_min = Mathf::Clamp(minDegrees, -180.0f, 180.0f);
@@ -46,8 +47,11 @@ std::unique_ptr<btTypedConstraint> HingeJoint::CreateConstraint(btRigidBody& con
                                                                 const btTransform& connectedFrame,
                                                                 const btTransform& ownFrame) const {
     auto hinge = std::make_unique<btHingeConstraint>(connected, own, connectedFrame, ownFrame, false);
-    if (m_useLimits) hinge->setLimit(-m_max * Mathf::kDeg2Rad, -m_min * Mathf::kDeg2Rad);
-    else hinge->setLimit(1.0f, -1.0f);  // low above high: no limit
+    if (m_useLimits) {
+        hinge->setLimit(-m_max * Mathf::kDeg2Rad, -m_min * Mathf::kDeg2Rad);
+    } else {
+        hinge->setLimit(1.0f, -1.0f);  // low above high: no limit
+    }
     return hinge;
 }
 

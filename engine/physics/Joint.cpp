@@ -15,7 +15,9 @@ Joint::~Joint() {
     if (m_world && m_proxy) m_world->RemoveJoint(*this);
 }
 
-void Joint::OnEnable() { Engine::Current().GetModule<PhysicsWorld>().AddJoint(*this); }
+void Joint::OnEnable() {
+    Engine::Current().GetModule<PhysicsWorld>().AddJoint(*this);
+}
 
 void Joint::OnDisable() {
     if (m_world && m_proxy) m_world->RemoveJoint(*this);
@@ -44,8 +46,8 @@ void Joint::SetAnchor(Vector3 anchor) {
 
 void Joint::SetAxis(Vector3 axis) {
     if (!IsFinite(axis) || axis.SqrMagnitude() < 1e-12f) {
-        Log::Warning("Joint: '{}' was given axis ({}, {}, {}); it keeps ({}, {}, {})", Name(), axis.x, axis.y, axis.z,
-                     m_axis.x, m_axis.y, m_axis.z);
+        Log::Warning("Joint: '{}' was given axis ({}, {}, {}); it keeps ({}, {}, {})", Name(), axis.x, axis.y,
+                     axis.z, m_axis.x, m_axis.y, m_axis.z);
         return;
     }
     m_axis = axis.Normalized();
@@ -59,9 +61,13 @@ void Joint::SetEnableCollision(bool enable) {
     SettingsChanged();
 }
 
-bool Joint::IsBuilt() const { return m_proxy && m_proxy->constraint; }
+bool Joint::IsBuilt() const {
+    return m_proxy && m_proxy->constraint;
+}
 
-btTypedConstraint* Joint::BuiltConstraint() const { return m_proxy ? m_proxy->constraint.get() : nullptr; }
+btTypedConstraint* Joint::BuiltConstraint() const {
+    return m_proxy ? m_proxy->constraint.get() : nullptr;
+}
 
 Vector3 Joint::WorldAnchor() const {
     if (!m_framesKnown) return transform().TransformPoint(m_anchor);
@@ -70,7 +76,9 @@ Vector3 Joint::WorldAnchor() const {
 
 Vector3 Joint::ConnectedWorldAnchor() const {
     if (!m_framesKnown) return WorldAnchor();
-    if (Rigidbody* other = m_connected.Get()) return FromBt(ObjectFrame(other->transform()) * ToBt(m_connectedFramePosition));
+    if (Rigidbody* other = m_connected.Get()) {
+        return FromBt(ObjectFrame(other->transform()) * ToBt(m_connectedFramePosition));
+    }
     return m_connectedFramePosition;
 }
 

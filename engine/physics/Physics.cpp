@@ -15,8 +15,8 @@ constexpr float kMaxRayLength = 1e6f;
 /// Checks a ray; false (logged) when nothing sensible can be cast.
 bool CheckRay(const char* query, Vector3 origin, Vector3& direction, float& maxDistance) {
     if (!IsFinite(origin) || !IsFinite(direction) || std::isnan(maxDistance)) {
-        Log::Warning("Physics::{}: non-finite ray ({}, {}, {}) -> ({}, {}, {}); nothing cast", query, origin.x,
-                     origin.y, origin.z, direction.x, direction.y, direction.z);
+        Log::Warning("Physics::{}: non-finite ray ({}, {}, {}) -> ({}, {}, {}); nothing cast", query,
+                     origin.x, origin.y, origin.z, direction.x, direction.y, direction.z);
         return false;
     }
     if (direction.SqrMagnitude() < 1e-12f) {
@@ -29,7 +29,9 @@ bool CheckRay(const char* query, Vector3 origin, Vector3& direction, float& maxD
     return true;
 }
 
-PhysicsWorld& World() { return Engine::Current().GetModule<PhysicsWorld>(); }
+PhysicsWorld& World() {
+    return Engine::Current().GetModule<PhysicsWorld>();
+}
 
 }  // namespace
 
@@ -39,7 +41,8 @@ std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, f
     return World().RaycastAll(origin, direction, maxDistance, triggers);
 }
 
-bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, QueryTriggers triggers) {
+bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
+                      QueryTriggers triggers) {
     hit = RaycastHit{};
     if (!CheckRay("Raycast", origin, direction, maxDistance)) return false;
     return World().RaycastNearest(origin, direction, maxDistance, triggers, hit);
@@ -52,15 +55,19 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, Quer
 
 std::vector<Collider*> Physics::OverlapSphere(Vector3 center, float radius, QueryTriggers triggers) {
     if (!IsFinite(center) || !std::isfinite(radius) || radius < 0.0f) {
-        Log::Warning("Physics::OverlapSphere: bad sphere at ({}, {}, {}) radius {}; nothing found", center.x, center.y,
-                     center.z, radius);
+        Log::Warning("Physics::OverlapSphere: bad sphere at ({}, {}, {}) radius {}; nothing found", center.x,
+                     center.y, center.z, radius);
         return {};
     }
     return World().OverlapSphere(center, radius, triggers);
 }
 
-Vector3 Physics::Gravity() { return World().Gravity(); }
+Vector3 Physics::Gravity() {
+    return World().Gravity();
+}
 
-void Physics::SetGravity(Vector3 gravity) { World().SetGravity(gravity); }
+void Physics::SetGravity(Vector3 gravity) {
+    World().SetGravity(gravity);
+}
 
 }  // namespace engine

@@ -23,9 +23,13 @@ using namespace physics_internal;
 
 namespace {
 
-btTransform ShapeFrame(const Collider& c) { return physics_internal::ShapeFrame(c.transform(), c.Center()); }
+btTransform ShapeFrame(const Collider& c) {
+    return physics_internal::ShapeFrame(c.transform(), c.Center());
+}
 
-Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+Vector3 Abs(Vector3 v) {
+    return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
 
 bool SameScale(Vector3 a, Vector3 b) {
     auto close = [](float x, float y) { return std::fabs(x - y) <= 1e-5f * std::max(1.0f, std::fabs(x)); };
@@ -39,7 +43,8 @@ void EraseValue(std::vector<T*>& list, const T* value) {
 
 template <typename T>
 void EraseOwned(std::vector<std::unique_ptr<T>>& list, const T* value) {
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const std::unique_ptr<T>& p) { return p.get() == value; }),
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const std::unique_ptr<T>& p) { return p.get() == value; }),
                list.end());
 }
 
@@ -57,8 +62,8 @@ PhysicsWorld::PhysicsWorld()
       m_dispatcher(std::make_unique<btCollisionDispatcher>(m_configuration.get())),
       m_broadphase(std::make_unique<btDbvtBroadphase>()),
       m_solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      m_world(std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(),
-                                                        m_configuration.get())),
+      m_world(std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(),
+                                                        m_solver.get(), m_configuration.get())),
       m_emptyShape(std::make_unique<btEmptyShape>()),
       m_contacts(std::make_unique<ContactTracker>()) {
     m_world->setGravity(ToBt(m_gravity));
@@ -89,8 +94,8 @@ PhysicsWorld::~PhysicsWorld() {
 
 void PhysicsWorld::SetGravity(Vector3 gravity) {
     if (!IsFinite(gravity)) {
-        Log::Warning("PhysicsWorld: non-finite gravity refused; it stays ({}, {}, {})", m_gravity.x, m_gravity.y,
-                     m_gravity.z);
+        Log::Warning("PhysicsWorld: non-finite gravity refused; it stays ({}, {}, {})", m_gravity.x,
+                     m_gravity.y, m_gravity.z);
         return;
     }
     m_gravity = gravity;
@@ -101,7 +106,9 @@ void PhysicsWorld::SetGravity(Vector3 gravity) {
     }
 }
 
-std::size_t PhysicsWorld::TriggerPairCount() const { return m_contacts->PairCount(); }
+std::size_t PhysicsWorld::TriggerPairCount() const {
+    return m_contacts->PairCount();
+}
 
 // ---------------------------------------------------------------- registration
 
@@ -127,23 +134,30 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
 void PhysicsWorld::ColliderChanged(Collider& collider, bool attachment) {
     ColliderProxy* c = collider.m_proxy;
     if (!c) return;
-    if (attachment) c->dirtyAttach = true;
-    else c->dirtyShape = true;
+    if (attachment) {
+        c->dirtyAttach = true;
+    } else {
+        c->dirtyShape = true;
+    }
     m_dirty = true;
 }
 
-void PhysicsWorld::ColliderDestroyed(Collider& collider) { m_contacts->ColliderDestroyed(collider); }
+void PhysicsWorld::ColliderDestroyed(Collider& collider) {
+    m_contacts->ColliderDestroyed(collider);
+}
 
 void PhysicsWorld::AddBody(Rigidbody& rigidbody) {
     if (rigidbody.m_proxy) return;
     if (rigidbody.gameObject().GetComponents<Rigidbody>().size() > 1) {
-        Log::Warning("Rigidbody: '{}' has more than one Rigidbody; colliders join the first, the others touch nothing",
-                     rigidbody.Name());
+        Log::Warning(
+            "Rigidbody: '{}' has more than one Rigidbody; colliders join the first, the others touch nothing",
+            rigidbody.Name());
     }
     auto proxy = std::make_unique<BodyProxy>();
     BodyProxy& b = *proxy;
     b.rigidbody = &rigidbody;
-    btRigidBody::btRigidBodyConstructionInfo info(rigidbody.m_mass, nullptr, m_emptyShape.get(), b.inertiaPerMass);
+    btRigidBody::btRigidBodyConstructionInfo info(rigidbody.m_mass, nullptr, m_emptyShape.get(),
+                                                  b.inertiaPerMass);
     b.body = std::make_unique<btRigidBody>(info);
     b.body->setUserPointer(&b);
     b.body->setUserIndex(kBodyObject);
@@ -348,11 +362,13 @@ void PhysicsWorld::PlaceCollider(ColliderProxy& c) {
                                     (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
         c.object->setWorldTransform(ShapeFrame(*c.collider));
         // Triggers pair with nothing inside Bullet's step: the world finds their pairs itself.
-        m_world->addCollisionObject(c.object.get(), trigger ? kTriggerGroup : kStaticGroup, trigger ? 0 : kDynamicGroup);
+        m_world->addCollisionObject(c.object.get(), trigger ? kTriggerGroup : kStaticGroup,
+                                    trigger ? 0 : kDynamicGroup);
         if (target) {
             target->triggers.push_back(&c);
-            target->minHalfExtent = target->minHalfExtent > 0 ? std::min(target->minHalfExtent, c.minHalfExtent)
-                                                              : c.minHalfExtent;
+            target->minHalfExtent = target->minHalfExtent > 0
+                                        ? std::min(target->minHalfExtent, c.minHalfExtent)
+                                        : c.minHalfExtent;
         }
     } else {
         target->solids.push_back(&c);
@@ -401,7 +417,8 @@ void PhysicsWorld::RebuildBody(BodyProxy& b) {
         for (ColliderProxy* s : b.solids) totalVolume += s->volume;
         for (std::size_t i = 0; i < b.solids.size(); ++i) {
             gathered.addChildShape(b.solidFrames[i], b.solids[i]->shape.get());
-            masses.push_back(totalVolume > 0 ? b.solids[i]->volume / totalVolume : 1.0f / float(b.solids.size()));
+            masses.push_back(totalVolume > 0 ? b.solids[i]->volume / totalVolume
+                                             : 1.0f / float(b.solids.size()));
         }
         btTransform principal;
         gathered.calculatePrincipalAxisTransform(masses.data(), principal, inertia);
@@ -446,7 +463,8 @@ void PhysicsWorld::ApplyMotionType(BodyProxy& b) {
     body.setLinearVelocity(btVector3(0, 0, 0));
     body.setAngularVelocity(btVector3(0, 0, 0));
     body.clearForces();
-    int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    int flags = body.getCollisionFlags() &
+                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (b.kinematic) {
         body.setMassProps(0, btVector3(0, 0, 0));
         // setMassProps(0) marks the body static; a kinematic one must stay on Bullet's moving
@@ -556,16 +574,20 @@ void PhysicsWorld::BuildJoint(JointProxy& j) {
     if (!own || !own->inWorld || otherMissing) {
         if (!j.warnedWaiting) {
             if (!ownBody || !ownBody->Enabled()) {
-                Log::Warning("Joint: '{}' has no enabled Rigidbody on its object; it does nothing until one comes",
-                             joint.Name());
+                Log::Warning(
+                    "Joint: '{}' has no enabled Rigidbody on its object; it does nothing until one comes",
+                    joint.Name());
             } else {
                 Log::Debug("Joint: '{}' waits for its connected body", joint.Name());
             }
         }
         j.warnedWaiting = true;
         // A connected body that is gone for good never comes back; stop asking.
-        if (joint.m_hasConnected && !otherBody) j.dirty = false;
-        else m_jointsWaiting = true;
+        if (joint.m_hasConnected && !otherBody) {
+            j.dirty = false;
+        } else {
+            m_jointsWaiting = true;
+        }
         return;
     }
     if (own == other) {
@@ -664,7 +686,8 @@ void PhysicsWorld::WriteBack() {
         order.emplace_back(depth, &b);
     }
     // Parents first: a child's world pose is set against its parent's new one.
-    std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
     for (auto& [depth, b] : order) {
         const btTransform frame = b->body->getWorldTransform() * b->offset.inverse();
         SetWorldFrame(b->rigidbody->transform(), frame);

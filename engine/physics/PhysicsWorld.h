@@ -67,10 +67,13 @@ public:
     /// Brings Bullet up to date with the scene without stepping: the queries call it.
     void SyncTransforms();
 
-    /// See Physics::RaycastAll; inputs are checked there (`direction` unit length, distance positive, finite).
-    std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, QueryTriggers triggers);
+    /// See Physics::RaycastAll; inputs are checked there (`direction` unit length, distance positive,
+    /// finite).
+    std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
+                                       QueryTriggers triggers);
     /// See Physics::Raycast; same preconditions. Fills `hit` only when it returns true.
-    bool RaycastNearest(Vector3 origin, Vector3 direction, float maxDistance, QueryTriggers triggers, RaycastHit& hit);
+    bool RaycastNearest(Vector3 origin, Vector3 direction, float maxDistance, QueryTriggers triggers,
+                        RaycastHit& hit);
     /// See Physics::OverlapSphere; `radius` is at least zero and finite.
     std::vector<Collider*> OverlapSphere(Vector3 center, float radius, QueryTriggers triggers);
 

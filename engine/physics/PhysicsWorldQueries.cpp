@@ -20,7 +20,8 @@ using namespace physics_internal;
 namespace {
 
 const ColliderProxy* AsCollider(const btCollisionObject* o) {
-    return o->getUserIndex() == kColliderObject ? static_cast<const ColliderProxy*>(o->getUserPointer()) : nullptr;
+    return o->getUserIndex() == kColliderObject ? static_cast<const ColliderProxy*>(o->getUserPointer())
+                                                : nullptr;
 }
 
 const BodyProxy* AsBody(const btCollisionObject* o) {
@@ -69,7 +70,8 @@ struct SweepAll : btCollisionWorld::ConvexResultCallback {
         return false;
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
-        hits->emplace_back(r.m_hitCollisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+        hits->emplace_back(r.m_hitCollisionObject,
+                           r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
         return m_closestHitFraction;  // left at 1: keep looking past this hit
     }
 };
@@ -88,10 +90,11 @@ struct RayHits : btCollisionWorld::RayResultCallback {
         return Queryable(static_cast<const btCollisionObject*>(proxy->m_clientObject), triggers);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        Hit hit{r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1, r.m_hitFraction,
-                n.length2() > 0 ? n.normalized() : n};
+        btVector3 n = normalInWorldSpace
+                          ? r.m_hitNormalLocal
+                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        Hit hit{r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1,
+                r.m_hitFraction, n.length2() > 0 ? n.normalized() : n};
         if (nearestOnly) {
             m_closestHitFraction = r.m_hitFraction;
             hits.assign(1, hit);
@@ -114,7 +117,9 @@ struct OverlapAll : btCollisionWorld::ContactResultCallback {
         if (cp.getDistance() > 0) return 0;
         for (const btCollisionObjectWrapper* w : {w0, w1}) {
             if (w->getCollisionObject() == probe) continue;
-            if (auto* c = static_cast<const ColliderProxy*>(w->getCollisionShape()->getUserPointer())) found.push_back(c);
+            if (auto* c = static_cast<const ColliderProxy*>(w->getCollisionShape()->getUserPointer())) {
+                found.push_back(c);
+            }
         }
         return 0;
     }
@@ -232,8 +237,8 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 directi
     return out;
 }
 
-bool PhysicsWorld::RaycastNearest(Vector3 origin, Vector3 direction, float maxDistance, QueryTriggers triggers,
-                                  RaycastHit& hit) {
+bool PhysicsWorld::RaycastNearest(Vector3 origin, Vector3 direction, float maxDistance,
+                                  QueryTriggers triggers, RaycastHit& hit) {
     SyncTransforms();
     RayHits ray;
     ray.triggers = triggers;

@@ -12,7 +12,9 @@ using namespace physics_internal;
 
 namespace {
 
-bool Usable(const BodyProxy* p) { return p && p->body; }
+bool Usable(const BodyProxy* p) {
+    return p && p->body;
+}
 
 bool CheckedVector(Vector3 v, const char* what, const std::string& name) {
     if (IsFinite(v)) return true;
@@ -26,7 +28,9 @@ Rigidbody::~Rigidbody() {
     if (m_world && m_proxy) m_world->RemoveBody(*this);
 }
 
-void Rigidbody::OnEnable() { Engine::Current().GetModule<PhysicsWorld>().AddBody(*this); }
+void Rigidbody::OnEnable() {
+    Engine::Current().GetModule<PhysicsWorld>().AddBody(*this);
+}
 
 void Rigidbody::OnDisable() {
     if (m_world && m_proxy) m_world->RemoveBody(*this);
@@ -113,10 +117,18 @@ void Rigidbody::SetAngularVelocity(Vector3 velocity) {
 void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
     if (!CheckedVector(force, "force", Name()) || m_kinematic) return;
     switch (mode) {
-        case ForceMode::Force: m_pendingForce += force; break;
-        case ForceMode::Acceleration: m_pendingForce += force * m_mass; break;
-        case ForceMode::Impulse: SetVelocity(Velocity() + force / m_mass); break;
-        case ForceMode::VelocityChange: SetVelocity(Velocity() + force); break;
+        case ForceMode::Force:
+            m_pendingForce += force;
+            break;
+        case ForceMode::Acceleration:
+            m_pendingForce += force * m_mass;
+            break;
+        case ForceMode::Impulse:
+            SetVelocity(Velocity() + force / m_mass);
+            break;
+        case ForceMode::VelocityChange:
+            SetVelocity(Velocity() + force);
+            break;
     }
     if (Usable(m_proxy)) m_proxy->body->activate(true);
 }
@@ -124,7 +136,9 @@ void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
 void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
     if (!CheckedVector(torque, "torque", Name()) || m_kinematic || m_freezeRotation) return;
     switch (mode) {
-        case ForceMode::Force: m_pendingTorque += torque; break;
+        case ForceMode::Force:
+            m_pendingTorque += torque;
+            break;
         case ForceMode::Acceleration:
         case ForceMode::VelocityChange:
             // Mass-independent modes: an angular acceleration (or change) about world axes.
@@ -147,24 +161,36 @@ void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
 }
 
 void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 position, ForceMode mode) {
-    if (!CheckedVector(force, "force", Name()) || !CheckedVector(position, "position", Name()) || m_kinematic) return;
+    if (!CheckedVector(force, "force", Name()) || !CheckedVector(position, "position", Name()) ||
+        m_kinematic) {
+        return;
+    }
     AddForce(force, mode);
     if (m_freezeRotation) return;
     Vector3 arm = position - WorldCenterOfMass();
     Vector3 torque = Vector3::Cross(arm, force);
     switch (mode) {
-        case ForceMode::Force: m_pendingTorque += torque; break;
-        case ForceMode::Acceleration: m_pendingTorque += torque * m_mass; break;
-        case ForceMode::Impulse: AddTorque(torque, ForceMode::Impulse); break;
-        case ForceMode::VelocityChange: AddTorque(torque * m_mass, ForceMode::Impulse); break;
+        case ForceMode::Force:
+            m_pendingTorque += torque;
+            break;
+        case ForceMode::Acceleration:
+            m_pendingTorque += torque * m_mass;
+            break;
+        case ForceMode::Impulse:
+            AddTorque(torque, ForceMode::Impulse);
+            break;
+        case ForceMode::VelocityChange:
+            AddTorque(torque * m_mass, ForceMode::Impulse);
+            break;
     }
 }
 
-void Rigidbody::AddExplosionForce(float force, Vector3 position, float radius, float upwardsModifier, ForceMode mode) {
+void Rigidbody::AddExplosionForce(float force, Vector3 position, float radius, float upwardsModifier,
+                                  ForceMode mode) {
     if (!std::isfinite(force) || !std::isfinite(radius) || !std::isfinite(upwardsModifier) ||
         !IsFinite(position) || radius < 0.0f) {
-        Log::Warning("Rigidbody: '{}' was given an explosion with force {}, radius {}, upwards {}; ignored", Name(),
-                     force, radius, upwardsModifier);
+        Log::Warning("Rigidbody: '{}' was given an explosion with force {}, radius {}, upwards {}; ignored",
+                     Name(), force, radius, upwardsModifier);
         return;
     }
     if (m_kinematic) return;

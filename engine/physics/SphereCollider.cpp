@@ -8,7 +8,9 @@
 namespace engine {
 
 namespace {
-float Largest(Vector3 s) { return std::max({s.x, s.y, s.z}); }
+float Largest(Vector3 s) {
+    return std::max({s.x, s.y, s.z});
+}
 }  // namespace
 
 void SphereCollider::SetRadius(float radius) {
@@ -20,7 +22,8 @@ void SphereCollider::SetRadius(float radius) {
     ShapeChanged();
 }
 
-std::unique_ptr<btCollisionShape> SphereCollider::BuildShape(Vector3 scale, float& minHalfExtent, float& volume) const {
+std::unique_ptr<btCollisionShape> SphereCollider::BuildShape(Vector3 scale, float& minHalfExtent,
+                                                             float& volume) const {
     float r = std::max(m_radius * Largest(scale), kMinExtent);
     minHalfExtent = r;
     volume = 4.0f / 3.0f * Mathf::kPi * r * r * r;

@@ -12,8 +12,11 @@ namespace engine {
 
 void ContactTracker::Add(const ColliderProxy& a, const ColliderProxy& b) {
     if (a.serial == b.serial) return;
-    if (a.serial < b.serial) m_current.push_back({a.serial, b.serial, &a, &b});
-    else m_current.push_back({b.serial, a.serial, &b, &a});
+    if (a.serial < b.serial) {
+        m_current.push_back({a.serial, b.serial, &a, &b});
+    } else {
+        m_current.push_back({b.serial, a.serial, &b, &a});
+    }
 }
 
 ContactTracker::Record ContactTracker::MakeRecord(const Key& k) {
@@ -42,9 +45,10 @@ void ContactTracker::Finish() {
     next.reserve(m_current.size());
     std::size_t i = 0, j = 0;
     while (i < m_records.size() || j < m_current.size()) {
-        const bool takeOld = j == m_current.size() ||
-                             (i < m_records.size() && (m_records[i].a != m_current[j].a ? m_records[i].a < m_current[j].a
-                                                                                          : m_records[i].b < m_current[j].b));
+        const bool takeOld =
+            j == m_current.size() ||
+            (i < m_records.size() && (m_records[i].a != m_current[j].a ? m_records[i].a < m_current[j].a
+                                                                       : m_records[i].b < m_current[j].b));
         const bool same = i < m_records.size() && j < m_current.size() && m_records[i].a == m_current[j].a &&
                           m_records[i].b == m_current[j].b;
         if (same) {
@@ -75,8 +79,11 @@ void ContactTracker::ColliderDestroyed(const Collider& collider) {
         const bool a = r.colliderA.Get() == &collider;
         const bool b = r.colliderB.Get() == &collider;
         if (!a && !b) return false;
-        if (a) exits.push_back({r.colliderB, r.colliderA, r.bodyB, false});
-        else exits.push_back({r.colliderA, r.colliderB, r.bodyA, false});
+        if (a) {
+            exits.push_back({r.colliderB, r.colliderA, r.bodyB, false});
+        } else {
+            exits.push_back({r.colliderA, r.colliderB, r.bodyA, false});
+        }
         return true;
     });
     for (const Delivery& d : exits) Deliver(d);
@@ -98,8 +105,11 @@ void ContactTracker::DeliverTo(GameObject& recipient, Collider& other, bool ente
         if (recipient.IsDestroyRequested() || !recipient.ActiveInHierarchy() || !otherRef) return;
         Component* c = recipient.Components()[i].get();
         if (c->IsDestroyRequested()) continue;
-        if (enter) Engine::SafeCall(*c, "OnTriggerEnter", [&] { c->OnTriggerEnter(other); });
-        else Engine::SafeCall(*c, "OnTriggerExit", [&] { c->OnTriggerExit(other); });
+        if (enter) {
+            Engine::SafeCall(*c, "OnTriggerEnter", [&] { c->OnTriggerEnter(other); });
+        } else {
+            Engine::SafeCall(*c, "OnTriggerExit", [&] { c->OnTriggerExit(other); });
+        }
     }
 }
 

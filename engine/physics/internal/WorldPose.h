@@ -51,10 +51,14 @@ inline WorldPose PoseOf(const Transform& t, Vector3 local = Vector3::Zero()) {
 namespace engine::physics_internal {
 
 /// The rigid (unscaled) world frame of a transform.
-inline btTransform ObjectFrame(const Transform& t) { return PoseOf(t).Frame(); }
+inline btTransform ObjectFrame(const Transform& t) {
+    return PoseOf(t).Frame();
+}
 
 /// A collider's shape frame: its object's rigid frame moved to the (scaled) centre.
-inline btTransform ShapeFrame(const Transform& t, Vector3 center) { return PoseOf(t, center).Frame(); }
+inline btTransform ShapeFrame(const Transform& t, Vector3 center) {
+    return PoseOf(t, center).Frame();
+}
 
 /// Sets a transform's world pose the way Transform::SetPosition/SetRotation would, folding the
 /// parent chain once.
@@ -83,7 +87,8 @@ inline void SetWorldFrame(Transform& t, const btTransform& frame) {
         const btVector3 s = ToBt(chain[i]->LocalScale());
         x = Rotate(r.inverse(), x - ToBt(chain[i]->LocalPosition()));
         // A zero scale maps everything to one point: Transform reads it back as 0 too.
-        x = btVector3(s.x() != 0 ? x.x() / s.x() : 0, s.y() != 0 ? x.y() / s.y() : 0, s.z() != 0 ? x.z() / s.z() : 0);
+        x = btVector3(s.x() != 0 ? x.x() / s.x() : 0, s.y() != 0 ? x.y() / s.y() : 0,
+                      s.z() != 0 ? x.z() / s.z() : 0);
         parentRotation = parentRotation * r;
     }
     parentRotation.normalize();

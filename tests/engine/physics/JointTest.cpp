@@ -23,7 +23,9 @@ float TurnAbout(Quaternion rest, Quaternion now, Vector3 axis) {
 
 float WorstJointGap(const Ragdoll& r) {
     float worst = 0;
-    for (const Joint* j : r.joints) worst = std::max(worst, Vector3::Distance(j->WorldAnchor(), j->ConnectedWorldAnchor()));
+    for (const Joint* j : r.joints) {
+        worst = std::max(worst, Vector3::Distance(j->WorldAnchor(), j->ConnectedWorldAnchor()));
+    }
     return worst;
 }
 
@@ -37,7 +39,9 @@ TEST(Ragdoll, FallsAsOneBodyAndStaysJoined) {
     for (const Joint* j : r.joints) ASSERT_TRUE(j->IsBuilt());
     EXPECT_NEAR(r.parts[0]->transform().Position().y, 2.0f, 1e-5f);
     r.SetKinematic(false);
-    for (Rigidbody* rb : r.parts) rb->AddExplosionForce(8.0f, {0.3f, 1.5f, -0.5f}, 3.0f, 0.5f, ForceMode::Impulse);
+    for (Rigidbody* rb : r.parts) {
+        rb->AddExplosionForce(8.0f, {0.3f, 1.5f, -0.5f}, 3.0f, 0.5f, ForceMode::Impulse);
+    }
     float worstWhileFalling = 0;
     for (int i = 0; i < 200; ++i) {
         Step(e);
@@ -128,7 +132,8 @@ TEST(Joints, CharacterJointTwistStopsAtItsLimits) {
         joint.SetTwistLimits(c.low, c.high);
         arm.AddComponent<Twister>().torque = c.torque;
         Step(e, 200);
-        EXPECT_NEAR(TurnAbout(Quaternion::Identity(), arm.transform().Rotation(), {0, 1, 0}), c.expected, 3.0f)
+        EXPECT_NEAR(TurnAbout(Quaternion::Identity(), arm.transform().Rotation(), {0, 1, 0}), c.expected,
+                    3.0f)
             << c.low << ".." << c.high << " pushed " << c.torque;
         EXPECT_LT(Vector3::Distance(joint.WorldAnchor(), {0, 0, 0}), 0.01f);
     }

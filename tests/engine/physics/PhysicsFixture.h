@@ -43,8 +43,10 @@ inline void Step(Engine& e, int steps = 1) {
 inline GameObject& Box(const std::string& name, Vector3 position, Vector3 size, bool trigger = false,
                        Transform* parent = nullptr) {
     GameObject& o = GameObject::Create(name, parent);
-    if (parent) o.transform().SetPosition(position);
-    else o.transform().SetLocalPosition(position);
+    if (parent)
+        o.transform().SetPosition(position);
+    else
+        o.transform().SetLocalPosition(position);
     auto& c = o.AddComponent<BoxCollider>();
     c.SetSize(size);
     c.SetIsTrigger(trigger);
@@ -54,8 +56,10 @@ inline GameObject& Box(const std::string& name, Vector3 position, Vector3 size, 
 inline GameObject& Sphere(const std::string& name, Vector3 position, float radius, bool trigger = false,
                           Transform* parent = nullptr) {
     GameObject& o = GameObject::Create(name, parent);
-    if (parent) o.transform().SetPosition(position);
-    else o.transform().SetLocalPosition(position);
+    if (parent)
+        o.transform().SetPosition(position);
+    else
+        o.transform().SetLocalPosition(position);
     auto& c = o.AddComponent<SphereCollider>();
     c.SetRadius(radius);
     c.SetIsTrigger(trigger);
@@ -69,8 +73,12 @@ inline Rigidbody& Body(GameObject& o, bool kinematic, float mass = 1.0f) {
     return rb;
 }
 
-inline Collider& ColliderOf(GameObject& o) { return *o.GetComponent<Collider>(); }
+inline Collider& ColliderOf(GameObject& o) {
+    return *o.GetComponent<Collider>();
+}
 
-inline ContactLog& Listen(GameObject& o) { return o.AddComponent<ContactLog>(); }
+inline ContactLog& Listen(GameObject& o) {
+    return o.AddComponent<ContactLog>();
+}
 
 }  // namespace test

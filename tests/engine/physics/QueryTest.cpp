@@ -12,12 +12,14 @@ namespace {
 
 std::vector<std::string> Names(const std::vector<RaycastHit>& hits) {
     std::vector<std::string> out;
+    out.reserve(hits.size());
     for (const RaycastHit& h : hits) out.push_back(h.collider->Name());
     return out;
 }
 
 std::vector<std::string> Names(const std::vector<Collider*>& colliders) {
     std::vector<std::string> out;
+    out.reserve(colliders.size());
     for (const Collider* c : colliders) out.push_back(c->Name());
     return out;
 }
@@ -51,7 +53,8 @@ TEST_F(Corridor, RaycastAllReturnsEveryHitNearestFirst) {
 TEST_F(Corridor, TriggersCanBeSkippedAndDistanceCuts) {
     EXPECT_EQ(Names(Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 100.0f, QueryTriggers::Ignore)),
               (std::vector<std::string>{"crate", "door", "far"}));
-    EXPECT_EQ(Names(Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 4.0f)), (std::vector<std::string>{"crate", "zone"}));
+    EXPECT_EQ(Names(Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 4.0f)),
+              (std::vector<std::string>{"crate", "zone"}));
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0, 0, 3}, {0, 0, 1}, hit));
     EXPECT_EQ(hit.collider->Name(), "zone");
@@ -68,7 +71,7 @@ TEST_F(Corridor, ARayStartingInsideAColliderDoesNotReportIt) {
 
 TEST_F(Corridor, QueriesSeeTransformsMovedSinceTheLastStep) {
     Step(e);
-    door.transform().SetPosition({10, 0, 6});  // kinematic: follows its transform
+    door.transform().SetPosition({10, 0, 6});     // kinematic: follows its transform
     crate.transform().SetPosition({0, 0, 7.5f});  // scenery moved by game code
     EXPECT_EQ(Names(Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 100.0f)),
               (std::vector<std::string>{"zone", "crate", "far"}));
@@ -112,7 +115,8 @@ TEST(Queries, OverlapSphereFindsSolidsAndTriggers) {
     GameObject& crate = Box("crate", {-0.8f, 0, 0}, {0.5f, 0.5f, 0.5f});
     Body(crate, false).SetUseGravity(false);
     Sphere("far", {5, 0, 0}, 0.5f, true);
-    EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 0}, 0.8f)), (std::vector<std::string>{"wall", "pickup", "crate"}));
+    EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 0}, 0.8f)),
+              (std::vector<std::string>{"wall", "pickup", "crate"}));
     EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 0}, 0.8f, QueryTriggers::Ignore)),
               (std::vector<std::string>{"wall", "crate"}));
     EXPECT_TRUE(Physics::OverlapSphere({0, 0, -3}, 0.5f).empty());
@@ -142,4 +146,20 @@ TEST(Queries, BoundsAndClosestPoint) {
     EXPECT_EQ(capsule.ClosestPoint({0, 0, 10}), Vector3(0, 0, 1.5f));
     EXPECT_EQ(capsule.ClosestPoint({2, 0, 0.5f}), Vector3(0.5f, 0, 0.5f));
     EXPECT_NEAR(capsule.Bounds().extents.z, 1.5f, 1e-4f);
+}
+
+TEST(Queries, ShapesFollowSizeAndScaleChanges) {
+    Engine e;
+    GameObject& o = Sphere("ball", {0, 0, 0}, 0.5f);
+    auto distance = [] {
+        RaycastHit hit;
+        return Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit) ? hit.distance : -1.0f;
+    };
+    EXPECT_NEAR(distance(), 9.5f, 1e-3f);
+    o.GetComponent<SphereCollider>()->SetRadius(1.0f);
+    EXPECT_NEAR(distance(), 9.0f, 1e-3f);
+    o.transform().SetLocalScale({3, 3, 3});
+    EXPECT_NEAR(distance(), 7.0f, 1e-3f);
+    o.GetComponent<SphereCollider>()->SetCenter({0, 1, 0});
+    EXPECT_NEAR(distance(), 4.0f, 1e-3f) << "the centre scales with the object";
 }

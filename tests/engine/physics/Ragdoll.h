@@ -69,7 +69,8 @@ struct Ragdoll {
         socket(head, chest, {0, -0.1f, 0}, {0, 1, 0}, {1, 0, 0}, 40, 30, 30);
         for (float side : {-1.0f, 1.0f}) {
             const bool left = side < 0;
-            GameObject& upper = part(left ? "upperArmL" : "upperArmR", &chest, {side * 0.33f, 1.45f, 0}, 1.0f);
+            GameObject& upper =
+                part(left ? "upperArmL" : "upperArmR", &chest, {side * 0.33f, 1.45f, 0}, 1.0f);
             capsule(upper, 0.05f, 0.3f, 0);
             socket(upper, chest, {-side * 0.13f, 0, 0}, {side, 0, 0}, {0, 0, 1}, 40, 70, 50);
             GameObject& fore = part(left ? "forearmL" : "forearmR", &upper, {side * 0.63f, 1.45f, 0}, 0.8f);

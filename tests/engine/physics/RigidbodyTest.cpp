@@ -14,7 +14,9 @@ constexpr float kDt = 0.02f;
 constexpr float kG = 9.81f;
 
 /// Height after n steps of a body dropped at rest (Bullet integrates velocity first).
-float FallAfter(int steps) { return kG * kDt * kDt * float(steps * (steps + 1)) / 2.0f; }
+float FallAfter(int steps) {
+    return kG * kDt * kDt * float(steps * (steps + 1)) / 2.0f;
+}
 
 struct ModeCase {
     const char* name;
@@ -23,7 +25,9 @@ struct ModeCase {
     float after;   // velocity after one step (and still after a second)
 };
 
-void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Mass 2, a push of 10 along x, one step of 0.02 s.
 const ModeCase kModes[] = {
@@ -55,7 +59,9 @@ TEST_P(ForceModes, ChangeVelocityByTheBook) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, ForceModes, ::testing::ValuesIn(kModes), [](const auto& info) {
     std::string n = info.param.name;
-    for (char& ch : n) if (ch == ' ') ch = '_';
+    for (char& ch : n) {
+        if (ch == ' ') ch = '_';
+    }
     return n;
 });
 
@@ -148,6 +154,26 @@ TEST(Rigidbody, CompoundOfChildCollidersRestsOnTheFloor) {
     EXPECT_NEAR(cart.GetComponent<Rigidbody>()->WorldCenterOfMass().y, 0.5f, 0.02f);
 }
 
+TEST(Rigidbody, AColliderReparentedUnderABodyBecomesPartOfIt) {
+    Engine e;
+    GameObject& cart = Sphere("cart", {0, 5, 0}, 0.2f);
+    Rigidbody& rb = Body(cart, false);
+    rb.SetUseGravity(false);
+    GameObject& crate = Box("crate", {3, 5, 0}, {1, 1, 1});
+    Step(e);
+    EXPECT_EQ(ColliderOf(crate).AttachedRigidbody(), nullptr);
+    crate.transform().SetParent(&cart.transform());
+    rb.SetVelocity({0, -2, 0});
+    Step(e, 10);
+    EXPECT_EQ(ColliderOf(crate).AttachedRigidbody(), &rb);
+    // The crate rides along; a ray finds it where the cart took it.
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({3, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider->Name(), "crate");
+    EXPECT_NEAR(hit.point.y, cart.transform().Position().y + 0.5f, 1e-3f);
+    EXPECT_EQ(hit.rigidbody, &rb);
+}
+
 TEST(Rigidbody, FreezeRotationHoldsOrientationUntilReleased) {
     Engine e;
     GameObject& o = Box("crate", {0, 0, 0}, {1, 1, 1});
@@ -178,7 +204,9 @@ TEST(Rigidbody, ExplosionPushesAwayWithLinearFalloff) {
     Rigidbody& mid = make("mid", {0, 0, -2});
     Rigidbody& out = make("out", {5, 0, 0});
     Step(e);
-    for (Rigidbody* rb : {&near, &mid, &out}) rb->AddExplosionForce(100.0f, {0, 0, 0}, 4.0f, 0.0f, ForceMode::Impulse);
+    for (Rigidbody* rb : {&near, &mid, &out}) {
+        rb->AddExplosionForce(100.0f, {0, 0, 0}, 4.0f, 0.0f, ForceMode::Impulse);
+    }
     EXPECT_NEAR(near.Velocity().x, 75.0f, 1e-3f);
     EXPECT_NEAR(mid.Velocity().z, -50.0f, 1e-3f);
     EXPECT_EQ(out.Velocity(), Vector3::Zero());

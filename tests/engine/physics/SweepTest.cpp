@@ -46,7 +46,9 @@ const ShotCase kShotCases[] = {
     {"trigger bullet, trigger head, update at 144 Hz", true, true, false, 1.0 / 144.0},
 };
 
-void PrintTo(const ShotCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ShotCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SweptBullet : public ::testing::TestWithParam<ShotCase> {};
 
@@ -99,7 +101,9 @@ TEST_P(SweptBullet, NeverMissesASmallHead) {
 
 INSTANTIATE_TEST_SUITE_P(Shots, SweptBullet, ::testing::ValuesIn(kShotCases), [](const auto& info) {
     std::string n;
-    for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    for (const char* p = info.param.name; *p; ++p) {
+        n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    }
     return n;
 });
 
@@ -122,6 +126,26 @@ TEST(Sweep, NearMissesAndTeleportsReportNothing) {
         Step(e, 16);
     }
     EXPECT_EQ(headLog.enters, 0);
+}
+
+TEST(Sweep, OneStepThroughSeveralTriggersReportsEveryOne) {
+    Engine e;
+    std::vector<ContactLog*> logs;
+    logs.reserve(3);
+    for (int i = 0; i < 3; ++i) {
+        logs.push_back(
+            &Listen(Sphere("head" + std::to_string(i), {0, 0, 1.0f + 0.6f * float(i)}, 0.2f, true)));
+    }
+    GameObject& bullet = Sphere("bullet", {0, 0, 0}, 0.05f);
+    Body(bullet, true);
+    Step(e);
+    bullet.transform().SetPosition({0, 0, 3.5f});  // one move across all three
+    Step(e);
+    for (ContactLog* log : logs) {
+        EXPECT_EQ(log->events, (std::vector<std::string>{"enter bullet"})) << log->Name();
+    }
+    Step(e);
+    for (ContactLog* log : logs) EXPECT_EQ(log->exits, 1) << log->Name();
 }
 
 TEST(Sweep, FastDynamicBodyIsSweptAndStoppedBySolids) {

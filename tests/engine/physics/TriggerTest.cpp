@@ -84,6 +84,36 @@ TEST_F(PassThrough, ColliderOnAChildReportsToTheBodyObjectToo) {
     EXPECT_EQ(zoneLog.events, (Events{"enter hand", "exit hand"}));
 }
 
+TEST(TriggerBodies, ATriggerOnAFallingBodyIsSeenWhereTheStepLeftIt) {
+    Engine e;
+    GameObject& table = Box("table", {0, 0, 0}, {4, 1, 4});
+    ContactLog& tableLog = Listen(table);
+    GameObject& ball = Sphere("ball", {0, 3, 0}, 0.25f);
+    Rigidbody& rb = Body(ball, false);
+    GameObject& sensor = Sphere("sensor", {0, 3, 0}, 0.5f, true, &ball.transform());
+    ContactLog& sensorLog = Listen(sensor);
+    ContactLog& ballLog = Listen(ball);
+    int enteredAt = -1;
+    float heightThen = 0;
+    for (int i = 0; i < 100 && enteredAt < 0; ++i) {
+        Step(e);
+        if (sensorLog.enters > 0) {
+            enteredAt = i;
+            heightThen = ball.transform().Position().y;
+        }
+    }
+    ASSERT_GE(enteredAt, 0);
+    // The table's top is at 0.5 and the sensor reaches half a unit below the ball: it touches
+    // when the ball comes below 1.0, in the very step it gets there.
+    EXPECT_LT(heightThen, 1.0f);
+    EXPECT_GT(heightThen, 1.0f + rb.Velocity().y * 0.02f - 0.01f);
+    Step(e, 100);
+    EXPECT_EQ(sensorLog.events, (Events{"enter table"}));
+    EXPECT_EQ(ballLog.events, (Events{"enter table"})) << "the body's object hears its child's pairs";
+    EXPECT_EQ(tableLog.events, (Events{"enter sensor"}));
+    EXPECT_NEAR(ball.transform().Position().y, 0.75f, 0.02f) << "the solid ball rests on the table";
+}
+
 namespace {
 
 struct LeaveCase {
@@ -96,14 +126,17 @@ struct LeaveCase {
 const LeaveCase kLeaveCases[] = {
     {"collider disabled", [](GameObject& b) { ColliderOf(b).SetEnabled(false); },
      [](GameObject& b) { ColliderOf(b).SetEnabled(true); }, true},
-    {"object deactivated", [](GameObject& b) { b.SetActive(false); }, [](GameObject& b) { b.SetActive(true); }, false},
+    {"object deactivated", [](GameObject& b) { b.SetActive(false); },
+     [](GameObject& b) { b.SetActive(true); }, false},
     {"parent deactivated", [](GameObject& b) { b.transform().Parent()->gameObject().SetActive(false); },
      [](GameObject& b) { b.transform().Parent()->gameObject().SetActive(true); }, false},
     {"set to solid", [](GameObject& b) { ColliderOf(b).SetIsTrigger(false); },
      [](GameObject& b) { ColliderOf(b).SetIsTrigger(true); }, true},
 };
 
-void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LeaveCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LeaveAndComeBack : public ::testing::TestWithParam<LeaveCase> {};
 
@@ -132,12 +165,13 @@ TEST_P(LeaveAndComeBack, ExitIsReportedAndTheColliderReenters) {
     EXPECT_EQ(ballLog.enters, 2) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, LeaveAndComeBack, ::testing::ValuesIn(kLeaveCases),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n) if (ch == ' ') ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Ways, LeaveAndComeBack, ::testing::ValuesIn(kLeaveCases), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n) {
+        if (ch == ' ') ch = '_';
+    }
+    return n;
+});
 
 TEST(TriggerLeave, LeavingAndComingBackBeforeAStepStillEndsThePair) {
     Engine e;

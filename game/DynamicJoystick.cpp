@@ -4,7 +4,9 @@
 
 #include "engine/ui/RectTransform.h"
 
-void DynamicJoystick::SetMoveThreshold(float value) { moveThreshold = std::fabs(value); }
+void DynamicJoystick::SetMoveThreshold(float value) {
+    moveThreshold = std::fabs(value);
+}
 
 void DynamicJoystick::CheckOnTape() {
     if (_isDrag) OnTape.Invoke();
@@ -39,7 +41,8 @@ void DynamicJoystick::HandleInput(float magnitude, engine::Vector2 normalised, e
     if (magnitude > moveThreshold) {
         // The base follows the finger by the part of the reach beyond the threshold.
         const engine::Vector2 pull = normalised * (magnitude - moveThreshold);
-        background->SetAnchoredPosition(background->AnchoredPosition() + engine::Vector2(pull.x * radius.x, pull.y * radius.y));
+        background->SetAnchoredPosition(background->AnchoredPosition() +
+                                        engine::Vector2(pull.x * radius.x, pull.y * radius.y));
     }
     Joystick::HandleInput(magnitude, normalised, radius, cam);
 }

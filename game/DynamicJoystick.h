@@ -34,7 +34,8 @@ public:
 
 protected:
     /// Pulls the base toward the finger past moveThreshold, then the joystick's own limits.
-    void HandleInput(float magnitude, engine::Vector2 normalised, engine::Vector2 radius, engine::Camera* cam) override;
+    void HandleInput(float magnitude, engine::Vector2 normalised, engine::Vector2 radius,
+                     engine::Camera* cam) override;
 
 private:
     bool _isDrag = false;

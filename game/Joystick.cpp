@@ -12,17 +12,27 @@ namespace {
 
 constexpr engine::Vector2 kCentre{0.5f, 0.5f};
 
-engine::Vector2 Mul(engine::Vector2 a, engine::Vector2 b) { return {a.x * b.x, a.y * b.y}; }
+engine::Vector2 Mul(engine::Vector2 a, engine::Vector2 b) {
+    return {a.x * b.x, a.y * b.y};
+}
 
-float SignOf(float v) { return v > 0.0f ? 1.0f : -1.0f; }
+float SignOf(float v) {
+    return v > 0.0f ? 1.0f : -1.0f;
+}
 
 }  // namespace
 
-void Joystick::SetHandleRange(float value) { handleRange = std::fabs(value); }
+void Joystick::SetHandleRange(float value) {
+    handleRange = std::fabs(value);
+}
 
-void Joystick::SetDeadZone(float value) { deadZone = std::fabs(value); }
+void Joystick::SetDeadZone(float value) {
+    deadZone = std::fabs(value);
+}
 
-bool Joystick::Usable() const { return m_started && canvas && baseRect && background && handle; }
+bool Joystick::Usable() const {
+    return m_started && canvas && baseRect && background && handle;
+}
 
 void Joystick::Start() {
     SetHandleRange(handleRange);
@@ -32,7 +42,8 @@ void Joystick::Start() {
     canvas = gameObject().GetComponentInParent<engine::Canvas>();
     if (!canvas) engine::Log::Error("The Joystick is not placed inside a canvas");
     if (!baseRect) engine::Log::Error("Joystick '{}': the control has no RectTransform", Name());
-    if (!background || !handle) engine::Log::Error("Joystick '{}': the base or the handle is not set", Name());
+    if (!background || !handle)
+        engine::Log::Error("Joystick '{}': the base or the handle is not set", Name());
 
     if (background) background->SetPivot(kCentre);
     if (handle) {
@@ -49,12 +60,15 @@ engine::Camera* Joystick::EventCamera() {
     return cam.Get();
 }
 
-void Joystick::OnPointerDown(const engine::PointerEventData& eventData) { OnDrag(eventData); }
+void Joystick::OnPointerDown(const engine::PointerEventData& eventData) {
+    OnDrag(eventData);
+}
 
 void Joystick::OnDrag(const engine::PointerEventData& eventData) {
     if (!Usable()) return;
     engine::Camera* camera = EventCamera();
-    const engine::Vector2 centre = engine::RectTransformUtility::WorldToScreenPoint(camera, background->Position());
+    const engine::Vector2 centre =
+        engine::RectTransformUtility::WorldToScreenPoint(camera, background->Position());
     const engine::Vector2 radius = background->Rect().Size() * 0.5f;
     const float scale = canvas->ScaleFactor();
     if (!(radius.x > 0.0f && radius.y > 0.0f && scale > 0.0f)) {
@@ -67,8 +81,10 @@ void Joystick::OnDrag(const engine::PointerEventData& eventData) {
 
     const engine::Vector2 offset = eventData.position - centre;
     input = engine::Vector2(offset.x / (radius.x * scale), offset.y / (radius.y * scale));
-    if (axisOptions == AxisOptions::Horizontal) input.y = 0.0f;
-    else if (axisOptions == AxisOptions::Vertical) input.x = 0.0f;
+    if (axisOptions == AxisOptions::Horizontal)
+        input.y = 0.0f;
+    else if (axisOptions == AxisOptions::Vertical)
+        input.x = 0.0f;
 
     HandleInput(input.Magnitude(), input.Normalized(), radius, camera);
     handle->SetAnchoredPosition(Mul(input, radius) * handleRange);
@@ -101,7 +117,8 @@ engine::Routine Joystick::InputReset() {
 engine::Vector2 Joystick::ScreenPointToAnchoredPosition(engine::Vector2 screenPosition) {
     if (!Usable()) return engine::Vector2::Zero();
     engine::Vector2 local;
-    if (!engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(*baseRect, screenPosition, cam.Get(), local)) {
+    if (!engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(*baseRect, screenPosition,
+                                                                          cam.Get(), local)) {
         return engine::Vector2::Zero();
     }
     const engine::Vector2 size = baseRect->Rect().Size();
@@ -109,14 +126,19 @@ engine::Vector2 Joystick::ScreenPointToAnchoredPosition(engine::Vector2 screenPo
     return local - Mul(background->AnchorMax(), size) + Mul(baseRect->Pivot(), size);
 }
 
-float Joystick::Horizontal() const { return snapX ? SnapFloat(input.x, AxisOptions::Horizontal) : input.x; }
+float Joystick::Horizontal() const {
+    return snapX ? SnapFloat(input.x, AxisOptions::Horizontal) : input.x;
+}
 
-float Joystick::Vertical() const { return snapY ? SnapFloat(input.y, AxisOptions::Vertical) : input.y; }
+float Joystick::Vertical() const {
+    return snapY ? SnapFloat(input.y, AxisOptions::Vertical) : input.y;
+}
 
 float Joystick::SnapFloat(float value, AxisOptions snapAxis) const {
     if (value == 0.0f) return value;
     if (axisOptions != AxisOptions::Both) return SignOf(value);
-    const float angle = engine::Vector3::Angle(engine::Vector3(input.x, input.y, 0.0f), engine::Vector3::Up());
+    const float angle =
+        engine::Vector3::Angle(engine::Vector3(input.x, input.y, 0.0f), engine::Vector3::Up());
     if (snapAxis == AxisOptions::Horizontal) return (angle < 22.5f || angle > 157.5f) ? 0.0f : SignOf(value);
     if (snapAxis == AxisOptions::Vertical) return (angle > 67.5f && angle < 112.5f) ? 0.0f : SignOf(value);
     return value;

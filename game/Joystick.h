@@ -68,7 +68,8 @@ public:
 protected:
     /// Applies the dead zone and the unit limit to the input (`magnitude` and `normalised` are
     /// the raw input's); `radius` is half the base's size.
-    virtual void HandleInput(float magnitude, engine::Vector2 normalised, engine::Vector2 radius, engine::Camera* cam);
+    virtual void HandleInput(float magnitude, engine::Vector2 normalised, engine::Vector2 radius,
+                             engine::Camera* cam);
     /// A screen point as an anchored position of the base inside the control's area; (0, 0)
     /// when the point cannot be converted.
     engine::Vector2 ScreenPointToAnchoredPosition(engine::Vector2 screenPosition);

@@ -34,7 +34,9 @@ bool HasAnyTag(const engine::GameObject& object, std::initializer_list<const cha
 
 }  // namespace
 
-engine::Transform* Bullet::MoveLook() { return _moveLook.Get(); }
+engine::Transform* Bullet::MoveLook() {
+    return _moveLook.Get();
+}
 
 float Bullet::DistToTarget() {
     Player* player = Player::Instance.Get();
@@ -50,7 +52,9 @@ void Bullet::Awake() {
     }
 }
 
-void Bullet::Start() { _speed = kSpeed; }
+void Bullet::Start() {
+    _speed = kSpeed;
+}
 
 void Bullet::OnEnable() {
     for (const auto& renderer : _meshRenderers) {
@@ -63,7 +67,9 @@ void Bullet::OnEnable() {
     m_nearTraced = false;
 }
 
-void Bullet::OnDisable() { UnHighlight({}); }
+void Bullet::OnDisable() {
+    UnHighlight({});
+}
 
 void Bullet::Update() {
     const float dt = engine::Time::DeltaTime();
@@ -79,12 +85,14 @@ void Bullet::Update() {
 
     if (_wind) {
         // A spin about the local forward axis: the same as adding to the local z Euler angle.
-        _wind->SetLocalRotation(_wind->LocalRotation() * engine::Quaternion::Euler(0.0f, 0.0f, _speedRotationWind * dt));
+        _wind->SetLocalRotation(_wind->LocalRotation() *
+                                engine::Quaternion::Euler(0.0f, 0.0f, _speedRotationWind * dt));
     }
 }
 
 void Bullet::SwichPlayer() {
-    if (!engine::Input::GetMouseButton(engine::Input::kPrimaryButton) || !(engine::Time::TimeScale() < kSteerTimeScale)) {
+    if (!engine::Input::GetMouseButton(engine::Input::kPrimaryButton) ||
+        !(engine::Time::TimeScale() < kSteerTimeScale)) {
         isOnetimeSkip = false;
         return;
     }
@@ -124,7 +132,8 @@ void Bullet::CheckToNearTarget() {
         nearDistance = constants->DistToTarget();
     } else if (!m_warnedNoLevelConst) {
         m_warnedNoLevelConst = true;
-        engine::Log::Error("Bullet '{}': no LevelConst in the scene, the near-target distance is taken as 0", Name());
+        engine::Log::Error("Bullet '{}': no LevelConst in the scene, the near-target distance is taken as 0",
+                           Name());
     }
 
     const float d = DistToTarget() - nearDistance;
@@ -141,7 +150,8 @@ void Bullet::CheckToNearTarget() {
 void Bullet::CheckTargetHit() {
     if (_maxDistance <= 0.0f) return;
     engine::Transform& self = transform();
-    const std::vector<engine::RaycastHit> hits = engine::Physics::RaycastAll(self.Position(), self.Forward(), _maxDistance);
+    const std::vector<engine::RaycastHit> hits =
+        engine::Physics::RaycastAll(self.Position(), self.Forward(), _maxDistance);
 
     // Walk the hits nearest first: targets on enemies, explosive props and bullets are passed
     // through and join the list; the first target on anything else is what the bullet is heading
@@ -152,8 +162,8 @@ void Bullet::CheckTargetHit() {
         Target* target = hit.collider->gameObject().GetComponentInParent<Target>();
         if (!target) continue;
         if (std::find(targets.begin(), targets.end(), target) == targets.end()) targets.push_back(target);
-        const bool goesOn = HasAnyTag(target->gameObject(),
-                                      {Constants::Tags::ENEMY, Constants::Tags::EXPLODE, Constants::Tags::BULLET});
+        const bool goesOn = HasAnyTag(target->gameObject(), {Constants::Tags::ENEMY, Constants::Tags::EXPLODE,
+                                                             Constants::Tags::BULLET});
         if (!goesOn) break;
     }
     UnHighlight(targets);
@@ -174,7 +184,8 @@ void Bullet::UnHighlight(const std::vector<Target*>& targetHits) {
     for (const auto& target : dropped) {
         Enemy* enemy = target ? target->_Enemy.Get() : nullptr;
         // An enemy still reached through another of its volumes keeps its outline.
-        if (enemy && std::find(outlined.begin(), outlined.end(), enemy) == outlined.end()) enemy->UnHighlight();
+        if (enemy && std::find(outlined.begin(), outlined.end(), enemy) == outlined.end())
+            enemy->UnHighlight();
     }
     _targetHits.assign(targetHits.begin(), targetHits.end());
 }
@@ -185,7 +196,9 @@ void Bullet::UnActiveRotate() {
     OnBulletNearTarget.Remove(this, &Bullet::UnActiveRotate);
 }
 
-void Bullet::StopMoved() { StartCoroutine(waitTime()); }
+void Bullet::StopMoved() {
+    StartCoroutine(waitTime());
+}
 
 engine::Routine Bullet::waitTime() {
     co_await engine::WaitForSeconds(kFinishDelay);
@@ -202,8 +215,8 @@ engine::Routine Bullet::waitTime() {
 
 void Bullet::OnTriggerEnter(engine::Collider& other) {
     // Enemies, their hit volumes and explosive props react on their own side; the bullet flies on.
-    if (HasAnyTag(other.gameObject(), {Constants::Tags::ENEMY, Constants::HumanBody::BODY, Constants::HumanBody::HEAD,
-                                       Constants::Tags::EXPLODE})) {
+    if (HasAnyTag(other.gameObject(), {Constants::Tags::ENEMY, Constants::HumanBody::BODY,
+                                       Constants::HumanBody::HEAD, Constants::Tags::EXPLODE})) {
         return;
     }
     _speed = 0.0f;

@@ -23,7 +23,8 @@ void CameraMove::Start() {
     if (auto* manager = Levels::LevelManager::Instance.Get()) {
         manager->ChangeGameStatus.Add(this, &CameraMove::ChangeGS);
     } else {
-        engine::Log::Warning("CameraMove '{}': no LevelManager in the scene, status changes are not followed", Name());
+        engine::Log::Warning("CameraMove '{}': no LevelManager in the scene, status changes are not followed",
+                             Name());
     }
 }
 
@@ -49,7 +50,8 @@ void CameraMove::Update() {
 
 void CameraMove::WatchFor(ICameraMoveLook* obj, bool inParent) {
     engine::Transform* look = obj ? obj->MoveLook() : nullptr;
-    if (obj && !look) engine::Log::Warning("CameraMove: the object to watch has no follow point; back to the start view");
+    if (obj && !look)
+        engine::Log::Warning("CameraMove: the object to watch has no follow point; back to the start view");
     _lookAt = look;
     // The world pose stays where it is; only the easing of the next frames moves the camera.
     transform().SetParent(inParent ? look : nullptr, true);
@@ -58,8 +60,10 @@ void CameraMove::WatchFor(ICameraMoveLook* obj, bool inParent) {
 void CameraMove::SetActiveSpeed(bool value) {
     engine::ParticleSystem* lines = _speedParticle.Get();
     if (!lines) return;
-    if (value) lines->Play();
-    else lines->Stop();
+    if (value)
+        lines->Play();
+    else
+        lines->Stop();
 }
 
 engine::Transform* CameraMove::LookAt() {
@@ -67,6 +71,8 @@ engine::Transform* CameraMove::LookAt() {
     return _lookAt.Get();
 }
 
-void CameraMove::SetLookAt(engine::Transform* value) { _lookAt = value; }
+void CameraMove::SetLookAt(engine::Transform* value) {
+    _lookAt = value;
+}
 
 }  // namespace Players

@@ -35,13 +35,16 @@ Players::Bullet* Gun::Bullet() {
     return _bullet.Get();
 }
 
-engine::Transform* Gun::MoveLook() { return _moveLook.Get(); }
+engine::Transform* Gun::MoveLook() {
+    return _moveLook.Get();
+}
 
 void Gun::LookAt(engine::Transform* look) {
     if (look) transform().LookAt(look->Position(), engine::Vector3::Up());
 }
 
-void Gun::Fire(engine::Action fire, engine::Action shot, engine::Action onBulletNearTarget, engine::Transform* lookAt) {
+void Gun::Fire(engine::Action fire, engine::Action shot, engine::Action onBulletNearTarget,
+               engine::Transform* lookAt) {
     Players::Bullet* bullet = Bullet();
     if (!bullet) {
         engine::Log::Error("Gun '{}': no bullet, the shot is dropped", Name());
@@ -53,8 +56,10 @@ void Gun::Fire(engine::Action fire, engine::Action shot, engine::Action onBullet
     // The bullet rests (inactive) at the muzzle position of this moment, even if the gun moves
     // during the delays.
     engine::Transform& b = bullet->transform();
-    if (_firePoint) b.SetPosition(_firePoint->Position());
-    else engine::Log::Warning("Gun '{}': no fire point, the bullet starts where it lies", Name());
+    if (_firePoint)
+        b.SetPosition(_firePoint->Position());
+    else
+        engine::Log::Warning("Gun '{}': no fire point, the bullet starts where it lies", Name());
     if (lookAt) b.LookAt(lookAt->Position(), engine::Vector3::Up());
 
     bullet->OnBulletShot.Add(shot);

@@ -42,7 +42,8 @@ public:
     /// flight, and after _timeToFire game seconds (a delayed action of the level manager, never
     /// inside this call) flashes and, 0.3 s later, activates the bullet and calls `fire`. Any of
     /// the actions may be empty; an inactive gun at flash time never releases the bullet.
-    void Fire(engine::Action fire, engine::Action shot, engine::Action onBulletNearTarget, engine::Transform* lookAt);
+    void Fire(engine::Action fire, engine::Action shot, engine::Action onBulletNearTarget,
+              engine::Transform* lookAt);
     /// Takes the remembered near-target callback off the bullet (one subscription) and forgets
     /// it; a second call changes nothing.
     void RemoveOnBulletNearTarget();

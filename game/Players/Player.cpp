@@ -33,8 +33,12 @@ namespace {
 
 using Levels::GameStatusType;
 
-Levels::LevelManager* Manager() { return Levels::LevelManager::Instance.Get(); }
-UI::UIManager* Screens() { return UI::UIManager::Instance.Get(); }
+Levels::LevelManager* Manager() {
+    return Levels::LevelManager::Instance.Get();
+}
+UI::UIManager* Screens() {
+    return UI::UIManager::Instance.Get();
+}
 
 void Watch(ICameraMoveLook* obj, bool inParent) {
     if (CameraMove* camera = CameraMove::Instance.Get()) camera->WatchFor(obj, inParent);
@@ -55,10 +59,13 @@ void Player::Awake() {
 void Player::Start() {
     Levels::LevelGenerator* generator = Levels::LevelGenerator::Instance.Get();
     _way = generator ? generator->WayNow() : nullptr;
-    if (!_way) engine::Log::Error("Player '{}': no route to run (no LevelGenerator or no usable route)", Name());
+    if (!_way)
+        engine::Log::Error("Player '{}': no route to run (no LevelGenerator or no usable route)", Name());
 
-    if (Levels::LevelManager* manager = Manager()) manager->ChangeGameStatus.Add(this, &Player::ChangeGS);
-    else engine::Log::Error("Player '{}': no LevelManager in the scene; the level never starts", Name());
+    if (Levels::LevelManager* manager = Manager())
+        manager->ChangeGameStatus.Add(this, &Player::ChangeGS);
+    else
+        engine::Log::Error("Player '{}': no LevelManager in the scene; the level never starts", Name());
 
     _stay = true;
     Shoot.Add(this, &Player::FireGun);
@@ -208,8 +215,10 @@ void Player::CheckShotWayPoint() {
     Levels::Way* way = _way.Get();
     Levels::WayPoint* stop = way && _pointId < way->Count() ? (*way)[_pointId] : nullptr;
     // One bullet a stop: any surviving enemy means the enemies shoot back.
-    if (!stop || stop->IsKillEnemies()) RunToNextPoint();
-    else BulletNoKillEnemies();
+    if (!stop || stop->IsKillEnemies())
+        RunToNextPoint();
+    else
+        BulletNoKillEnemies();
 }
 
 void Player::RunToNextPoint() {
@@ -223,28 +232,30 @@ void Player::RunToNextPoint() {
 void Player::BulletNoKillEnemies() {
     Watch(this, false);
     Levels::Way* way = _way.Get();
-    if (Levels::WayPoint* stop = way && _pointId < way->Count() ? (*way)[_pointId] : nullptr) stop->KillPlayer();
+    if (Levels::WayPoint* stop = way && _pointId < way->Count() ? (*way)[_pointId] : nullptr)
+        stop->KillPlayer();
 }
 
 // ---------------------------------------------------------------- status and life
 
 void Player::ChangeGS(GameStatusType status) {
     switch (status) {
-    case GameStatusType::Play: {
-        // The manager still holds the status being left: only the first start runs; after a
-        // continue the resurrection has played "StandUp" already.
-        Levels::LevelManager* manager = Manager();
-        if (manager && manager->GameStatus() == GameStatusType::Start) PlayAnimation(Constants::Anim::RUN, {}, 1.0f);
-        Watch(this, false);
-        _stay = false;
-        break;
-    }
-    case GameStatusType::Win:
-    case GameStatusType::Lose:
-        PlayAnimation(Constants::Anim::STAY, {}, 1.0f);
-        break;
-    case GameStatusType::Start:
-        break;
+        case GameStatusType::Play: {
+            // The manager still holds the status being left: only the first start runs; after a
+            // continue the resurrection has played "StandUp" already.
+            Levels::LevelManager* manager = Manager();
+            if (manager && manager->GameStatus() == GameStatusType::Start)
+                PlayAnimation(Constants::Anim::RUN, {}, 1.0f);
+            Watch(this, false);
+            _stay = false;
+            break;
+        }
+        case GameStatusType::Win:
+        case GameStatusType::Lose:
+            PlayAnimation(Constants::Anim::STAY, {}, 1.0f);
+            break;
+        case GameStatusType::Start:
+            break;
     }
 }
 
@@ -254,7 +265,9 @@ void Player::KillPlayer() {
     PlayAnimation(Constants::Anim::DEAD, {}, 1.0f);
 }
 
-bool Player::Alive() const { return _alive; }
+bool Player::Alive() const {
+    return _alive;
+}
 
 void Player::SetAlive(bool value) {
     if (!value) {
@@ -307,8 +320,8 @@ void Player::SetSlider() {
     if (n == 0) return;  // a route without enemies shows no bar
     SliderController* bar = Bar();
     if (!bar) {
-        engine::Log::Error("Player '{}': no progress bar for {} stops with enemies ({} variants set)", Name(), n,
-                           _slider1.size());
+        engine::Log::Error("Player '{}': no progress bar for {} stops with enemies ({} variants set)", Name(),
+                           n, _slider1.size());
         return;
     }
     bar->gameObject().SetActive(true);
@@ -363,7 +376,8 @@ void Player::SetLastImage() {
 void Player::LightMarker(int index) {
     SliderController* bar = Bar();
     if (!bar) return;
-    if (index < 0 || index >= static_cast<int>(bar->_image.size()) || !bar->_image[static_cast<std::size_t>(index)]) {
+    if (index < 0 || index >= static_cast<int>(bar->_image.size()) ||
+        !bar->_image[static_cast<std::size_t>(index)]) {
         engine::Log::Error("Player '{}': the progress bar has no marker {}", Name(), index);
         return;
     }

@@ -34,7 +34,8 @@ float Heading(const Players::Bullet& bullet) {
 }
 
 float Pitch(const Players::Bullet& bullet) {
-    return std::asin(engine::Mathf::Clamp(bullet.transform().Forward().y, -1.0f, 1.0f)) * engine::Mathf::kRad2Deg;
+    return std::asin(engine::Mathf::Clamp(bullet.transform().Forward().y, -1.0f, 1.0f)) *
+           engine::Mathf::kRad2Deg;
 }
 
 bool Visible(const Players::Bullet& bullet) {
@@ -105,8 +106,10 @@ TEST_P(BulletSteering, TenPixelsAtTwoMillisecondsTurnsSixTenthsOfADegree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, BulletSteering,
-                         ::testing::Values(DragCase{"Right", {10, 0}, 0.6f, 0.0f}, DragCase{"Left", {-10, 0}, -0.6f, 0.0f},
-                                           DragCase{"Up", {0, 10}, 0.0f, 0.6f}, DragCase{"Down", {0, -10}, 0.0f, -0.6f}),
+                         ::testing::Values(DragCase{"Right", {10, 0}, 0.6f, 0.0f},
+                                           DragCase{"Left", {-10, 0}, -0.6f, 0.0f},
+                                           DragCase{"Up", {0, 10}, 0.0f, 0.6f},
+                                           DragCase{"Down", {0, -10}, 0.0f, -0.6f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BulletSteeringLimits, AStillFingerAtATwoHundredthsStepStopsTheTurnAtOnce) {
@@ -175,7 +178,8 @@ TEST(BulletSteeringLimits, AnEnemysBulletNeverTurns) {
 
 // ---------------------------------------------------------------- contacts
 
-engine::GameObject& AddBox(const std::string& name, const std::string& tag, Vector3 position, bool trigger = false) {
+engine::GameObject& AddBox(const std::string& name, const std::string& tag, Vector3 position,
+                           bool trigger = false) {
     engine::BuildScope scope;
     engine::GameObject& go = engine::GameObject::Create(name);
     if (!tag.empty()) go.SetTag(tag);
@@ -258,18 +262,18 @@ TEST_P(BulletExitEffect, LeavesAHitEffectWhereItComesOutOfABody) {
     EXPECT_TRUE(clone.ActiveInHierarchy());
     EXPECT_TRUE(clone.GetComponent<engine::ParticleSystem>()->IsPlaying());
     EXPECT_GT(clone.transform().Position().z, 5.0f);  // at the exit, beyond the volume's middle
-    EXPECT_NEAR(engine::Quaternion::Angle(clone.transform().Rotation(), effectTemplate.transform().Rotation()), 0.0f,
-                0.01f);
+    EXPECT_NEAR(
+        engine::Quaternion::Angle(clone.transform().Rotation(), effectTemplate.transform().Rotation()), 0.0f,
+        0.01f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Volumes, BulletExitEffect,
-    ::testing::Values(ExitCase{"BodyAnyBullet", "Body", false, -2.0f, true},
-                      ExitCase{"HeadPlayersBullet", "Head", true, -2.0f, true},
-                      ExitCase{"HeadEnemysBullet", "Head", false, -2.0f, false},
-                      ExitCase{"BodySeenFromBeyond", "Body", false, 12.0f, false},
-                      ExitCase{"Scenery", "Enemy", false, -2.0f, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Volumes, BulletExitEffect,
+                         ::testing::Values(ExitCase{"BodyAnyBullet", "Body", false, -2.0f, true},
+                                           ExitCase{"HeadPlayersBullet", "Head", true, -2.0f, true},
+                                           ExitCase{"HeadEnemysBullet", "Head", false, -2.0f, false},
+                                           ExitCase{"BodySeenFromBeyond", "Body", false, 12.0f, false},
+                                           ExitCase{"Scenery", "Enemy", false, -2.0f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- look-ahead
 
@@ -281,8 +285,10 @@ struct LookAhead {
         const char* tags[3] = {"Enemy", "Head", "Body"};
         for (int i = 0; i < 3; ++i) {
             engine::BuildScope scope;
-            enemies[i] = &engine::GameObject::Create("Enemy " + std::to_string(i)).AddComponent<Players::Enemy>();
-            engine::GameObject& volume = AddBox("Volume " + std::to_string(i), tags[i], {0, 0, 5.0f + 2.0f * i}, true);
+            enemies[i] =
+                &engine::GameObject::Create("Enemy " + std::to_string(i)).AddComponent<Players::Enemy>();
+            engine::GameObject& volume =
+                AddBox("Volume " + std::to_string(i), tags[i], {0, 0, 5.0f + 2.0f * i}, true);
             volume.AddComponent<Target>()._Enemy = enemies[i];
         }
         AddBox("Window", "", {0, 0, 6}, true);  // no Target: passed over

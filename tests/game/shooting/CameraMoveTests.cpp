@@ -65,7 +65,8 @@ TEST(CameraMove, TurnsTowardTheTargetRotationByTheSameLaw) {
     Players::CameraMove& camera = GameTest::AddCameraMove({0, 0, 0}, 0.0f, 10.0f);
     camera._startCamera->SetRotation(engine::Quaternion::Euler(0, 90, 0));
     world.Step(1, 0.1);  // k = 1: snaps
-    EXPECT_NEAR(engine::Quaternion::Angle(camera.transform().Rotation(), engine::Quaternion::Euler(0, 90, 0)), 0.0f, 0.01f);
+    EXPECT_NEAR(engine::Quaternion::Angle(camera.transform().Rotation(), engine::Quaternion::Euler(0, 90, 0)),
+                0.0f, 0.01f);
 }
 
 TEST(CameraMove, SlowMotionSlowsTheEasingInRealTime) {

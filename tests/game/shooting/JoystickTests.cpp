@@ -105,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
     Drags, JoystickReach,
     ::testing::Values(ReachCase{1.0f, 50.0f, 0.5f, 0.0f},     // inside the base
                       ReachCase{1.0f, 200.0f, 1.0f, 100.0f},  // twice the radius: (2 - 1) x radius
-                      ReachCase{2.0f, 200.0f, 1.0f, 0.0f},    // the same drag on a doubled canvas: radius 200 px
+                      ReachCase{2.0f, 200.0f, 1.0f,
+                                0.0f},  // the same drag on a doubled canvas: radius 200 px
                       ReachCase{2.0f, 100.0f, 0.5f, 0.0f}));
 
 TEST(Joystick, AStillFingerReadsZeroAfterFifteenHundredthsButTheHandleStays) {
@@ -170,10 +171,10 @@ TEST_P(JoystickSnap, SnapsEachAxisByTheAngleFromUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Angles, JoystickSnap,
-                         ::testing::Values(SnapCase{AxisOptions::Both, {10, 80}, 0, 1},     // ~7 degrees from up
-                                           SnapCase{AxisOptions::Both, {50, 50}, 1, 1},     // 45 degrees
-                                           SnapCase{AxisOptions::Both, {-80, 5}, -1, 0},    // ~86 degrees
-                                           SnapCase{AxisOptions::Both, {20, -80}, 0, -1},   // ~166 degrees
+                         ::testing::Values(SnapCase{AxisOptions::Both, {10, 80}, 0, 1},  // ~7 degrees from up
+                                           SnapCase{AxisOptions::Both, {50, 50}, 1, 1},  // 45 degrees
+                                           SnapCase{AxisOptions::Both, {-80, 5}, -1, 0},   // ~86 degrees
+                                           SnapCase{AxisOptions::Both, {20, -80}, 0, -1},  // ~166 degrees
                                            SnapCase{AxisOptions::Horizontal, {5, 80}, 1, 0},
                                            SnapCase{AxisOptions::Vertical, {80, -5}, 0, -1}));
 
@@ -187,7 +188,8 @@ TEST(Joystick, OutsideACanvasItLogsAndIgnoresTheFinger) {
         engine::GameObject& base = engine::GameObject::Create("Base", &area.transform());
         joystick = &area.AddComponent<DynamicJoystick>();
         joystick->background = &base.AddComponent<engine::RectTransform>();
-        joystick->handle = &engine::GameObject::Create("Knob", &base.transform()).AddComponent<engine::RectTransform>();
+        joystick->handle =
+            &engine::GameObject::Create("Knob", &base.transform()).AddComponent<engine::RectTransform>();
     }
     world.Step(1);
     EXPECT_TRUE(world.Log().Contains("The Joystick is not placed inside a canvas"));

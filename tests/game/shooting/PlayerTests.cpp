@@ -30,8 +30,8 @@
 
 namespace {
 
-using Levels::GameStatusType;
 using engine::Vector3;
+using Levels::GameStatusType;
 
 // Two armed enemies well off the line of the player's shot, so the shot misses them.
 void ArmedEnemies(Levels::Obstacle& obstacle) {
@@ -121,7 +121,8 @@ struct Runner {
     }
     int PlayerShots(const char* event) {
         int n = 0;
-        for (const auto& line : world.Trace("shot")) n += line["event"] == event && line["player"] == true ? 1 : 0;
+        for (const auto& line : world.Trace("shot"))
+            n += line["event"] == event && line["player"] == true ? 1 : 0;
         return n;
     }
     // What a killing hit does to the route and the level's counter, without the physics.
@@ -238,7 +239,8 @@ TEST(PlayerShot, ASurvivingEnemyShootsBackAndTheLevelIsLost) {
     // The verdict came after the player's bullet was put away, and the enemies fired back.
     EXPECT_EQ(runner.PlayerShots("put_away"), 1);
     int enemyShots = 0;
-    for (const auto& line : runner.world.Trace("shot")) enemyShots += line["event"] == "fired" && line["player"] == false;
+    for (const auto& line : runner.world.Trace("shot"))
+        enemyShots += line["event"] == "fired" && line["player"] == false;
     EXPECT_GE(enemyShots, 1);
 }
 
@@ -287,7 +289,8 @@ TEST_P(PlayerTutorial, EitherWayTheGunFiresOncePerTap) {
     EXPECT_EQ(runner.TutorShown(), GetParam().tutor);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, PlayerTutorial, ::testing::Values(TutorialCase{1, true}, TutorialCase{2, false}));
+INSTANTIATE_TEST_SUITE_P(Levels, PlayerTutorial,
+                         ::testing::Values(TutorialCase{1, true}, TutorialCase{2, false}));
 
 // A far enemy straight down the bullet's line, so only the finger ends the slow motion.
 TEST(PlayerShot, ALiftInTheFirstQuarterSecondKeepsSlowMotionALaterOneEndsIt) {
@@ -306,7 +309,8 @@ TEST(PlayerShot, ALiftInTheFirstQuarterSecondKeepsSlowMotionALaterOneEndsIt) {
     runner.parts.joystick.joystick->OnPointerUp({});
     runner.Frame();
     EXPECT_FLOAT_EQ(engine::Time::TimeScale(), 0.7f);
-    ASSERT_TRUE(runner.Until([] { return engine::Time::TimeScale() < 0.3f; }, 1.0));  // the second stage still comes
+    ASSERT_TRUE(
+        runner.Until([] { return engine::Time::TimeScale() < 0.3f; }, 1.0));  // the second stage still comes
     EXPECT_TRUE(runner.parts.camera->_speedParticle->IsPlaying());
 
     runner.parts.joystick.joystick->OnPointerUp({});
@@ -345,10 +349,12 @@ TEST(PlayerLife, AfterAContinueItHoldsTheSameStopAgainWithoutRunAndNeedsANewTap)
 
     runner.level.manager->ResurrectPlayer();
     bool ran = false;
-    ASSERT_TRUE(runner.Until([&] {
-        ran = ran || runner.State() == "Run";
-        return runner.Status() == GameStatusType::Play;
-    }, 3.0));
+    ASSERT_TRUE(runner.Until(
+        [&] {
+            ran = ran || runner.State() == "Run";
+            return runner.Status() == GameStatusType::Play;
+        },
+        3.0));
     EXPECT_TRUE(runner.P().Alive());
     runner.Frame();
     runner.Frame();

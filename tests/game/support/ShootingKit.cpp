@@ -4,9 +4,9 @@
 #include "engine/anim/HumanoidClips.h"
 #include "engine/anim/HumanoidRig.h"
 #include "engine/core/Prefab.h"
+#include "engine/core/Screen.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/input/Input.h"
-#include "engine/core/Screen.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
@@ -30,7 +30,9 @@ engine::Transform& Child(engine::GameObject& parent, const std::string& name, en
 }
 
 // Input is queued in window pixels (y down); tests speak screen pixels (y up).
-float WindowY(float screenY) { return static_cast<float>(engine::Screen::Height()) - screenY; }
+float WindowY(float screenY) {
+    return static_cast<float>(engine::Screen::Height()) - screenY;
+}
 
 Players::Bullet& ShapeBullet(engine::GameObject& go, const std::string& name, bool player) {
     go.SetTag(Constants::Tags::BULLET);
@@ -73,9 +75,15 @@ void QueueTap(engine::Vector2 screen) {
     QueueRelease(screen);
 }
 
-void QueuePress(engine::Vector2 screen) { engine::Input::QueuePointerDown(screen.x, WindowY(screen.y)); }
-void QueueMove(engine::Vector2 screen) { engine::Input::QueuePointerMove(screen.x, WindowY(screen.y)); }
-void QueueRelease(engine::Vector2 screen) { engine::Input::QueuePointerUp(screen.x, WindowY(screen.y)); }
+void QueuePress(engine::Vector2 screen) {
+    engine::Input::QueuePointerDown(screen.x, WindowY(screen.y));
+}
+void QueueMove(engine::Vector2 screen) {
+    engine::Input::QueuePointerMove(screen.x, WindowY(screen.y));
+}
+void QueueRelease(engine::Vector2 screen) {
+    engine::Input::QueuePointerUp(screen.x, WindowY(screen.y));
+}
 
 // ---- bullets, guns, camera ----
 
@@ -98,7 +106,8 @@ Players::Bullet& AddBulletTemplate(const std::string& name, bool player) {
     return *go.GetComponent<Players::Bullet>();
 }
 
-Players::Gun& AddGun(const std::string& name, Players::Bullet* bullet, float timeToFire, engine::Transform* parent) {
+Players::Gun& AddGun(const std::string& name, Players::Bullet* bullet, float timeToFire,
+                     engine::Transform* parent) {
     engine::BuildScope scope;
     engine::GameObject& go = engine::GameObject::Create(name, parent);
     auto& gun = go.AddComponent<Players::Gun>();
@@ -182,8 +191,10 @@ SliderController& AddProgressBar(int n) {
     auto& bar = go.AddComponent<SliderController>();
     for (int k = 0; k < n; ++k) {
         const std::string index = std::to_string(k);
-        bar._slider.emplace_back(&engine::GameObject::Create("Segment " + index, &go.transform()).AddComponent<engine::Slider>());
-        auto& marker = engine::GameObject::Create("Marker " + index, &go.transform()).AddComponent<engine::Image>();
+        bar._slider.emplace_back(
+            &engine::GameObject::Create("Segment " + index, &go.transform()).AddComponent<engine::Slider>());
+        auto& marker =
+            engine::GameObject::Create("Marker " + index, &go.transform()).AddComponent<engine::Image>();
         marker.SetColor({0.5f, 0.5f, 0.5f, 0.5f});
         bar._image.emplace_back(&marker);
     }
@@ -209,7 +220,8 @@ PlayerParts AddPlayer(FlowLevel& level, const PlayerOptions& options) {
     const int stored = engine::PlayerPrefs::GetInt(Constants::Prefs::LEVEL, 1);
     const std::size_t routeIndex = stored >= 1 && stored <= 20 ? static_cast<std::size_t>(stored - 1) : 0;
     engine::Vector3 origin;
-    if (routeIndex < level.routes.size() && level.routes[routeIndex] && level.routes[routeIndex]->Count() > 0) {
+    if (routeIndex < level.routes.size() && level.routes[routeIndex] &&
+        level.routes[routeIndex]->Count() > 0) {
         origin = StopOf(*level.routes[routeIndex], 0).transform().Position();
     }
     root.transform().SetPosition(origin + options.position);

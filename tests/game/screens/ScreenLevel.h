@@ -56,7 +56,7 @@ struct ScreenLevel {
         engine::Input::Reset();
         if (options.level > 0) engine::PlayerPrefs::SetInt(Constants::Prefs::LEVEL, options.level);
         GameTest::FlowLevelOptions flow;
-        flow.routes = std::max(options.level, 1);
+        flow.routes = std::max(options.level, 1) + 1;  // the next level has its route too
         flow.stops = 3;
         flow.generationStops = {};
         flow.placedStops = options.obstacleStops;

@@ -17,7 +17,13 @@
 #include "engine/platform/FrameLoop.h"
 #include "engine/platform/HeadlessBackend.h"
 #include "engine/platform/SdlBackend.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/platform/Vibration.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "game/Managers/AmplitudeManager.h"
+#include "game/Managers/ApplovinManager.h"
+#include "services/ads/AdSdk.h"
+#include "services/config/AccountSettingsLoader.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
 
@@ -83,6 +89,15 @@ int Run(const AppOptions& options, const SceneSet& scenes) {
     if (PrepareDataDir(options.dataDir)) PlayerPrefs::Open(options.dataDir);
     Log::Info("Slowshot starting (data in '{}')", options.dataDir);
 
+    // Account settings: a bad or missing value takes that service offline; the game still runs.
+    std::optional<std::filesystem::path> configFile;
+    if (!options.configPath.empty()) configFile = options.configPath;
+    const services::config::AccountSettings settings =
+        services::config::AccountSettingsLoader::Load(configFile, options.dataDir);
+    services::ads::AdSdk::UseLocalNetwork(settings.ads.local);
+    Managers::ApplovinManager::Configure(settings.ads);
+    Managers::AmplitudeManager::Configure(settings.analytics, options.dataDir);
+
     Input::Reset();  // before the recorder attaches: a reset also detaches it
     std::unique_ptr<InputRecorder> recorder;
     if (!options.recordPath.empty()) {
@@ -106,7 +121,8 @@ int Run(const AppOptions& options, const SceneSet& scenes) {
                 std::fprintf(stderr, "slowshot: the renderer cannot start (see the log above)\n");
                 exitCode = 2;
             }
-            // The sound device is engine/audio's: AudioMixer::OpenDevice() belongs here.
+            // Without a sound device the mixer pumps itself, so play goes on silently.
+            engine.GetModule<AudioMixer>().OpenDevice();
         }
         if (scenes.registerScenes) scenes.registerScenes(engine);
         std::string first = options.scene.empty() ? scenes.firstScene : options.scene;
@@ -148,6 +164,7 @@ int Run(const AppOptions& options, const SceneSet& scenes) {
     }
     Input::SetRecorder(nullptr);
     if (recorder) recorder->Close();
+    Vibration::Shutdown();
     backend->Shutdown();
     PlayerPrefs::Close();
     Trace::Close();

@@ -270,7 +270,7 @@ TEST(UIManagerRestart, HandlersLeftOnTheAdvertisingManagerDieWithTheirScene) {
     s.Frame();
     s.screens.continueBtn->Press();  // not ready now: the restart offer
     ASSERT_TRUE(s.Shown(s.screens.loseRestart));
-    s.screens.restartTwoBtn->Press();
+    s.screens.restartBtn->Press();
     s.Frames(2);
     ASSERT_EQ(s.loads, 2);
     auto& ads = s.Ads();

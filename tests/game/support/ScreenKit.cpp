@@ -138,10 +138,11 @@ ScreenParts AddScreens() {
     engine::GameObject& loseContinue = AddPanel(lose.transform(), "Lose continue", false);
     parts.loseContinue = &loseContinue;
     parts.continueBtn = &AddButton(loseContinue.transform(), "Continue button", {0.0f, -300.0f});
+    // "No thanks" under the continue offer.
+    parts.restartTwoBtn = &AddButton(loseContinue.transform(), "Restart two button", {0.0f, -450.0f});
     engine::GameObject& loseRestart = AddPanel(lose.transform(), "Lose restart", false);
     parts.loseRestart = &loseRestart;
     parts.restartBtn = &AddButton(loseRestart.transform(), "Restart button", {0.0f, -400.0f});
-    parts.restartTwoBtn = &AddButton(loseRestart.transform(), "Restart two button", {-220.0f, -400.0f});
 
     auto& ui = canvas.gameObject().AddComponent<UI::UIManager>();
     ui._gameUI = parts.gameUI;

@@ -72,7 +72,8 @@ struct ScreenParts {
 
 /// The screens as a level lays them out: the start screen (start button) shown, the in-play and
 /// home screens, the win screen (next button, coins earned) and the lose screen (its continue
-/// part with the continue button, its restart part with both restart buttons) hidden, the
+/// part with the continue button and the second restart button as a "no thanks", its restart
+/// part with the first restart button) hidden, the
 /// tutorial panel, the tap hint and the slow-motion indicator hidden; UIManager wired to all.
 ScreenParts AddScreens();
 

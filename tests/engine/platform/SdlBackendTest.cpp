@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
@@ -25,7 +26,11 @@ protected:
         options.width = 200;
         options.height = 400;
         options.offscreenStep = 0.05;
-        options.screenshotDir = (std::filesystem::path(::testing::TempDir()) / "slowshot-sdl-test").string();
+        // One folder per test process: CTest runs the cases of this fixture side by side.
+        options.screenshotDir = (std::filesystem::path(::testing::TempDir()) /
+                                 ("slowshot-sdl-test-" + std::to_string(::getpid()) + "-" +
+                                  ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                                    .string();
         std::filesystem::remove_all(options.screenshotDir);
         std::filesystem::create_directories(options.screenshotDir);
         dir = options.screenshotDir;

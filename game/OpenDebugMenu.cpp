@@ -7,7 +7,9 @@ void OpenDebugMenu::OnPointerDown(const engine::PointerEventData& /*eventData*/)
     TapCorutine = StartCoroutine(WaitAndOpen());
 }
 
-void OpenDebugMenu::OnPointerUp(const engine::PointerEventData& /*eventData*/) { TapCorutine.Stop(); }
+void OpenDebugMenu::OnPointerUp(const engine::PointerEventData& /*eventData*/) {
+    TapCorutine.Stop();
+}
 
 engine::Routine OpenDebugMenu::WaitAndOpen() {
     co_await engine::WaitForSeconds(kHoldSeconds);

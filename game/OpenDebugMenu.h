@@ -9,7 +9,9 @@
 #include "engine/ui/IPointerDownHandler.h"
 #include "engine/ui/IPointerUpHandler.h"
 
-class OpenDebugMenu : public engine::Component, public engine::IPointerDownHandler, public engine::IPointerUpHandler {
+class OpenDebugMenu : public engine::Component,
+                      public engine::IPointerDownHandler,
+                      public engine::IPointerUpHandler {
 public:
     /// Game seconds the press must be held.
     static constexpr float kHoldSeconds = 5.0f;

@@ -5,5 +5,6 @@
 #include "game/Constants.h"
 
 void SetLevelPrefsForLevel::Update() {
-    if (engine::Input::GetKeyDown(engine::KeyCode::A)) engine::PlayerPrefs::SetInt(Constants::Prefs::LEVEL, Level);
+    if (engine::Input::GetKeyDown(engine::KeyCode::A))
+        engine::PlayerPrefs::SetInt(Constants::Prefs::LEVEL, Level);
 }

@@ -35,14 +35,18 @@ Configuration& Config() {
 
 }  // namespace
 
-void ApplovinManager::Configure(const services::config::AdsSettings& settings) { Config().settings = settings; }
+void ApplovinManager::Configure(const services::config::AdsSettings& settings) {
+    Config().settings = settings;
+}
 
 void ApplovinManager::ResetConfiguration() {
     Config().settings.reset();
     Config().now = nullptr;
 }
 
-void ApplovinManager::SetNowSource(NowSource now) { Config().now = std::move(now); }
+void ApplovinManager::SetNowSource(NowSource now) {
+    Config().now = std::move(now);
+}
 
 ApplovinManager::Clock::time_point ApplovinManager::Now() {
     if (Config().now) return Config().now();
@@ -68,14 +72,16 @@ void ApplovinManager::Awake() {
 
     const auto& settings = Config().settings;
     if (!settings) {
-        engine::Log::Warning("ApplovinManager: ads are not configured (Configure was not called); the game runs without ads");
+        engine::Log::Warning(
+            "ApplovinManager: ads are not configured (Configure was not called); the game runs without ads");
     } else if (!settings->online) {
         // The reason names what is missing or malformed, never the values themselves.
         engine::Log::Warning("ApplovinManager: ads account settings unusable ({}); ads run offline",
                              settings->offlineReason);
     }
     if (bannerId.empty() || interId.empty() || rewardedId.empty())
-        engine::Log::Warning("ApplovinManager: an ad unit id is missing; that format is never loaded or shown");
+        engine::Log::Warning(
+            "ApplovinManager: an ad unit id is missing; that format is never loaded or shown");
 
     RegisterCallbacks();
     AdSdk::SetSdkKey(settings ? settings->sdkKey : std::string());
@@ -89,7 +95,9 @@ void ApplovinManager::Awake() {
     LoadRewardedAd();
 }
 
-void ApplovinManager::Start() { ShowBanner(); }
+void ApplovinManager::Start() {
+    ShowBanner();
+}
 
 void ApplovinManager::RegisterCallbacks() {
     auto& callbacks = AdSdk::Callbacks();
@@ -148,7 +156,9 @@ bool ApplovinManager::ShowRewardedAd() {
     return false;
 }
 
-void ApplovinManager::ShowMediationDebugger() { AdSdk::ShowMediationDebugger(); }
+void ApplovinManager::ShowMediationDebugger() {
+    AdSdk::ShowMediationDebugger();
+}
 
 void ApplovinManager::LoadInterstitial() {
     // An empty unit id would fail at once and, reloaded on every failure, spin a load a frame.

@@ -6,8 +6,11 @@
 //
 // The app calls ApplovinManager::Configure(settings.ads) once, before the first scene is built,
 // with the account settings read by services/config (AccountSettingsLoader): the SDK key and the
-// default (Android) unit ids. Without it, or with settings that are not online, the ids stay empty,
-// the SDK runs offline (loads fail, nothing shows) and the game goes on without ads.
+// default (Android) unit ids. The network behind the SDK is the app's choice too
+// (services::ads::AdSdk::UseLocalNetwork(settings.ads.local) on the desktop). Without a
+// configuration the ids stay empty and nothing is loaded or shown; with settings that are not
+// online the bad values are empty and the SDK runs offline (loads fail and are retried as after any
+// failure). Either way the game goes on without ads, and the log says why.
 
 #include <chrono>
 #include <functional>

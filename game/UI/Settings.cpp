@@ -38,7 +38,9 @@ void Settings::Awake() {
 void Settings::Start() {
     Levels::AudioManager* audio = Levels::AudioManager::Instance.Get();
     if (!audio) {
-        engine::Log::Error("Settings: no AudioManager in the scene; the sound and vibration pictures keep their scene state");
+        engine::Log::Error(
+            "Settings: no AudioManager in the scene; the sound and vibration pictures keep their scene "
+            "state");
         return;
     }
     ShowPicture(_soundImage, audio->AudioIs(), _onSpriteSound, _offSpriteSound);
@@ -46,8 +48,10 @@ void Settings::Start() {
 }
 
 void Settings::OnSettings() {
-    if (_isOpen) CloseSettings();
-    else OpenSettings();
+    if (_isOpen)
+        CloseSettings();
+    else
+        OpenSettings();
 }
 
 void Settings::OnVibration() {
@@ -73,7 +77,8 @@ void Settings::OnRestart() {
     if (Managers::AmplitudeManager::Inctance) {
         if (level) {
             Managers::AmplitudeManager::Inctance->LogEvent(Constants::Amplitude::EVENT_LEVEL_RESTART,
-                                                          Constants::Amplitude::PARAMETER_LEVEL_ID, level->Level());
+                                                           Constants::Amplitude::PARAMETER_LEVEL_ID,
+                                                           level->Level());
         } else {
             engine::Log::Warning("Settings: no LevelManager; 'level_restart' is not sent");
         }

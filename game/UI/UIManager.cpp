@@ -58,14 +58,16 @@ void UIManager::Awake() {
     } else {
         Instance = this;
     }
-    if (!engine::PlayerPrefs::HasKey(Constants::Prefs::LEVEL)) engine::PlayerPrefs::SetInt(Constants::Prefs::LEVEL, 1);
+    if (!engine::PlayerPrefs::HasKey(Constants::Prefs::LEVEL))
+        engine::PlayerPrefs::SetInt(Constants::Prefs::LEVEL, 1);
 }
 
 void UIManager::Start() {
     if (LevelManager::Instance) {
         LevelManager::Instance->ChangeGameStatus.Add(this, &UIManager::ChangeGameStatus);
     } else {
-        engine::Log::Error("UIManager: no LevelManager in the scene; the screens will not follow the game status");
+        engine::Log::Error(
+            "UIManager: no LevelManager in the scene; the screens will not follow the game status");
     }
 
     if (_startBtn) _startBtn->OnClick().AddListener(this, &UIManager::OnStartClick);
@@ -79,7 +81,9 @@ void UIManager::Start() {
     SetLabel(_coins, std::to_string(_money));
 }
 
-void UIManager::OnDestroy() { RemoveAdHandlers(); }
+void UIManager::OnDestroy() {
+    RemoveAdHandlers();
+}
 
 void UIManager::RemoveAdHandlers() {
     // The advertising manager outlives this scene. Handlers bound to a destroyed component are
@@ -102,7 +106,8 @@ void UIManager::RemoveAdHandlers() {
 void UIManager::ResurrectPlayer() {
     if (ApplovinManager* ads = ApplovinManager::Instance.Get()) {
         if (LevelManager::Instance)
-            ads->OnRewardedAdReceivedRewardEvent.Remove(LevelManager::Instance.Get(), &LevelManager::ResurrectPlayer);
+            ads->OnRewardedAdReceivedRewardEvent.Remove(LevelManager::Instance.Get(),
+                                                        &LevelManager::ResurrectPlayer);
     }
     m_resurrectTarget.Reset();
     SetActive(_loseUI, false);
@@ -117,7 +122,9 @@ void UIManager::SetActiveTimeToNormalImage(bool value) {
     if (_timeToNormal) _timeToNormal->gameObject().SetActive(value);
 }
 
-void UIManager::SetTapToSHootUI(bool active) { SetActive(TapToShoot, active); }
+void UIManager::SetTapToSHootUI(bool active) {
+    SetActive(TapToShoot, active);
+}
 
 // ---- screens
 
@@ -201,7 +208,9 @@ void UIManager::RewardComplete() {
 
 // ---- restart and next level through an interstitial
 
-void UIManager::RestartClick() { ReloadWithInterstitial(); }
+void UIManager::RestartClick() {
+    ReloadWithInterstitial();
+}
 
 void UIManager::ReloadWithInterstitial() {
     ApplovinManager* ads = ApplovinManager::Instance.Get();

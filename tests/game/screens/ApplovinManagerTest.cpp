@@ -28,13 +28,15 @@ const std::string kRewarded = "aaaabbbbccccdddd";
 
 // A hand-driven local clock for pacing.
 struct ManualClock {
-    ApplovinManager::Clock::time_point now = ApplovinManager::Clock::time_point(std::chrono::hours(24 * 365 * 50));
+    ApplovinManager::Clock::time_point now =
+        ApplovinManager::Clock::time_point(std::chrono::hours(24 * 365 * 50));
     ManualClock() {
         ApplovinManager::SetNowSource([this] { return now; });
     }
     ~ManualClock() { ApplovinManager::SetNowSource(nullptr); }
     void AdvanceMinutes(double minutes) {
-        now += std::chrono::duration_cast<ApplovinManager::Clock::duration>(std::chrono::duration<double, std::ratio<60>>(minutes));
+        now += std::chrono::duration_cast<ApplovinManager::Clock::duration>(
+            std::chrono::duration<double, std::ratio<60>>(minutes));
     }
 };
 
@@ -66,7 +68,9 @@ TEST(ApplovinManagerStart, StartsTheSdkCreatesTheBannerLoadsBothFormatsThenShows
         "ShowBanner banner " + kBanner,
     };
     ASSERT_GE(s.Fake().calls.size(), expected.size());
-    EXPECT_EQ(std::vector<std::string>(s.Fake().calls.begin(), s.Fake().calls.begin() + long(expected.size())), expected);
+    EXPECT_EQ(
+        std::vector<std::string>(s.Fake().calls.begin(), s.Fake().calls.begin() + long(expected.size())),
+        expected);
     EXPECT_EQ(s.Count(s.world.Events(), "banner_started"), 1);
 
     s.Fake().ReportLoaded(AdFormat::Banner);
@@ -204,29 +208,34 @@ TEST(ApplovinManagerCallbacks, EachCallbackLogsRaisesAndReloadsAsItShould) {
     const std::vector<Case> cases = {
         {"banner load failed", [](F& f) { f.ReportLoadFailed(AdFormat::Banner); },
          "Banner ad failed to load with error code: NoFill", nullptr, nullptr},
-        {"banner clicked", [](F& f) { f.ReportClicked(AdFormat::Banner); }, "Banner ad clicked", nullptr, nullptr},
-        {"banner revenue", [](F& f) { f.ReportRevenue(AdFormat::Banner); }, "Banner ad revenue paid", nullptr, nullptr},
-        {"interstitial loaded", [](F& f) { f.ReportLoaded(AdFormat::Interstitial); }, "Interstitial loaded", nullptr,
+        {"banner clicked", [](F& f) { f.ReportClicked(AdFormat::Banner); }, "Banner ad clicked", nullptr,
          nullptr},
+        {"banner revenue", [](F& f) { f.ReportRevenue(AdFormat::Banner); }, "Banner ad revenue paid", nullptr,
+         nullptr},
+        {"interstitial loaded", [](F& f) { f.ReportLoaded(AdFormat::Interstitial); }, "Interstitial loaded",
+         nullptr, nullptr},
         {"interstitial load failed", [](F& f) { f.ReportLoadFailed(AdFormat::Interstitial); }, nullptr,
          [](ApplovinManager& m) { return &m.OnInterstitialFailedEvent; }, "Load interstitial"},
         {"interstitial display failed", [](F& f) { f.ReportDisplayFailed(AdFormat::Interstitial); },
          "Interstitial failed to display with error code: AdDisplayFailed",
          [](ApplovinManager& m) { return &m.InterstitialFailedToDisplayEvent; }, "Load interstitial"},
-        {"interstitial hidden", [](F& f) { f.ReportHidden(AdFormat::Interstitial); }, "Interstitial dismissed",
-         [](ApplovinManager& m) { return &m.OnInterstitialDismissedEvent; }, "Load interstitial"},
-        {"interstitial revenue", [](F& f) { f.ReportRevenue(AdFormat::Interstitial); }, "Interstitial revenue paid",
-         nullptr, nullptr},
-        {"rewarded loaded", [](F& f) { f.ReportLoaded(AdFormat::Rewarded); }, "Rewarded ad loaded", nullptr, nullptr},
+        {"interstitial hidden", [](F& f) { f.ReportHidden(AdFormat::Interstitial); },
+         "Interstitial dismissed", [](ApplovinManager& m) { return &m.OnInterstitialDismissedEvent; },
+         "Load interstitial"},
+        {"interstitial revenue", [](F& f) { f.ReportRevenue(AdFormat::Interstitial); },
+         "Interstitial revenue paid", nullptr, nullptr},
+        {"rewarded loaded", [](F& f) { f.ReportLoaded(AdFormat::Rewarded); }, "Rewarded ad loaded", nullptr,
+         nullptr},
         {"rewarded load failed", [](F& f) { f.ReportLoadFailed(AdFormat::Rewarded); },
          "Rewarded ad failed to load with error code: NoFill",
          [](ApplovinManager& m) { return &m.OnRewardedAdFailedEvent; }, nullptr},
         {"rewarded display failed", [](F& f) { f.ReportDisplayFailed(AdFormat::Rewarded); },
          "Rewarded ad failed to display with error code: AdDisplayFailed",
          [](ApplovinManager& m) { return &m.OnRewardedAdFailedToDisplayEvent; }, "Load rewarded"},
-        {"rewarded clicked", [](F& f) { f.ReportClicked(AdFormat::Rewarded); }, "Rewarded ad clicked", nullptr, nullptr},
-        {"rewarded hidden", [](F& f) { f.ReportHidden(AdFormat::Rewarded); }, "Rewarded ad dismissed", nullptr,
-         "Load rewarded"},
+        {"rewarded clicked", [](F& f) { f.ReportClicked(AdFormat::Rewarded); }, "Rewarded ad clicked",
+         nullptr, nullptr},
+        {"rewarded hidden", [](F& f) { f.ReportHidden(AdFormat::Rewarded); }, "Rewarded ad dismissed",
+         nullptr, "Load rewarded"},
         {"rewarded reward", [](F& f) { f.ReportReward(); }, "Rewarded ad received reward",
          [](ApplovinManager& m) { return &m.OnRewardedAdReceivedRewardEvent; }, nullptr},
         {"rewarded revenue", [](F& f) { f.ReportRevenue(AdFormat::Rewarded); }, "Rewarded ad revenue paid",

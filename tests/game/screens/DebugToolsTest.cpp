@@ -36,7 +36,8 @@ struct DebugLevel {
                 canvas.transform(), "Debug area", engine::RectLayout::At({0, 1}, {60, -60}, {100, 100}),
                 engine::Sprite::Rectangle(), engine::Color::Clear());
             self.menu = &area.gameObject().AddComponent<OpenDebugMenu>();
-            self.shortcut = &engine::GameObject::Create("Level shortcut").AddComponent<SetLevelPrefsForLevel>();
+            self.shortcut =
+                &engine::GameObject::Create("Level shortcut").AddComponent<SetLevelPrefsForLevel>();
             self.shortcut->Level = 12;
         };
         return options;

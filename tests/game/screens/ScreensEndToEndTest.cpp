@@ -69,10 +69,12 @@ struct Play {
     }
     // Waits for the full-screen ad's close button and taps it.
     void CloseTheAd() {
-        ASSERT_TRUE(s.Until([&] {
-            auto ad = Network().ShowingAd();
-            return ad && ad->closeButton.has_value();
-        }, 5.0));
+        ASSERT_TRUE(s.Until(
+            [&] {
+                auto ad = Network().ShowingAd();
+                return ad && ad->closeButton.has_value();
+            },
+            5.0));
         TapAt(GameTest::FromWindow(Network().ShowingAd()->closeButton->Center()));
         s.Frames(2);
         ASSERT_FALSE(Network().ShowingAd().has_value());
@@ -91,7 +93,8 @@ struct Play {
     }
     // The game's own events (leaving out the session and banner ones), in order.
     std::vector<std::string> LevelEvents() {
-        static const std::set<std::string> skip = {"session_first", "session_start", "banner_started", "banner_completed"};
+        static const std::set<std::string> skip = {"session_first", "session_start", "banner_started",
+                                                   "banner_completed"};
         std::vector<std::string> out;
         for (const auto& e : s.world.Events())
             if (!skip.count(e)) out.push_back(e);

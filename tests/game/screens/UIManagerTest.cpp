@@ -23,7 +23,9 @@ using ScreensTest::ScreenLevel;
 using ScreensTest::ScreenLevelOptions;
 using services::ads::AdFormat;
 
-std::string TextOf(const engine::Ref<engine::Text>& text) { return text ? text->GetText() : "<none>"; }
+std::string TextOf(const engine::Ref<engine::Text>& text) {
+    return text ? text->GetText() : "<none>";
+}
 
 ScreenLevelOptions WithPlayer() {
     ScreenLevelOptions options;

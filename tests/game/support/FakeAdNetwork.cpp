@@ -16,7 +16,9 @@ std::string Line(const char* call, AdFormat format, const std::string& unitId) {
 
 }  // namespace
 
-FakeAdNetwork* FakeAdNetwork::Current() { return dynamic_cast<FakeAdNetwork*>(&services::ads::AdSdk::Network()); }
+FakeAdNetwork* FakeAdNetwork::Current() {
+    return dynamic_cast<FakeAdNetwork*>(&services::ads::AdSdk::Network());
+}
 
 void FakeAdNetwork::Initialize(bool online) {
     calls.push_back(std::string("Initialize ") + (online ? "online" : "offline"));
@@ -29,7 +31,8 @@ void FakeAdNetwork::Initialize(bool online) {
 
 std::string FakeAdNetwork::CreateBanner(const std::string& unitId, services::ads::BannerPosition position) {
     m_banner.unitId = unitId;
-    calls.push_back(Line("CreateBanner", AdFormat::Banner, unitId) + " " + services::ads::BannerPositionName(position));
+    calls.push_back(Line("CreateBanner", AdFormat::Banner, unitId) + " " +
+                    services::ads::BannerPositionName(position));
     return "created";
 }
 
@@ -70,8 +73,8 @@ std::string FakeAdNetwork::Show(AdFormat format, const std::string& unitId) {
     calls.push_back(Line("Show", format, unitId));
     Slot& slot = SlotOf(format);
     if (!slot.ready) {
-        m_reporter->DisplayFailed(format, unitId, AdError{AdErrorCode::FullscreenAdNotReady, "nothing loaded"},
-                                  Info(format));
+        m_reporter->DisplayFailed(format, unitId,
+                                  AdError{AdErrorCode::FullscreenAdNotReady, "nothing loaded"}, Info(format));
         return "failed";
     }
     slot.ready = false;
@@ -91,13 +94,18 @@ int FakeAdNetwork::Count(const std::string& prefix) const {
     return n;
 }
 
-void FakeAdNetwork::SetReady(AdFormat format, bool ready) { SlotOf(format).ready = ready; }
+void FakeAdNetwork::SetReady(AdFormat format, bool ready) {
+    SlotOf(format).ready = ready;
+}
 
 FakeAdNetwork::Slot& FakeAdNetwork::SlotOf(AdFormat format) {
     switch (format) {
-        case AdFormat::Banner: return m_banner;
-        case AdFormat::Interstitial: return m_interstitial;
-        case AdFormat::Rewarded: break;
+        case AdFormat::Banner:
+            return m_banner;
+        case AdFormat::Interstitial:
+            return m_interstitial;
+        case AdFormat::Rewarded:
+            break;
     }
     return m_rewarded;
 }
@@ -125,11 +133,13 @@ void FakeAdNetwork::ReportLoadFailed(AdFormat format) {
 }
 
 void FakeAdNetwork::ReportDisplayFailed(AdFormat format) {
-    m_reporter->DisplayFailed(format, SlotOf(format).unitId, AdError{AdErrorCode::AdDisplayFailed, "display failed"},
-                              Info(format));
+    m_reporter->DisplayFailed(format, SlotOf(format).unitId,
+                              AdError{AdErrorCode::AdDisplayFailed, "display failed"}, Info(format));
 }
 
-void FakeAdNetwork::ReportHidden(AdFormat format) { m_reporter->Hidden(format, SlotOf(format).unitId, Info(format)); }
+void FakeAdNetwork::ReportHidden(AdFormat format) {
+    m_reporter->Hidden(format, SlotOf(format).unitId, Info(format));
+}
 
 void FakeAdNetwork::ReportRevenue(AdFormat format) {
     m_reporter->RevenuePaid(format, SlotOf(format).unitId, Info(format));
@@ -140,7 +150,8 @@ void FakeAdNetwork::ReportClicked(AdFormat format) {
 }
 
 void FakeAdNetwork::ReportReward() {
-    m_reporter->RewardReceived(m_rewarded.unitId, services::ads::AdReward{"reward", 1}, Info(AdFormat::Rewarded));
+    m_reporter->RewardReceived(m_rewarded.unitId, services::ads::AdReward{"reward", 1},
+                               Info(AdFormat::Rewarded));
 }
 
 }  // namespace GameTest

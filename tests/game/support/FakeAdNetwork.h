@@ -25,7 +25,9 @@ public:
     std::vector<std::string> calls;
 
     std::string Name() const override { return "Fake network"; }
-    void Attach(std::shared_ptr<const services::ads::AdReporter> reporter) override { m_reporter = std::move(reporter); }
+    void Attach(std::shared_ptr<const services::ads::AdReporter> reporter) override {
+        m_reporter = std::move(reporter);
+    }
     void Initialize(bool online) override;
     std::string CreateBanner(const std::string& unitId, services::ads::BannerPosition position) override;
     std::string SetBannerBackgroundColor(const std::string& unitId, engine::Color color) override;

@@ -34,7 +34,8 @@ engine::Canvas& AddCanvas(const std::string& name) {
 
 /// A screen: an empty rect over the whole canvas (no raycast target, so it blocks nothing).
 engine::GameObject& AddPanel(engine::Transform& parent, const std::string& name, bool active) {
-    engine::GameObject& panel = engine::UiFactory::CreateRect(parent, name, RectLayout::Stretch()).gameObject();
+    engine::GameObject& panel =
+        engine::UiFactory::CreateRect(parent, name, RectLayout::Stretch()).gameObject();
     panel.SetActive(active);
     return panel;
 }
@@ -45,7 +46,8 @@ engine::Button& AddButton(engine::Transform& parent, const std::string& name, Ve
 }
 
 engine::Text& AddLabel(engine::Transform& parent, const std::string& name, Vector2 position) {
-    return engine::UiFactory::CreateText(parent, name, RectLayout::Centered({300.0f, 60.0f}, position), "", 32);
+    return engine::UiFactory::CreateText(parent, name, RectLayout::Centered({300.0f, 60.0f}, position), "",
+                                         32);
 }
 
 }  // namespace
@@ -78,8 +80,10 @@ ScopedAds::ScopedAds(Network network, const services::config::LocalAdSettings& l
 ScopedAds::ScopedAds(Network network, const services::config::AdsSettings& settings,
                      const services::config::LocalAdSettings& local) {
     Managers::ApplovinManager::Configure(settings);
-    if (network == Network::Fake) services::ads::AdSdk::UseNetwork([] { return std::make_unique<FakeAdNetwork>(); });
-    else services::ads::AdSdk::UseLocalNetwork(local);
+    if (network == Network::Fake)
+        services::ads::AdSdk::UseNetwork([] { return std::make_unique<FakeAdNetwork>(); });
+    else
+        services::ads::AdSdk::UseLocalNetwork(local);
 }
 
 ScopedAds::~ScopedAds() {
@@ -116,8 +120,8 @@ ScreenParts AddScreens() {
     parts.gameUI = &game;
     parts.tapToShoot = &AddLabel(game.transform(), "Tap to shoot", {0.0f, -300.0f}).gameObject();
     parts.tapToShoot->SetActive(false);
-    engine::Image& indicator =
-        engine::UiFactory::CreateImage(game.transform(), "Time to normal", RectLayout::Centered({300.0f, 20.0f}, {0, 450}));
+    engine::Image& indicator = engine::UiFactory::CreateImage(
+        game.transform(), "Time to normal", RectLayout::Centered({300.0f, 20.0f}, {0, 450}));
     indicator.SetRaycastTarget(false);
     indicator.SetType(engine::Image::Type::Filled);
     auto& timeToNormal = indicator.gameObject().AddComponent<UI::TimeToNormal>();
@@ -169,10 +173,18 @@ ScreenParts AddScreens() {
 
 // ---- settings
 
-engine::Sprite SoundOnSprite() { return engine::Sprite::Named("sound_on"); }
-engine::Sprite SoundOffSprite() { return engine::Sprite::Named("sound_off"); }
-engine::Sprite VibrationOnSprite() { return engine::Sprite::Named("vibration_on"); }
-engine::Sprite VibrationOffSprite() { return engine::Sprite::Named("vibration_off"); }
+engine::Sprite SoundOnSprite() {
+    return engine::Sprite::Named("sound_on");
+}
+engine::Sprite SoundOffSprite() {
+    return engine::Sprite::Named("sound_off");
+}
+engine::Sprite VibrationOnSprite() {
+    return engine::Sprite::Named("vibration_on");
+}
+engine::Sprite VibrationOffSprite() {
+    return engine::Sprite::Named("vibration_off");
+}
 
 SettingsParts AddSettings() {
     engine::BuildScope scope;
@@ -181,8 +193,9 @@ SettingsParts AddSettings() {
     canvas.SetSortOrder(kScreensSortOrder + 1);
     engine::Transform& root = canvas.transform();
 
-    engine::Image& panel = engine::UiFactory::CreateImage(root, "Settings panel", RectLayout::Centered({400.0f, 500.0f}),
-                                                          engine::Sprite::Rectangle(), engine::Color::Black());
+    engine::Image& panel =
+        engine::UiFactory::CreateImage(root, "Settings panel", RectLayout::Centered({400.0f, 500.0f}),
+                                       engine::Sprite::Rectangle(), engine::Color::Black());
     parts.panel = &panel.gameObject();
     parts.settingsBtn = &AddButton(root, "Settings button", {260.0f, 560.0f});
     parts.soundBtn = &AddButton(root, "Sound button", {0.0f, 150.0f});
@@ -190,8 +203,9 @@ SettingsParts AddSettings() {
     parts.restartBtn = &AddButton(root, "Settings restart button", {0.0f, -150.0f});
     parts.soundImage = &engine::UiFactory::CreateImage(parts.soundBtn->transform(), "Sound icon",
                                                        RectLayout::Centered({40.0f, 40.0f}, {-50.0f, 0.0f}));
-    parts.vibrationImage = &engine::UiFactory::CreateImage(parts.vibrationBtn->transform(), "Vibration icon",
-                                                           RectLayout::Centered({40.0f, 40.0f}, {-50.0f, 0.0f}));
+    parts.vibrationImage =
+        &engine::UiFactory::CreateImage(parts.vibrationBtn->transform(), "Vibration icon",
+                                        RectLayout::Centered({40.0f, 40.0f}, {-50.0f, 0.0f}));
 
     auto& settings = canvas.gameObject().AddComponent<UI::Settings>();
     settings._settingsBtn = parts.settingsBtn;

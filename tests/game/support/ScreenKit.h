@@ -43,7 +43,8 @@ services::config::AdsSettings TestAdsSettings();
 class ScopedAds {
 public:
     enum class Network { Fake, Local };
-    explicit ScopedAds(Network network = Network::Fake, const services::config::LocalAdSettings& local = QuickLocal());
+    explicit ScopedAds(Network network = Network::Fake,
+                       const services::config::LocalAdSettings& local = QuickLocal());
     ScopedAds(Network network, const services::config::AdsSettings& settings,
               const services::config::LocalAdSettings& local = QuickLocal());
     ~ScopedAds();
@@ -63,8 +64,8 @@ Managers::ApplovinManager& AddApplovinManager(float minutesToInterstitial = 0.0f
 struct ScreenParts {
     engine::Ref<engine::Canvas> canvas;
     engine::Ref<UI::UIManager> ui;
-    engine::Ref<engine::GameObject> gameUI, tutorUI, winUI, loseUI, homeUI, startUI, loseContinue, loseRestart,
-        tapToShoot;
+    engine::Ref<engine::GameObject> gameUI, tutorUI, winUI, loseUI, homeUI, startUI, loseContinue,
+        loseRestart, tapToShoot;
     engine::Ref<engine::Button> startBtn, restartBtn, nextBtn, continueBtn, restartTwoBtn;
     engine::Ref<engine::Text> levelText, coins, winCoins;
     engine::Ref<UI::TimeToNormal> timeToNormal;

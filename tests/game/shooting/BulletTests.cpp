@@ -211,7 +211,8 @@ TEST_P(BulletImpact, StopsHidesAndIsPutAwayAfterOneAndAHalfSeconds) {
     EXPECT_EQ(flight.bullet->OnBulletShot.Count(), 0);  // emptied for the next flight
 }
 
-INSTANTIATE_TEST_SUITE_P(Tags, BulletImpact, ::testing::Values("", "Player", "Bullet"));
+INSTANTIATE_TEST_SUITE_P(Tags, BulletImpact, ::testing::Values("", "Player", "Bullet"),
+                         [](const auto& info) { return std::string(*info.param ? info.param : "Untagged"); });
 
 class BulletPassThrough : public ::testing::TestWithParam<const char*> {};
 
@@ -223,7 +224,8 @@ TEST_P(BulletPassThrough, FliesOnThroughEnemiesTheirVolumesAndProps) {
     EXPECT_TRUE(Visible(*flight.bullet));
 }
 
-INSTANTIATE_TEST_SUITE_P(Tags, BulletPassThrough, ::testing::Values("Enemy", "Head", "Body", "Explode"));
+INSTANTIATE_TEST_SUITE_P(Tags, BulletPassThrough, ::testing::Values("Enemy", "Head", "Body", "Explode"),
+                         [](const auto& info) { return std::string(info.param); });
 
 struct ExitCase {
     const char* name;

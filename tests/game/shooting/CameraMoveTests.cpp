@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(SpeedTimesStep, CameraEasing,
                                            EaseCase{5.0f, 5.0f},    // half the gap
                                            EaseCase{10.0f, 10.0f},  // k = 1 snaps
                                            EaseCase{50.0f, 10.0f}   // beyond 1 never overshoots
-                                           ));
+                                           ),
+                         [](const auto& info) { return "Speed" + std::to_string(int(info.param.speed)); });
 
 TEST(CameraMove, TurnsTowardTheTargetRotationByTheSameLaw) {
     GameTest::GameWorld world;

@@ -105,9 +105,12 @@ INSTANTIATE_TEST_SUITE_P(
     Drags, JoystickReach,
     ::testing::Values(ReachCase{1.0f, 50.0f, 0.5f, 0.0f},     // inside the base
                       ReachCase{1.0f, 200.0f, 1.0f, 100.0f},  // twice the radius: (2 - 1) x radius
-                      ReachCase{2.0f, 200.0f, 1.0f,
-                                0.0f},  // the same drag on a doubled canvas: radius 200 px
-                      ReachCase{2.0f, 100.0f, 0.5f, 0.0f}));
+                      ReachCase{2.0f, 200.0f, 1.0f, 0.0f},    // a doubled canvas: radius 200 px
+                      ReachCase{2.0f, 100.0f, 0.5f, 0.0f}),
+    [](const auto& info) {
+        return "Scale" + std::to_string(int(info.param.scaleFactor)) + "Drag" +
+               std::to_string(int(info.param.dragPixels));
+    });
 
 TEST(Joystick, AStillFingerReadsZeroAfterFifteenHundredthsButTheHandleStays) {
     Pad pad;
@@ -152,6 +155,7 @@ TEST(Joystick, InputsInsideTheDeadZoneReadZero) {
 }
 
 struct SnapCase {
+    const char* name;
     AxisOptions axes;
     Vector2 drag;
     float horizontal;
@@ -171,12 +175,13 @@ TEST_P(JoystickSnap, SnapsEachAxisByTheAngleFromUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Angles, JoystickSnap,
-                         ::testing::Values(SnapCase{AxisOptions::Both, {10, 80}, 0, 1},  // ~7 degrees from up
-                                           SnapCase{AxisOptions::Both, {50, 50}, 1, 1},  // 45 degrees
-                                           SnapCase{AxisOptions::Both, {-80, 5}, -1, 0},   // ~86 degrees
-                                           SnapCase{AxisOptions::Both, {20, -80}, 0, -1},  // ~166 degrees
-                                           SnapCase{AxisOptions::Horizontal, {5, 80}, 1, 0},
-                                           SnapCase{AxisOptions::Vertical, {80, -5}, 0, -1}));
+                         ::testing::Values(SnapCase{"BothNearUp", AxisOptions::Both, {10, 80}, 0, 1},
+                                           SnapCase{"BothDiagonal", AxisOptions::Both, {50, 50}, 1, 1},
+                                           SnapCase{"BothNearLeft", AxisOptions::Both, {-80, 5}, -1, 0},
+                                           SnapCase{"BothNearDown", AxisOptions::Both, {20, -80}, 0, -1},
+                                           SnapCase{"HorizontalOnly", AxisOptions::Horizontal, {5, 80}, 1, 0},
+                                           SnapCase{"VerticalOnly", AxisOptions::Vertical, {80, -5}, 0, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Joystick, OutsideACanvasItLogsAndIgnoresTheFinger) {
     GameTest::GameWorld world;

@@ -290,7 +290,8 @@ TEST_P(PlayerTutorial, EitherWayTheGunFiresOncePerTap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, PlayerTutorial,
-                         ::testing::Values(TutorialCase{1, true}, TutorialCase{2, false}));
+                         ::testing::Values(TutorialCase{1, true}, TutorialCase{2, false}),
+                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
 // A far enemy straight down the bullet's line, so only the finger ends the slow motion.
 TEST(PlayerShot, ALiftInTheFirstQuarterSecondKeepsSlowMotionALaterOneEndsIt) {

@@ -10,22 +10,17 @@ bool GuidePass::Create(GraphicsApi api) {
     if (!m_program.Build("guides", api, shaders::kLineVertex, shaders::kLineFragment)) return false;
     m_uViewProj = m_program.Uniform("uViewProj");
     glGenVertexArrays(1, &m_vao);
-    glGenBuffers(1, &m_buffer);
     glBindVertexArray(m_vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
-    const GLsizei stride = 7 * sizeof(float);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
     glBindVertexArray(0);
     return true;
 }
 
 void GuidePass::Destroy() {
     if (m_vao) glDeleteVertexArrays(1, &m_vao);
-    if (m_buffer) glDeleteBuffers(1, &m_buffer);
-    m_vao = m_buffer = 0;
+    m_buffer.Destroy();
+    m_vao = 0;
 }
 
 void GuidePass::Draw(const std::vector<GuideLine>& lines, const Matrix4x4& viewProj, RenderStats& stats) {
@@ -36,11 +31,13 @@ void GuidePass::Draw(const std::vector<GuideLine>& lines, const Matrix4x4& viewP
         m_data.insert(m_data.end(), {l.from.x, l.from.y, l.from.z, c.r, c.g, c.b, c.a});
         m_data.insert(m_data.end(), {l.to.x, l.to.y, l.to.z, c.r, c.g, c.b, c.a});
     }
-    glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_data.size() * sizeof(float)), m_data.data(), GL_STREAM_DRAW);
     m_program.Use();
     ShaderProgram::Set(m_uViewProj, viewProj);
     glBindVertexArray(m_vao);
+    m_buffer.Upload(GL_ARRAY_BUFFER, m_data.data(), GLsizeiptr(m_data.size() * sizeof(float)));
+    const GLsizei stride = 7 * sizeof(float);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -11,6 +11,7 @@
 #include "engine/render/Guides.h"
 #include "engine/render/RenderStats.h"
 #include "engine/render/ShaderProgram.h"
+#include "engine/render/StreamBuffer.h"
 
 namespace engine {
 
@@ -29,7 +30,7 @@ private:
     ShaderProgram m_program;
     GLint m_uViewProj = -1;
     GLuint m_vao = 0;
-    GLuint m_buffer = 0;
+    StreamBuffer m_buffer;
     std::vector<float> m_data;
 };
 

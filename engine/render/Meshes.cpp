@@ -117,7 +117,7 @@ std::shared_ptr<Mesh> Meshes::Box(Vector3 size) {
 
 std::shared_ptr<Mesh> Meshes::RoundedBox(Vector3 size, float radius, int segments) {
     size = CheckSize("rounded box", size);
-    segments = CheckCount("rounded box", "segments", segments, 1, 16, 3);
+    segments = CheckCount("rounded box", "segments", segments, 1, 16, 2);
     const Vector3 h = size * 0.5f;
     const float maxRadius = std::min({h.x, h.y, h.z});
     if (!std::isfinite(radius) || radius < 0.0f) {

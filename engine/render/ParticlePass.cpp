@@ -23,9 +23,7 @@ bool ParticlePass::Create(GraphicsApi api) {
     m_uShape = m_program.Uniform("uShape");
     m_uAdditive = m_program.Uniform("uAdditive");
     glGenVertexArrays(1, &m_vao);
-    glGenBuffers(1, &m_buffer);
     glBindVertexArray(m_vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glVertexAttribDivisor(0, 1);
@@ -36,9 +34,8 @@ bool ParticlePass::Create(GraphicsApi api) {
 
 void ParticlePass::Destroy() {
     if (m_vao) glDeleteVertexArrays(1, &m_vao);
-    if (m_buffer) glDeleteBuffers(1, &m_buffer);
-    m_vao = m_buffer = 0;
-    m_bufferBytes = 0;
+    m_buffer.Destroy();
+    m_vao = 0;
 }
 
 void ParticlePass::Draw(const RenderWorld& world, const Matrix4x4& viewProj, Vector3 cameraPos, Vector3 cameraRight,
@@ -69,15 +66,7 @@ void ParticlePass::Draw(const RenderWorld& world, const Matrix4x4& viewProj, Vec
         return a.depth > b.depth;
     });
 
-    const auto bytes = GLsizeiptr(m_data.size() * sizeof(float));
-    glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
-    if (bytes > m_bufferBytes) {
-        m_bufferBytes = std::max(bytes, m_bufferBytes * 2);
-        glBufferData(GL_ARRAY_BUFFER, m_bufferBytes, nullptr, GL_STREAM_DRAW);
-    } else {
-        glBufferData(GL_ARRAY_BUFFER, m_bufferBytes, nullptr, GL_STREAM_DRAW);  // orphan last frame's
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, m_data.data());
+    m_buffer.Upload(GL_ARRAY_BUFFER, m_data.data(), GLsizeiptr(m_data.size() * sizeof(float)));
 
     m_program.Use();
     ShaderProgram::Set(m_uViewProj, viewProj);

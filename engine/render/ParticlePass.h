@@ -11,6 +11,7 @@
 #include "engine/render/GraphicsApi.h"
 #include "engine/render/RenderStats.h"
 #include "engine/render/ShaderProgram.h"
+#include "engine/render/StreamBuffer.h"
 
 namespace engine {
 
@@ -40,8 +41,7 @@ private:
     ShaderProgram m_program;
     GLint m_uViewProj = -1, m_uRight = -1, m_uUp = -1, m_uShape = -1, m_uAdditive = -1;
     GLuint m_vao = 0;
-    GLuint m_buffer = 0;
-    GLsizeiptr m_bufferBytes = 0;
+    StreamBuffer m_buffer;
     std::vector<float> m_data;
     std::vector<Range> m_ranges;
 };

@@ -21,10 +21,12 @@ struct RenderSettings {
     float fogStart = 35.0f;
     float fogEnd = 180.0f;
     float fogMaxAmount = 0.85f;
-    /// Shadows reach this far from the camera; beyond it surfaces are unshadowed.
-    float shadowDistance = 45.0f;
-    /// Side of the square shadow map in texels (256..4096, a power of two).
-    int shadowMapSize = 2048;
+    /// Shadows reach this far from the camera; beyond it surfaces are unshadowed (0: no
+    /// shadows at all).
+    float shadowDistance = 40.0f;
+    /// Side of the square shadow map in texels (256..4096, a power of two). 1024 keeps a
+    /// software rasteriser's shadow pass cheap; soft filtering hides the coarser texels.
+    int shadowMapSize = 1024;
 };
 
 }  // namespace engine

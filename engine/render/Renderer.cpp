@@ -69,13 +69,14 @@ bool Renderer::Attach(GraphicsApi api) {
     m_outlineViewport = m_outline.Uniform("uViewportSize");
     m_outlineWidth = m_outline.Uniform("uWidth");
     m_flatColor = m_outline.Uniform("uColor");
-    m_skyInverse = m_sky.Uniform("uInverseViewProj");
+    m_skyForward = m_sky.Uniform("uForward");
+    m_skyRight = m_sky.Uniform("uRight");
+    m_skyUp = m_sky.Uniform("uUp");
     m_skyTop = m_sky.Uniform("uTop");
     m_skyHorizon = m_sky.Uniform("uHorizon");
     m_skyGround = m_sky.Uniform("uGround");
 
     glGenVertexArrays(1, &m_emptyVao);
-    glGenBuffers(1, &m_instanceBuffer);
 
     GLint stencilBits = 0;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -93,16 +94,15 @@ bool Renderer::Attach(GraphicsApi api) {
 }
 
 void Renderer::Detach() {
-    if (!m_attached && !m_emptyVao && !m_instanceBuffer && !m_scene.Valid()) return;
+    if (!m_attached && !m_emptyVao && !m_scene.Valid()) return;
     m_meshes.Clear();
     m_shadowMap.Destroy();
     m_particles.Destroy();
     m_guides.Destroy();
     m_ui.Destroy();
     if (m_emptyVao) glDeleteVertexArrays(1, &m_emptyVao);
-    if (m_instanceBuffer) glDeleteBuffers(1, &m_instanceBuffer);
-    m_emptyVao = m_instanceBuffer = 0;
-    m_instanceBytes = 0;
+    m_instanceBuffer.Destroy();
+    m_emptyVao = 0;
     m_scene.Reset();
     m_depth.Reset();
     m_outline.Reset();
@@ -212,7 +212,7 @@ void Renderer::Render() {
         glScissor(vx, vy, vw, vh);
         switch (camera->GetClearMode()) {
             case Camera::ClearMode::Sky:
-                DrawSky(viewProj);
+                DrawSky(*camera);
                 break;
             case Camera::ClearMode::SolidColor: {
                 const Color c = camera->BackgroundColor();
@@ -322,9 +322,12 @@ void Renderer::Collect(RenderWorld& world, const Matrix4x4& viewProj, Vector3 ca
         }
         if (casts) m_casters.push_back(item);
     }
+    // Batches of one material and mesh, near to far inside each, so the depth test throws away
+    // hidden fragments before they are shaded (DrawBatches also orders the batches by distance).
     std::sort(m_opaque.begin(), m_opaque.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.material->Id() != b.material->Id()) return a.material->Id() < b.material->Id();
-        return a.mesh->meshId < b.mesh->meshId;
+        if (a.mesh->meshId != b.mesh->meshId) return a.mesh->meshId < b.mesh->meshId;
+        return a.depth < b.depth;
     });
     std::sort(m_transparent.begin(), m_transparent.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
@@ -396,17 +399,13 @@ void Renderer::WriteInstances(std::vector<DrawItem>& items, std::vector<Instance
 }
 
 void Renderer::UploadInstances() {
-    const auto bytes = GLsizeiptr(m_instances.size() * sizeof(InstanceData));
-    glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
-    if (bytes > m_instanceBytes) m_instanceBytes = std::max(bytes, m_instanceBytes * 2);
-    glBufferData(GL_ARRAY_BUFFER, m_instanceBytes, nullptr, GL_STREAM_DRAW);
-    if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, m_instances.data());
+    m_instanceBuffer.Upload(GL_ARRAY_BUFFER, m_instances.data(), GLsizeiptr(m_instances.size() * sizeof(InstanceData)));
 }
 
 void Renderer::BindInstances(const GpuMesh& mesh, std::size_t firstInstance) {
     static_assert(sizeof(InstanceData) == kInstanceStride, "instance layout and stride disagree");
     glBindVertexArray(mesh.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer.Current());
     const std::size_t base = firstInstance * sizeof(InstanceData);
     for (unsigned i = 0; i < 4; ++i) {
         glVertexAttribPointer(shaders::kModel + i, 4, GL_FLOAT, GL_FALSE, kInstanceStride,
@@ -427,23 +426,32 @@ void Renderer::SetMaterialUniforms(const Material& material) {
     ShaderProgram::Set(m_u.unlit, material.Unlit() ? 1 : 0);
 }
 
-void Renderer::DrawBatches(const std::vector<DrawItem>& items, std::size_t instanceBase, bool materials) {
-    const Material* current = nullptr;
-    std::size_t i = 0;
-    while (i < items.size()) {
+void Renderer::DrawBatches(const std::vector<DrawItem>& items, std::size_t instanceBase, bool materials,
+                           bool nearestFirst) {
+    // Runs of one mesh (and material) become one instanced draw each.
+    m_batches.clear();
+    for (std::size_t i = 0; i < items.size();) {
         std::size_t j = i + 1;
         while (j < items.size() && items[j].mesh == items[i].mesh &&
                (!materials || items[j].material == items[i].material)) {
             ++j;
         }
-        if (materials && items[i].material != current) {
-            current = items[i].material;
+        m_batches.push_back(Batch{i, j - i, items[i].depth});
+        i = j;
+    }
+    if (nearestFirst) {
+        std::sort(m_batches.begin(), m_batches.end(), [](const Batch& a, const Batch& b) { return a.depth < b.depth; });
+    }
+    const Material* current = nullptr;
+    for (const Batch& batch : m_batches) {
+        const DrawItem& first = items[batch.first];
+        if (materials && first.material != current) {
+            current = first.material;
             SetMaterialUniforms(*current);
         }
-        BindInstances(*items[i].mesh, instanceBase + i);
-        glDrawElementsInstanced(GL_TRIANGLES, items[i].mesh->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(j - i));
+        BindInstances(*first.mesh, instanceBase + batch.first);
+        glDrawElementsInstanced(GL_TRIANGLES, first.mesh->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(batch.count));
         ++m_stats.drawCalls;
-        i = j;
     }
 }
 
@@ -452,17 +460,20 @@ void Renderer::DrawShadowPass() {
     ShaderProgram::Set(m_depthViewProj, m_shadowMap.ViewProjection());
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
-    // Both faces go in, so thin one-sided shapes (planes, quads) still cast.
-    glDisable(GL_CULL_FACE);
-    DrawBatches(m_casters, m_casterBase, false);
-    glEnable(GL_CULL_FACE);
+    // Front faces only, as in the camera pass: half the triangles to set up and bin, and a
+    // one-sided shape (a quad, a plane) still casts when it faces the light.
+    DrawBatches(m_casters, m_casterBase, false, false);
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void Renderer::DrawSky(const Matrix4x4& viewProj) {
+void Renderer::DrawSky(const Camera& camera) {
     const RenderSettings& s = RenderWorld::Get().Settings();
     m_sky.Use();
-    ShaderProgram::Set(m_skyInverse, viewProj.Inverse());
+    const Transform& t = camera.transform();
+    const float tanY = std::tan(camera.FieldOfView() * 0.5f * Mathf::kDeg2Rad);
+    ShaderProgram::Set(m_skyForward, t.Forward());
+    ShaderProgram::Set(m_skyRight, t.Right() * (tanY * camera.Aspect()));
+    ShaderProgram::Set(m_skyUp, t.Up() * tanY);
     ShaderProgram::SetRgb(m_skyTop, s.skyTop);
     ShaderProgram::SetRgb(m_skyHorizon, s.skyHorizon);
     ShaderProgram::SetRgb(m_skyGround, s.skyGround);
@@ -480,7 +491,7 @@ void Renderer::DrawSky(const Matrix4x4& viewProj) {
 void Renderer::DrawOpaque() {
     m_scene.Use();
     glDisable(GL_BLEND);
-    DrawBatches(m_opaque, m_opaqueBase, true);
+    DrawBatches(m_opaque, m_opaqueBase, true, true);
 }
 
 void Renderer::DrawOutlines(const Matrix4x4& viewProj, Vector2 viewport) {
@@ -546,7 +557,7 @@ void Renderer::DrawTransparent() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    DrawBatches(m_transparent, m_transparentBase, true);
+    DrawBatches(m_transparent, m_transparentBase, true, false);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }

@@ -27,6 +27,7 @@
 #include "engine/render/RenderStats.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/ShadowMap.h"
+#include "engine/render/StreamBuffer.h"
 #include "engine/render/UiPass.h"
 
 namespace engine {
@@ -77,6 +78,11 @@ private:
         float normal[9];
         float receiveShadows;
     };
+    struct Batch {
+        std::size_t first;
+        std::size_t count;
+        float depth;
+    };
     struct OutlineRange {
         int first;
         int count;
@@ -92,12 +98,14 @@ private:
     void UploadInstances();
     void BindInstances(const GpuMesh& mesh, std::size_t firstInstance);
     void DrawShadowPass();
-    void DrawSky(const Matrix4x4& viewProj);
+    void DrawSky(const Camera& camera);
     void DrawOpaque();
     void DrawOutlines(const Matrix4x4& viewProj, Vector2 viewport);
     void DrawTransparent();
     void SetMaterialUniforms(const Material& material);
-    void DrawBatches(const std::vector<DrawItem>& items, std::size_t instanceBase, bool materials);
+    /// Draws runs of equal mesh (and material, when `materials`) as instanced batches; with
+    /// `nearestFirst` the batches go in order of their nearest instance.
+    void DrawBatches(const std::vector<DrawItem>& items, std::size_t instanceBase, bool materials, bool nearestFirst);
 
     bool m_attached = false;
     GraphicsApi m_api = GraphicsApi::OpenGL33;
@@ -118,7 +126,7 @@ private:
     GLint m_flatColor = -1;
     GLint m_maskViewProj = -1;
     ShaderProgram m_sky;
-    GLint m_skyInverse = -1, m_skyTop = -1, m_skyHorizon = -1, m_skyGround = -1;
+    GLint m_skyForward = -1, m_skyRight = -1, m_skyUp = -1, m_skyTop = -1, m_skyHorizon = -1, m_skyGround = -1;
     GLuint m_emptyVao = 0;
 
     GpuMeshCache m_meshes;
@@ -127,8 +135,7 @@ private:
     GuidePass m_guides;
     UiPass m_ui;
 
-    GLuint m_instanceBuffer = 0;
-    GLsizeiptr m_instanceBytes = 0;
+    StreamBuffer m_instanceBuffer;
 
     // Frame lists, reused.
     std::vector<Matrix4x4> m_matrices;
@@ -140,6 +147,7 @@ private:
     std::vector<OutlineRange> m_outlineRanges;
     std::vector<const MeshRenderer*> m_outlineScratch;
     std::vector<InstanceData> m_instances;
+    std::vector<Batch> m_batches;
     std::size_t m_opaqueBase = 0, m_transparentBase = 0, m_casterBase = 0, m_outlineBase = 0;
 
     Ref<Camera> m_camera;

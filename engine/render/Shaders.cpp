@@ -66,14 +66,15 @@ float ShadowLight(float distanceToCamera) {
     if (uShadows == 0 || vReceiveShadows < 0.5) return 1.0;
     vec3 p = vShadowPos;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // 3x3 bilinear taps: a soft edge a few texels wide.
+    // Four bilinear (hardware-compared) taps a texel apart: a smooth 3x3-texel penumbra for a
+    // third of the lookups of a 3x3 grid, which software rasterisers feel.
     float lit = 0.0;
-    for (int y = -1; y <= 1; ++y) {
-        for (int x = -1; x <= 1; ++x) {
-            lit += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel, p.z - 0.0008));
-        }
-    }
-    lit /= 9.0;
+    float z = p.z - 0.0008;
+    lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, z));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, z));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, z));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, z));
+    lit *= 0.25;
     float fade = smoothstep(uShadowDistance * 0.8, uShadowDistance, distanceToCamera);
     return mix(1.0 - uShadowStrength * (1.0 - lit), 1.0, fade);
 }
@@ -176,20 +177,20 @@ void main() {
 
 const char* const kSkyFragment = R"(
 in vec2 vNdc;
-uniform mat4 uInverseViewProj;
+uniform vec3 uForward;  // the camera's forward
+uniform vec3 uRight;    // its right times tan(half the horizontal field of view)
+uniform vec3 uUp;       // its up times tan(half the vertical field of view)
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 out vec4 oColor;
 void main() {
-    vec4 nearPoint = uInverseViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 farPoint = uInverseViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+    vec3 ray = uForward + uRight * vNdc.x + uUp * vNdc.y;
+    float height = ray.y * inversesqrt(dot(ray, ray));
     // A warm band a few degrees deep at the horizon, the top colour above it.
-    float up = clamp(dir.y, 0.0, 1.0);
-    float down = clamp(-dir.y, 0.0, 1.0);
-    vec3 color = dir.y >= 0.0 ? mix(uHorizon, uTop, 1.0 - pow(1.0 - up, 4.0))
-                              : mix(uHorizon, uGround, 1.0 - pow(1.0 - down, 3.0));
+    float a = 1.0 - clamp(abs(height), 0.0, 1.0);
+    float a2 = a * a;
+    vec3 color = height >= 0.0 ? mix(uHorizon, uTop, 1.0 - a2 * a2) : mix(uHorizon, uGround, 1.0 - a2 * a);
     oColor = vec4(color, 1.0);
 }
 )";

@@ -45,19 +45,10 @@ bool UiPass::Create(GraphicsApi api) {
     m_uPictures = m_program.Uniform("uPictures");
 
     glGenVertexArrays(1, &m_vao);
-    glGenBuffers(1, &m_vertexBuffer);
     glGenBuffers(1, &m_indexBuffer);
     glBindVertexArray(m_vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
-    const GLsizei stride = kVertexFloats * sizeof(float);
-    const int sizes[] = {2, 2, 2, 4, 4, 4, 2};
-    std::size_t offset = 0;
-    for (unsigned i = 0; i < 7; ++i) {
-        glEnableVertexAttribArray(i);
-        glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
-        offset += std::size_t(sizes[i]) * sizeof(float);
-    }
+    for (unsigned i = 0; i < 7; ++i) glEnableVertexAttribArray(i);
     glBindVertexArray(0);
 
     bool fontLoaded = false;
@@ -101,12 +92,11 @@ bool UiPass::Create(GraphicsApi api) {
 
 void UiPass::Destroy() {
     if (m_vao) glDeleteVertexArrays(1, &m_vao);
-    if (m_vertexBuffer) glDeleteBuffers(1, &m_vertexBuffer);
+    m_vertexBuffer.Destroy();
     if (m_indexBuffer) glDeleteBuffers(1, &m_indexBuffer);
     if (m_fontTexture) glDeleteTextures(1, &m_fontTexture);
     if (m_pictureTexture) glDeleteTextures(1, &m_pictureTexture);
-    m_vao = m_vertexBuffer = m_indexBuffer = m_fontTexture = m_pictureTexture = 0;
-    m_vertexBytes = 0;
+    m_vao = m_indexBuffer = m_fontTexture = m_pictureTexture = 0;
     m_indexQuads = 0;
     m_program.Reset();
     m_textCache.clear();
@@ -169,11 +159,14 @@ void UiPass::Draw(int width, int height, RenderStats& stats) {
 
     UploadPictures();
     glBindVertexArray(m_vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-    const auto bytes = GLsizeiptr(m_vertices.size() * sizeof(float));
-    if (bytes > m_vertexBytes) m_vertexBytes = std::max(bytes, m_vertexBytes * 2);
-    glBufferData(GL_ARRAY_BUFFER, m_vertexBytes, nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, m_vertices.data());
+    m_vertexBuffer.Upload(GL_ARRAY_BUFFER, m_vertices.data(), GLsizeiptr(m_vertices.size() * sizeof(float)));
+    const GLsizei stride = kVertexFloats * sizeof(float);
+    const int sizes[] = {2, 2, 2, 4, 4, 4, 2};
+    std::size_t offset = 0;
+    for (unsigned i = 0; i < 7; ++i) {
+        glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+        offset += std::size_t(sizes[i]) * sizeof(float);
+    }
     if (std::size_t(m_quads) > m_indexQuads) {
         m_indexQuads = std::max<std::size_t>(std::size_t(m_quads), m_indexQuads * 2);
         std::vector<std::uint32_t> indices;

@@ -21,6 +21,7 @@
 #include "engine/render/GraphicsApi.h"
 #include "engine/render/RenderStats.h"
 #include "engine/render/ShaderProgram.h"
+#include "engine/render/StreamBuffer.h"
 
 namespace engine {
 
@@ -88,8 +89,8 @@ private:
 
     ShaderProgram m_program;
     GLint m_uScreen = -1, m_uFont = -1, m_uPictures = -1;
-    GLuint m_vao = 0, m_vertexBuffer = 0, m_indexBuffer = 0;
-    GLsizeiptr m_vertexBytes = 0;
+    GLuint m_vao = 0, m_indexBuffer = 0;
+    StreamBuffer m_vertexBuffer;
     std::size_t m_indexQuads = 0;
     GLuint m_fontTexture = 0, m_pictureTexture = 0;
     std::uint32_t m_pictureVersion = 0;

@@ -186,6 +186,42 @@ TEST_F(RendererFeaturesTest, TransparentUnlitAndClearColours) {
     EXPECT_EQ(context->GetRenderer().LastFrameStats().shadowCasters, 1);     // the glass casts none
 }
 
+TEST_F(RendererFeaturesTest, OutlinesKeepTheirPixelWidthAtAnyDistance) {
+    SolidCamera(Color::Black());
+    RenderWorld::Get().Settings().fog = false;
+    const Color yellow = Color::FromHex("#FFE14D");
+    auto black = std::make_shared<Material>("black", Color::Black());
+    black->SetUnlit(true);
+    for (float z : {4.0f, 40.0f}) {
+        GameObject& capsule = GameObject::Create("capsule");
+        capsule.transform().SetPosition({0, 0, z});
+        capsule.AddComponent<MeshRenderer>(Meshes::Capsule(0.5f, 2.0f, 24), black);
+        capsule.AddComponent<Outline>(yellow, 3.0f);
+        const std::vector<std::uint8_t> frame = context->Frames(1);
+        // Along the row through the capsule's centre, the yellow run on each side is 3 pixels
+        // (give or take one for the edge's antialiasing-free rounding).
+        const int row = kHeight - 1 - int(std::lround(Camera::Main()->WorldToScreenPoint(capsule.transform().Position()).y));
+        std::vector<int> runs;
+        int run = 0;
+        for (int x = 0; x < kWidth; ++x) {
+            const bool isYellow = Distance(Screenshot::PixelAt(frame, kWidth, kHeight, x, row), yellow) < 0.1f;
+            if (isYellow) {
+                ++run;
+            } else if (run > 0) {
+                runs.push_back(run);
+                run = 0;
+            }
+        }
+        ASSERT_EQ(runs.size(), 2u) << "at distance " << z;
+        for (int r : runs) {
+            EXPECT_GE(r, 2) << "at distance " << z;
+            EXPECT_LE(r, 4) << "at distance " << z;
+        }
+        Object::Destroy(capsule);
+        context->Frames(1);
+    }
+}
+
 class Gizmo : public Component {
 public:
     void OnDrawGizmos() override { Guides::DrawLine({-3, -2, 0}, {3, 2, 0}, Color::Green()); }

@@ -20,6 +20,13 @@
 #include "engine/input/Input.h"
 #include "engine/render/Screenshot.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// SDL 2.26's X11 driver opens a private D-Bus connection (screensaver, input methods); libdbus
+// keeps that connection's read buffer after SDL_Quit closes it, and only later SDL versions can
+// release it. It is one buffer per process, not ours to free: keep it out of leak reports.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
 namespace engine {
 namespace {
 

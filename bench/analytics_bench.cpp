@@ -1,12 +1,12 @@
 // Analytics: what LogEvent costs the calling (main) thread, and how fast the uploader drains a
 // full queue into the local collector.
 
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -89,7 +89,8 @@ void BM_UploadRate(benchmark::State& state) {
         client.SetServerUrl(collector.Url());
         auto start = Clock::now();
         client.Init(kApiKey, dir);
-        while (collector.GetStats().eventsStored < kEvents) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        while (collector.GetStats().eventsStored < kEvents)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
         rate = kEvents / seconds;

@@ -5,8 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <sys/resource.h>
+#include <chrono>
 #include <memory>
 
 #include "engine/anim/HumanoidRig.h"
@@ -65,7 +65,8 @@ void BuildStreet() {
     sun.transform().SetRotation(Light::DefaultRotation());
     sun.AddComponent<Light>();
 
-    const char* walls[] = {"#F2B880", "#A7D3A6", "#9CC3E6", "#E9A6A6", "#C8924A", "#9A9490", "#6F6A66", "#D7262E"};
+    const char* walls[] = {"#F2B880", "#A7D3A6", "#9CC3E6", "#E9A6A6",
+                           "#C8924A", "#9A9490", "#6F6A66", "#D7262E"};
     std::vector<std::shared_ptr<Material>> materials;
     for (const char* hex : walls) materials.push_back(std::make_shared<Material>(hex, Color::FromHex(hex)));
     // As a level mixes them: boxes (buildings, blocks), rounded boxes (crates, cover), cylinders
@@ -103,8 +104,9 @@ void BuildStreet() {
             GameObject& visual = HumanoidRig::AttachVisual(*t, bone.name + " mesh");
             const float length = bone.segment.Magnitude();
             const bool isHead = bone.name == HumanoidRig::kHead;
-            visual.transform().SetLocalScale(isHead ? Vector3::One() * 0.3f
-                                                    : Vector3(bone.radius * 2.0f, length * 0.5f, bone.radius * 2.0f));
+            visual.transform().SetLocalScale(
+                isHead ? Vector3::One() * 0.3f
+                       : Vector3(bone.radius * 2.0f, length * 0.5f, bone.radius * 2.0f));
             visual.AddComponent<MeshRenderer>(isHead ? ball : limb, isHead ? head : suit);
         }
         character.AddComponent<Outline>();
@@ -123,7 +125,8 @@ void BuildStreet() {
         s.startColor = Color::FromHex(k ? "#FFC400" : "#8A8A8A");
         s.randomSeed = 11 + std::uint32_t(k);
         fx.AddComponent<ParticleSystem>(s);
-        fx.AddComponent<ParticleRenderer>(k ? ParticleRenderer::Blend::Additive : ParticleRenderer::Blend::Alpha);
+        fx.AddComponent<ParticleRenderer>(k ? ParticleRenderer::Blend::Additive
+                                            : ParticleRenderer::Blend::Alpha);
     }
 
     // The play interface: top bar with level label, route progress, coins with an icon, a
@@ -148,7 +151,8 @@ void BuildStreet() {
                             Sprite::RoundedRectangle(40), Color::FromHex("#FFC83D"), "Continue", 64, navy);
     UiFactory::CreateButton(panel.transform(), "Restart", RectLayout::Centered({420, 140}, {0, -220}),
                             Sprite::RoundedRectangle(40), Color::White(), "Restart", 56, navy);
-    Image& ring = UiFactory::CreateImage(panel.transform(), "Timer", RectLayout::At({1.0f, 1.0f}, {-90, -90}, {120, 120}),
+    Image& ring = UiFactory::CreateImage(panel.transform(), "Timer",
+                                         RectLayout::At({1.0f, 1.0f}, {-90, -90}, {120, 120}),
                                          Sprite::Ring(14), Color::White());
     ring.SetType(Image::Type::Filled);
     ring.SetFillMethod(Image::FillMethod::Radial360);
@@ -158,7 +162,8 @@ void BuildStreet() {
 double ProcessCpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
 void Report(benchmark::State& state, std::vector<double>& times) {

@@ -20,7 +20,8 @@ AudioClip::AudioClip(std::string name, std::vector<float> samples, int channels,
         return;
     }
     if (sampleRate <= 0) {
-        Log::Error("AudioClip '{}': sample rate {} Hz is not positive; the clip is empty", m_name, sampleRate);
+        Log::Error("AudioClip '{}': sample rate {} Hz is not positive; the clip is empty", m_name,
+                   sampleRate);
         return;
     }
     if (samples.size() % static_cast<std::size_t>(channels) != 0) {
@@ -53,15 +54,17 @@ AudioClip DecodeWav(const std::string& name, SDL_RWops* rw) {
     Uint8* data = nullptr;
     Uint32 bytes = 0;
     if (!SDL_LoadWAV_RW(rw, 1, &wav, &data, &bytes)) {
-        Log::Error("AudioClip: '{}' is not a readable WAV file ({}); the clip is empty", name, SDL_GetError());
+        Log::Error("AudioClip: '{}' is not a readable WAV file ({}); the clip is empty", name,
+                   SDL_GetError());
         return AudioClip(name, {}, 1, AudioMixer::kSampleRate);
     }
     const int outChannels = std::min<int>(wav.channels, AudioClip::kMaxChannels);
     SDL_AudioCVT cvt{};
     if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_F32SYS,
                           static_cast<Uint8>(outChannels), AudioMixer::kSampleRate) < 0) {
-        Log::Error("AudioClip: WAV file '{}' ({} channels, {} Hz) cannot be converted ({}); the clip is empty",
-                   name, static_cast<int>(wav.channels), wav.freq, SDL_GetError());
+        Log::Error(
+            "AudioClip: WAV file '{}' ({} channels, {} Hz) cannot be converted ({}); the clip is empty", name,
+            static_cast<int>(wav.channels), wav.freq, SDL_GetError());
         SDL_FreeWAV(data);
         return AudioClip(name, {}, 1, AudioMixer::kSampleRate);
     }
@@ -72,7 +75,8 @@ AudioClip DecodeWav(const std::string& name, SDL_RWops* rw) {
         std::memcpy(work.data(), data, bytes);
         cvt.buf = work.data();
         if (SDL_ConvertAudio(&cvt) < 0) {
-            Log::Error("AudioClip: converting WAV file '{}' failed ({}); the clip is empty", name, SDL_GetError());
+            Log::Error("AudioClip: converting WAV file '{}' failed ({}); the clip is empty", name,
+                       SDL_GetError());
             SDL_FreeWAV(data);
             return AudioClip(name, {}, 1, AudioMixer::kSampleRate);
         }

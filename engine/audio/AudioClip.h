@@ -42,7 +42,9 @@ public:
     /// Hz; the mixer resamples clips at other rates as it plays them.
     int SampleRate() const { return m_sampleRate; }
     /// Frames (one sample per channel each).
-    std::size_t Frames() const { return m_channels > 0 ? m_samples.size() / static_cast<std::size_t>(m_channels) : 0; }
+    std::size_t Frames() const {
+        return m_channels > 0 ? m_samples.size() / static_cast<std::size_t>(m_channels) : 0;
+    }
     /// Length in seconds.
     double Length() const { return m_sampleRate > 0 ? static_cast<double>(Frames()) / m_sampleRate : 0.0; }
     /// True for a clip with no frames (a failed load, a bad shape); playing it does nothing.

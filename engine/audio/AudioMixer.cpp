@@ -18,7 +18,9 @@ constexpr float kMaxGain = 16.0f;
 AudioMixer::AudioMixer()
     : m_voices(kMaxVoices), m_pumpBuffer(static_cast<std::size_t>(kPumpChunkFrames) * kChannels) {}
 
-AudioMixer::~AudioMixer() { CloseDevice(); }
+AudioMixer::~AudioMixer() {
+    CloseDevice();
+}
 
 // ---- device ------------------------------------------------------------------------------------
 
@@ -147,8 +149,8 @@ bool AudioMixer::IsPlaying(VoiceId voice) {
 
 std::size_t AudioMixer::PlayingCount() {
     Sync();
-    return static_cast<std::size_t>(std::count_if(m_records.begin(), m_records.end(),
-                                                  [](const auto& r) { return !r.second.stopAsked; }));
+    return static_cast<std::size_t>(
+        std::count_if(m_records.begin(), m_records.end(), [](const auto& r) { return !r.second.stopAsked; }));
 }
 
 void AudioMixer::Post(const Command& command) {

@@ -30,8 +30,9 @@ bool AudioSource::CanPlay(const AudioClipPtr& what) const {
         return false;
     }
     if (!IsActiveAndEnabled()) {
-        Log::Warning("AudioSource on '{}': cannot play '{}' while the source is disabled or its object inactive",
-                     Name(), what->Name());
+        Log::Warning(
+            "AudioSource on '{}': cannot play '{}' while the source is disabled or its object inactive",
+            Name(), what->Name());
         return false;
     }
     return true;
@@ -40,8 +41,8 @@ bool AudioSource::CanPlay(const AudioClipPtr& what) const {
 void AudioSource::PlayOneShot(const AudioClipPtr& oneShot, float volumeScale) {
     if (!CanPlay(oneShot)) return;
     if (std::isnan(volumeScale)) {
-        Log::Warning("AudioSource on '{}': volume scale for '{}' is not a number; playing it silently", Name(),
-                     oneShot->Name());
+        Log::Warning("AudioSource on '{}': volume scale for '{}' is not a number; playing it silently",
+                     Name(), oneShot->Name());
         volumeScale = 0;
     }
     volumeScale = std::clamp(volumeScale, 0.0f, 16.0f);
@@ -72,12 +73,17 @@ bool AudioSource::IsPlaying() const {
     AudioMixer* mixer = Engine::Current().FindModule<AudioMixer>();
     if (!mixer) return false;
     if (m_main.id != 0 && mixer->IsPlaying(m_main.id)) return true;
-    return std::any_of(m_oneShots.begin(), m_oneShots.end(), [&](const Voice& v) { return mixer->IsPlaying(v.id); });
+    return std::any_of(m_oneShots.begin(), m_oneShots.end(),
+                       [&](const Voice& v) { return mixer->IsPlaying(v.id); });
 }
 
-void AudioSource::Awake() { Engine::Current().GetModule<AudioMixer>(); }
+void AudioSource::Awake() {
+    Engine::Current().GetModule<AudioMixer>();
+}
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
 void AudioSource::UpdateGains() {
     AudioMixer* mixer = Engine::Current().FindModule<AudioMixer>();

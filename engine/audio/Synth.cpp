@@ -25,7 +25,9 @@ constexpr std::array<std::pair<PitchSlide, const char*>, 2> kSlideNames{{
     {PitchSlide::Exponential, "exponential"},
 }};
 
-bool IsTone(Waveform wave) { return wave != Waveform::Noise && wave != Waveform::LowNoise; }
+bool IsTone(Waveform wave) {
+    return wave != Waveform::Noise && wave != Waveform::LowNoise;
+}
 
 // Small, fast and the same everywhere, unlike the shared random source: a recipe must sound the
 // same on every run and every machine.
@@ -45,8 +47,8 @@ void Fix(float& value, float lo, float hi, float fallback, const std::string& re
          const char* what) {
     if (std::isfinite(value) && value >= lo && value <= hi) return;
     const float fixed = std::isfinite(value) ? std::clamp(value, lo, hi) : fallback;
-    Log::Warning("Synth: recipe '{}' layer {}: {} {} is out of range [{}, {}]; using {}", recipe, layer, what, value,
-                 lo, hi, fixed);
+    Log::Warning("Synth: recipe '{}' layer {}: {} {} is out of range [{}, {}]; using {}", recipe, layer, what,
+                 value, lo, hi, fixed);
     value = fixed;
 }
 
@@ -69,7 +71,8 @@ SynthLayer Sanitized(SynthLayer layer, const std::string& recipe, std::size_t in
 }
 
 float LayerEnd(const SynthLayer& layer) {
-    return std::max(0.0f, layer.start) + std::max(0.0f, layer.duration) + std::max(0.0f, layer.envelope.release);
+    return std::max(0.0f, layer.start) + std::max(0.0f, layer.duration) +
+           std::max(0.0f, layer.envelope.release);
 }
 
 template <typename Enum, std::size_t N>
@@ -182,8 +185,8 @@ AudioClip Synth::Render(const SynthRecipe& recipe, int sampleRate) {
         for (std::size_t i = 0; i < frames && first + i < total; ++i) {
             const float t = static_cast<float>(static_cast<double>(i) / rate);
             const float level = layer.envelope.Level(t, layer.duration) * layer.gain;
-            const float frequency =
-                SlideFrequency(layer.slide, layer.frequency, layer.endFrequency, length > 0 ? t / length : 0.0f);
+            const float frequency = SlideFrequency(layer.slide, layer.frequency, layer.endFrequency,
+                                                   length > 0 ? t / length : 0.0f);
             float sample = 0;
             if (IsTone(layer.wave)) {
                 sample = Oscillator(layer.wave, phase, layer.duty);
@@ -337,7 +340,9 @@ SynthRecipe Synth::Click() {
     return r;
 }
 
-std::vector<std::string> Synth::RecipeNames() { return {"shot", "explosion", "win", "lose", "click"}; }
+std::vector<std::string> Synth::RecipeNames() {
+    return {"shot", "explosion", "win", "lose", "click"};
+}
 
 std::optional<SynthRecipe> Synth::Find(const std::string& name) {
     if (name == "shot") return Shot();
@@ -358,15 +363,19 @@ SynthRecipe Synth::FromJson(const nlohmann::json& json, const std::string& where
         return recipe;
     }
     if (auto it = json.find("name"); it != json.end()) {
-        if (it->is_string()) recipe.name = it->get<std::string>();
-        else Log::Warning("Synth: {}: 'name' should be a string, not {}", where, it->dump());
+        if (it->is_string())
+            recipe.name = it->get<std::string>();
+        else
+            Log::Warning("Synth: {}: 'name' should be a string, not {}", where, it->dump());
     }
     const std::string at = recipe.name.empty() ? where : where + " (" + recipe.name + ")";
     ReadFloat(json, "gain", recipe.gain, at);
     if (auto it = json.find("seed"); it != json.end()) {
-        if (it->is_number_unsigned() && it->get<std::uint64_t>() <= UINT32_MAX) recipe.seed = it->get<std::uint32_t>();
-        else Log::Warning("Synth: {}: 'seed' should be a whole number 0..{}, not {}; keeping {}", at, UINT32_MAX,
-                          it->dump(), recipe.seed);
+        if (it->is_number_unsigned() && it->get<std::uint64_t>() <= UINT32_MAX)
+            recipe.seed = it->get<std::uint32_t>();
+        else
+            Log::Warning("Synth: {}: 'seed' should be a whole number 0..{}, not {}; keeping {}", at,
+                         UINT32_MAX, it->dump(), recipe.seed);
     }
     auto layers = json.find("layers");
     if (layers == json.end() || !layers->is_array()) {
@@ -398,8 +407,8 @@ SynthRecipe Synth::FromJson(const nlohmann::json& json, const std::string& where
                 ReadFloat(*env, "sustain", layer.envelope.sustain, layerAt);
                 ReadFloat(*env, "release", layer.envelope.release, layerAt);
             } else {
-                Log::Warning("Synth: {}: 'envelope' should be an object, not {}; keeping the default", layerAt,
-                             env->dump());
+                Log::Warning("Synth: {}: 'envelope' should be an object, not {}; keeping the default",
+                             layerAt, env->dump());
             }
         }
         recipe.layers.push_back(layer);

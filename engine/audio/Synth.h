@@ -28,7 +28,9 @@ public:
     /// value. A recipe with no layers gives an empty clip (log line).
     static AudioClip Render(const SynthRecipe& recipe, int sampleRate = AudioMixer::kSampleRate);
     /// Render, shared for AudioSource and the mixer.
-    static AudioClipPtr Make(const SynthRecipe& recipe) { return std::make_shared<const AudioClip>(Render(recipe)); }
+    static AudioClipPtr Make(const SynthRecipe& recipe) {
+        return std::make_shared<const AudioClip>(Render(recipe));
+    }
     /// Seconds the recipe lasts: the latest layer end (start + duration + release), capped at kMaxSeconds.
     static float Length(const SynthRecipe& recipe);
 

@@ -56,7 +56,8 @@ public:
     bool operator==(const Callback& o) const {
         if (m_id != 0 || o.m_id != 0) return m_id == o.m_id;
         if (!m_type || !o.m_type) return !m_fn && !o.m_fn;
-        return m_target == o.m_target && *m_type == *o.m_type && std::memcmp(m_key, o.m_key, sizeof(m_key)) == 0;
+        return m_target == o.m_target && *m_type == *o.m_type &&
+               std::memcmp(m_key, o.m_key, sizeof(m_key)) == 0;
     }
 
 private:

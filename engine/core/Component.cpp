@@ -4,16 +4,24 @@
 
 namespace engine {
 
-Transform& Component::transform() const { return m_object->transform(); }
-const std::string& Component::Name() const { return m_object->Name(); }
-bool Component::CompareTag(const std::string& tag) const { return m_object->CompareTag(tag); }
+Transform& Component::transform() const {
+    return m_object->transform();
+}
+const std::string& Component::Name() const {
+    return m_object->Name();
+}
+bool Component::CompareTag(const std::string& tag) const {
+    return m_object->CompareTag(tag);
+}
 
 void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled) return;
     m_enabled = enabled;
     if (!Engine::HasCurrent() || !m_object || !m_awoken) return;
-    if (enabled) Engine::Current().Activate(*this);
-    else Engine::Current().Deactivate(*this);
+    if (enabled)
+        Engine::Current().Activate(*this);
+    else
+        Engine::Current().Deactivate(*this);
 }
 
 bool Component::IsActiveAndEnabled() const {
@@ -29,9 +37,13 @@ RoutineHandle Component::StartCoroutine(Routine routine) {
     return Engine::Current().Routines().Start(*this, std::move(routine));
 }
 
-void Component::StopAllCoroutines() { Engine::Current().Routines().StopAll(*this); }
+void Component::StopAllCoroutines() {
+    Engine::Current().Routines().StopAll(*this);
+}
 
-void Component::RegisterMethod(const std::string& name, std::function<void()> fn) { m_methods[name] = std::move(fn); }
+void Component::RegisterMethod(const std::string& name, std::function<void()> fn) {
+    m_methods[name] = std::move(fn);
+}
 
 namespace {
 
@@ -63,7 +75,8 @@ void Component::InvokeRepeating(const std::string& method, float seconds, float 
         return;
     }
     if (repeatRate <= 0.0f) {
-        Log::Error("InvokeRepeating: '{}' asked to repeat '{}' every {} s; it runs once", Name(), method, repeatRate);
+        Log::Error("InvokeRepeating: '{}' asked to repeat '{}' every {} s; it runs once", Name(), method,
+                   repeatRate);
     }
     RoutineHandle h = StartCoroutine(DelayedCall(it->second, seconds, repeatRate, repeatRate > 0.0f));
     KeepInvoke(h);

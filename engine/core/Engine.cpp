@@ -42,12 +42,16 @@ Engine& Engine::Current() {
     return *g_current;
 }
 
-bool Engine::HasCurrent() { return g_current != nullptr; }
+bool Engine::HasCurrent() {
+    return g_current != nullptr;
+}
 
 void Engine::ReportException(const Object& who, const char* hook, const char* what) {
     std::string name = "?";
-    if (auto* c = dynamic_cast<const Component*>(&who); c && c->m_object) name = c->Name();
-    else if (auto* o = dynamic_cast<const GameObject*>(&who)) name = o->Name();
+    if (auto* c = dynamic_cast<const Component*>(&who); c && c->m_object)
+        name = c->Name();
+    else if (auto* o = dynamic_cast<const GameObject*>(&who))
+        name = o->Name();
     Log::Error("exception in {} of '{}': {}", hook, name, what);
 }
 
@@ -221,7 +225,8 @@ void Engine::FlushDestroys() {
         std::erase_if(m_pendingBuild, [](Component* c) { return c->m_destroyRequested; });
         for (auto& o : m_objects) {
             if (!o->m_destroyRequested) {
-                std::erase_if(o->m_components, [](const std::unique_ptr<Component>& c) { return c->m_destroyRequested; });
+                std::erase_if(o->m_components,
+                              [](const std::unique_ptr<Component>& c) { return c->m_destroyRequested; });
             }
         }
         std::erase_if(m_objects, [](const std::unique_ptr<GameObject>& o) { return o->m_destroyRequested; });
@@ -261,7 +266,8 @@ void Engine::ForEachLive(Hook&& hook, const char* name) {
     const std::size_t count = m_components.size();
     for (std::size_t i = 0; i < count && i < m_components.size(); ++i) {
         Component* c = m_components[i];
-        if (!c->m_started || !c->m_enabled || c->m_destroyRequested || !c->m_object->m_activeInHierarchy) continue;
+        if (!c->m_started || !c->m_enabled || c->m_destroyRequested || !c->m_object->m_activeInHierarchy)
+            continue;
         SafeCall(*c, name, [&] { hook(*c); });
     }
 }
@@ -318,7 +324,9 @@ void Engine::RegisterScene(const std::string& name, std::function<void()> builde
     m_scenes[name] = std::move(builder);
 }
 
-bool Engine::HasScene(const std::string& name) const { return m_scenes.count(name) > 0; }
+bool Engine::HasScene(const std::string& name) const {
+    return m_scenes.count(name) > 0;
+}
 
 void Engine::LoadScene(const std::string& name) {
     m_pendingScene = name;
@@ -347,7 +355,8 @@ bool Engine::LoadSceneNow(const std::string& name) {
         BuildScope scope;
         SafeCall(GameObject("scene " + name), "the scene builder", [&] { it->second(); });
     }
-    Trace::Emit("scene", {{"event", reload ? "reloaded" : "loaded"}, {"name", name}, {"loads", m_sceneLoads}});
+    Trace::Emit("scene",
+                {{"event", reload ? "reloaded" : "loaded"}, {"name", name}, {"loads", m_sceneLoads}});
     return true;
 }
 

@@ -58,14 +58,16 @@ public:
 
     /// Live subscriptions.
     int Count() const {
-        return int(std::count_if(m_handlers.begin(), m_handlers.end(), [](const Handler& h) { return h.IsAlive(); }));
+        return int(std::count_if(m_handlers.begin(), m_handlers.end(),
+                                 [](const Handler& h) { return h.IsAlive(); }));
     }
     bool Empty() const { return Count() == 0; }
     void Clear() { m_handlers.clear(); }
 
 private:
     void Prune() {
-        m_handlers.erase(std::remove_if(m_handlers.begin(), m_handlers.end(), [](const Handler& h) { return !h.IsAlive(); }),
+        m_handlers.erase(std::remove_if(m_handlers.begin(), m_handlers.end(),
+                                        [](const Handler& h) { return !h.IsAlive(); }),
                          m_handlers.end());
     }
     std::vector<Handler> m_handlers;

@@ -21,8 +21,10 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(const std::string& t
 }
 
 void GameObject::SetActive(bool active) {
-    if (m_engine) m_engine->SetActive(*this, active);
-    else m_activeSelf = active;
+    if (m_engine)
+        m_engine->SetActive(*this, active);
+    else
+        m_activeSelf = active;
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {

@@ -83,7 +83,8 @@ public:
     /// This object, then its ancestors.
     template <typename T>
     T* GetComponentInParent() const {
-        for (const GameObject* o = this; o; o = o->m_transform.Parent() ? &o->m_transform.Parent()->gameObject() : nullptr) {
+        for (const GameObject* o = this; o;
+             o = o->m_transform.Parent() ? &o->m_transform.Parent()->gameObject() : nullptr) {
             if (T* t = o->GetComponent<T>()) return t;
         }
         return nullptr;
@@ -105,7 +106,8 @@ private:
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !m_activeInHierarchy) return;
         for (T* t : GetComponents<T>()) out.push_back(t);
-        for (Transform* child : m_transform.Children()) child->gameObject().CollectInChildren<T>(out, includeInactive);
+        for (Transform* child : m_transform.Children())
+            child->gameObject().CollectInChildren<T>(out, includeInactive);
     }
     void Attach(std::unique_ptr<Component> component);
 

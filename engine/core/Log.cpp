@@ -19,10 +19,14 @@ namespace {
 Log::Level FromSpd(spdlog::level::level_enum l) {
     switch (l) {
         case spdlog::level::trace:
-        case spdlog::level::debug: return Log::Level::Debug;
-        case spdlog::level::info: return Log::Level::Info;
-        case spdlog::level::warn: return Log::Level::Warning;
-        default: return Log::Level::Error;
+        case spdlog::level::debug:
+            return Log::Level::Debug;
+        case spdlog::level::info:
+            return Log::Level::Info;
+        case spdlog::level::warn:
+            return Log::Level::Warning;
+        default:
+            return Log::Level::Error;
     }
 }
 
@@ -77,7 +81,9 @@ LoggerState& State() {
 
 }  // namespace
 
-spdlog::logger& Log::Logger() { return *State().logger; }
+spdlog::logger& Log::Logger() {
+    return *State().logger;
+}
 
 void Log::SetConsoleLevel(Level level) {
     static constexpr spdlog::level::level_enum kMap[] = {spdlog::level::debug, spdlog::level::info,
@@ -87,16 +93,24 @@ void Log::SetConsoleLevel(Level level) {
 
 const char* Log::LevelName(Level level) {
     switch (level) {
-        case Level::Debug: return "debug";
-        case Level::Info: return "info";
-        case Level::Warning: return "warning";
-        case Level::Error: return "error";
+        case Level::Debug:
+            return "debug";
+        case Level::Info:
+            return "info";
+        case Level::Warning:
+            return "warning";
+        case Level::Error:
+            return "error";
     }
     return "error";
 }
 
-LogCapture::LogCapture() { State().fanOut->AddCapture(this); }
-LogCapture::~LogCapture() { State().fanOut->RemoveCapture(this); }
+LogCapture::LogCapture() {
+    State().fanOut->AddCapture(this);
+}
+LogCapture::~LogCapture() {
+    State().fanOut->RemoveCapture(this);
+}
 
 void LogCapture::Add(Log::Level level, std::string text) {
     std::lock_guard lock(m_mutex);
@@ -108,7 +122,9 @@ std::vector<LogCapture::Line> LogCapture::Lines() const {
     return m_lines;
 }
 
-bool LogCapture::Contains(const std::string& needle) const { return Count(needle) > 0; }
+bool LogCapture::Contains(const std::string& needle) const {
+    return Count(needle) > 0;
+}
 
 int LogCapture::Count(const std::string& needle) const {
     std::lock_guard lock(m_mutex);

@@ -12,11 +12,21 @@
 namespace engine {
 namespace {
 
-glm::quat ToGlm(Quaternion q) { return glm::quat(q.w, q.x, q.y, q.z); }
-Quaternion FromGlm(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
-glm::vec3 ToGlm(Vector3 v) { return {v.x, v.y, v.z}; }
-Vector3 FromGlm(glm::vec3 v) { return {v.x, v.y, v.z}; }
-glm::mat4 ToGlm(const Matrix4x4& m) { return glm::make_mat4(m.m); }
+glm::quat ToGlm(Quaternion q) {
+    return glm::quat(q.w, q.x, q.y, q.z);
+}
+Quaternion FromGlm(glm::quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+glm::vec3 ToGlm(Vector3 v) {
+    return {v.x, v.y, v.z};
+}
+Vector3 FromGlm(glm::vec3 v) {
+    return {v.x, v.y, v.z};
+}
+glm::mat4 ToGlm(const Matrix4x4& m) {
+    return glm::make_mat4(m.m);
+}
 Matrix4x4 FromGlm(const glm::mat4& g) {
     Matrix4x4 r;
     std::memcpy(r.m, glm::value_ptr(g), sizeof(r.m));
@@ -60,7 +70,9 @@ Vector2 Vector2::Normalized() const {
     float m = Magnitude();
     return m > 1e-5f ? *this / m : Zero();
 }
-Vector2 Vector2::Lerp(Vector2 a, Vector2 b, float t) { return a + (b - a) * Mathf::Clamp01(t); }
+Vector2 Vector2::Lerp(Vector2 a, Vector2 b, float t) {
+    return a + (b - a) * Mathf::Clamp01(t);
+}
 Vector2 Vector2::MoveTowards(Vector2 current, Vector2 target, float maxDelta) {
     Vector2 d = target - current;
     float dist = d.Magnitude();
@@ -91,8 +103,12 @@ float Vector3::SignedAngle(Vector3 from, Vector3 to, Vector3 axis) {
     float s = Dot(axis, Cross(from, to));
     return s < 0 ? -a : a;
 }
-Vector3 Vector3::Lerp(Vector3 a, Vector3 b, float t) { return a + (b - a) * Mathf::Clamp01(t); }
-Vector3 Vector3::LerpUnclamped(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
+Vector3 Vector3::Lerp(Vector3 a, Vector3 b, float t) {
+    return a + (b - a) * Mathf::Clamp01(t);
+}
+Vector3 Vector3::LerpUnclamped(Vector3 a, Vector3 b, float t) {
+    return a + (b - a) * t;
+}
 Vector3 Vector3::MoveTowards(Vector3 current, Vector3 target, float maxDelta) {
     Vector3 d = target - current;
     float dist = d.Magnitude();
@@ -104,7 +120,9 @@ Vector3 Vector3::Project(Vector3 v, Vector3 onNormal) {
     if (sq < 1e-15f) return Zero();
     return onNormal * (Dot(v, onNormal) / sq);
 }
-Vector3 Vector3::ProjectOnPlane(Vector3 v, Vector3 planeNormal) { return v - Project(v, planeNormal); }
+Vector3 Vector3::ProjectOnPlane(Vector3 v, Vector3 planeNormal) {
+    return v - Project(v, planeNormal);
+}
 Vector3 Vector3::ClampMagnitude(Vector3 v, float maxLength) {
     if (v.SqrMagnitude() > maxLength * maxLength) return v.Normalized() * maxLength;
     return v;
@@ -203,11 +221,17 @@ Quaternion Quaternion::Normalized() const {
     return {x / n, y / n, z / n, w / n};
 }
 
-Quaternion Quaternion::operator*(Quaternion o) const { return FromGlm(ToGlm(*this) * ToGlm(o)); }
+Quaternion Quaternion::operator*(Quaternion o) const {
+    return FromGlm(ToGlm(*this) * ToGlm(o));
+}
 
-Vector3 Quaternion::operator*(Vector3 v) const { return FromGlm(ToGlm(*this) * ToGlm(v)); }
+Vector3 Quaternion::operator*(Vector3 v) const {
+    return FromGlm(ToGlm(*this) * ToGlm(v));
+}
 
-bool Quaternion::operator==(Quaternion o) const { return std::fabs(Dot(*this, o)) > 1.0f - 1e-6f; }
+bool Quaternion::operator==(Quaternion o) const {
+    return std::fabs(Dot(*this, o)) > 1.0f - 1e-6f;
+}
 
 Color Color::FromHex(const std::string& hex) {
     std::string h = hex.size() > 0 && hex[0] == '#' ? hex.substr(1) : hex;
@@ -215,10 +239,14 @@ Color Color::FromHex(const std::string& hex) {
     unsigned value = 0;
     for (char c : h) {
         value <<= 4;
-        if (c >= '0' && c <= '9') value |= unsigned(c - '0');
-        else if (c >= 'a' && c <= 'f') value |= unsigned(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F') value |= unsigned(c - 'A' + 10);
-        else return {1, 0, 1, 1};
+        if (c >= '0' && c <= '9')
+            value |= unsigned(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            value |= unsigned(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            value |= unsigned(c - 'A' + 10);
+        else
+            return {1, 0, 1, 1};
     }
     if (h.size() == 6) value = (value << 8) | 0xFFu;
     return {float((value >> 24) & 0xFF) / 255.0f, float((value >> 16) & 0xFF) / 255.0f,
@@ -244,9 +272,13 @@ Matrix4x4 Matrix4x4::Orthographic(float left, float right, float bottom, float t
     return FromGlm(glm::orthoLH_NO(left, right, bottom, top, zNear, zFar));
 }
 
-Matrix4x4 Matrix4x4::operator*(const Matrix4x4& o) const { return FromGlm(ToGlm(*this) * ToGlm(o)); }
+Matrix4x4 Matrix4x4::operator*(const Matrix4x4& o) const {
+    return FromGlm(ToGlm(*this) * ToGlm(o));
+}
 
-Matrix4x4 Matrix4x4::Inverse() const { return FromGlm(glm::inverse(ToGlm(*this))); }
+Matrix4x4 Matrix4x4::Inverse() const {
+    return FromGlm(glm::inverse(ToGlm(*this)));
+}
 
 Vector3 Matrix4x4::MultiplyPoint(Vector3 p) const {
     glm::vec4 r = ToGlm(*this) * glm::vec4(p.x, p.y, p.z, 1.0f);

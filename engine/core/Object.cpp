@@ -40,7 +40,9 @@ GameObject& Object::Instantiate(const Prefab& prefab, Vector3 position, Quaterni
     return *made;
 }
 
-GameObject& Object::Instantiate(const Prefab& prefab, Transform* parent) { return prefab.Build(parent); }
+GameObject& Object::Instantiate(const Prefab& prefab, Transform* parent) {
+    return prefab.Build(parent);
+}
 
 namespace {
 
@@ -52,7 +54,8 @@ const Prefab* SourceOf(const GameObject& original) {
     return original.SourcePrefab().get();
 }
 
-GameObject& CloneWith(const GameObject& original, Transform* parent, const Vector3* position, const Quaternion* rotation) {
+GameObject& CloneWith(const GameObject& original, Transform* parent, const Vector3* position,
+                      const Quaternion* rotation) {
     const Prefab* prefab = SourceOf(original);
     if (!prefab) return Engine::Current().CreateObject(original.Name() + " (empty clone)", parent);
     GameObject* made = nullptr;

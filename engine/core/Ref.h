@@ -12,15 +12,17 @@ namespace engine {
 
 /// A transform lives and dies with its scene object, so it is watched through the object's token.
 std::weak_ptr<const void> LifeTokenOf(const Transform* transform);
-inline std::weak_ptr<const void> LifeTokenOf(const Object* object) { return object->LifeToken(); }
+inline std::weak_ptr<const void> LifeTokenOf(const Object* object) {
+    return object->LifeToken();
+}
 
 /// Also works for Transform (a transform is not an Object but shares its object's life).
 template <typename T>
 class Ref {
 public:
     Ref() = default;
-    Ref(std::nullptr_t) {}  // NOLINT: implicit like a pointer
-    Ref(T* object) { Set(object); }  // NOLINT: implicit like a pointer
+    Ref(std::nullptr_t) {}            // NOLINT: implicit like a pointer
+    Ref(T* object) { Set(object); }   // NOLINT: implicit like a pointer
     Ref(T& object) { Set(&object); }  // NOLINT
     template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& other) {  // NOLINT
@@ -43,8 +45,10 @@ public:
 private:
     void Set(T* object) {
         m_ptr = object;
-        if (object) m_life = LifeTokenOf(object);
-        else m_life.reset();
+        if (object)
+            m_life = LifeTokenOf(object);
+        else
+            m_life.reset();
     }
     T* m_ptr = nullptr;
     std::weak_ptr<const void> m_life;

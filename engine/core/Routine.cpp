@@ -42,7 +42,9 @@ std::suspend_always Routine::promise_type::await_transform(WaitForSeconds w) {
 std::suspend_always Routine::promise_type::await_transform(WaitForSecondsRealtime w) {
     return SetWait(state, WaitKind::Realtime, Time::UnscaledNow() + double(w.seconds));
 }
-std::suspend_always Routine::promise_type::await_transform(NextFrame) { return SetWait(state, WaitKind::Frame); }
+std::suspend_always Routine::promise_type::await_transform(NextFrame) {
+    return SetWait(state, WaitKind::Frame);
+}
 std::suspend_always Routine::promise_type::await_transform(WaitForFixedUpdate) {
     return SetWait(state, WaitKind::Fixed);
 }

@@ -7,7 +7,9 @@
 
 namespace engine {
 
-RoutineScheduler::~RoutineScheduler() { Clear(); }
+RoutineScheduler::~RoutineScheduler() {
+    Clear();
+}
 
 RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     Routine::Handle h = routine.Release();
@@ -100,15 +102,23 @@ bool RoutineScheduler::Due(const RoutineState& s, WaitKind kind, std::uint64_t p
     switch (kind) {
         case WaitKind::Frame:
             switch (s.wait) {
-                case WaitKind::Frame: return s.frame < frame;
-                case WaitKind::Seconds: return s.frame < frame && Time::Now() >= s.until;
-                case WaitKind::Realtime: return s.frame < frame && Time::UnscaledNow() >= s.until;
-                case WaitKind::Until: return s.serial < passSerial && (!s.condition || s.condition());
-                default: return false;
+                case WaitKind::Frame:
+                    return s.frame < frame;
+                case WaitKind::Seconds:
+                    return s.frame < frame && Time::Now() >= s.until;
+                case WaitKind::Realtime:
+                    return s.frame < frame && Time::UnscaledNow() >= s.until;
+                case WaitKind::Until:
+                    return s.serial < passSerial && (!s.condition || s.condition());
+                default:
+                    return false;
             }
-        case WaitKind::Fixed: return s.wait == WaitKind::Fixed && s.serial < passSerial;
-        case WaitKind::EndOfFrame: return s.wait == WaitKind::EndOfFrame && s.serial < passSerial;
-        default: return false;
+        case WaitKind::Fixed:
+            return s.wait == WaitKind::Fixed && s.serial < passSerial;
+        case WaitKind::EndOfFrame:
+            return s.wait == WaitKind::EndOfFrame && s.serial < passSerial;
+        default:
+            return false;
     }
 }
 
@@ -144,8 +154,9 @@ void RoutineScheduler::Clear() {
 }
 
 std::size_t RoutineScheduler::RunningCount() const {
-    return std::size_t(std::count_if(m_states.begin(), m_states.end(),
-                                     [](const std::shared_ptr<RoutineState>& s) { return !s->finished && !s->stopped; }));
+    return std::size_t(
+        std::count_if(m_states.begin(), m_states.end(),
+                      [](const std::shared_ptr<RoutineState>& s) { return !s->finished && !s->stopped; }));
 }
 
 }  // namespace engine

@@ -16,8 +16,8 @@ struct RoutineState {
     std::weak_ptr<const void> ownerLife;
     WaitKind wait = WaitKind::None;
     double until = 0;
-    std::int64_t frame = 0;      // frame the wait was set in
-    std::uint64_t serial = 0;    // resume pass the wait was set in
+    std::int64_t frame = 0;    // frame the wait was set in
+    std::uint64_t serial = 0;  // resume pass the wait was set in
     std::function<bool()> condition;
     std::shared_ptr<RoutineState> child;
     std::weak_ptr<RoutineState> parent;

@@ -13,10 +13,18 @@ float Time::DeltaTime() {
     const State& s = Mutable();
     return s.inFixedStep ? s.fixedDeltaTime : s.deltaTime;
 }
-float Time::UnscaledDeltaTime() { return Mutable().unscaledDeltaTime; }
-float Time::TimeScale() { return Mutable().timeScale; }
-void Time::SetTimeScale(float scale) { Mutable().timeScale = scale < 0 ? 0 : scale; }
-float Time::FixedDeltaTime() { return Mutable().fixedDeltaTime; }
+float Time::UnscaledDeltaTime() {
+    return Mutable().unscaledDeltaTime;
+}
+float Time::TimeScale() {
+    return Mutable().timeScale;
+}
+void Time::SetTimeScale(float scale) {
+    Mutable().timeScale = scale < 0 ? 0 : scale;
+}
+float Time::FixedDeltaTime() {
+    return Mutable().fixedDeltaTime;
+}
 void Time::SetFixedDeltaTime(float seconds) {
     if (!(seconds > 0.0f)) {
         Log::Error("Time: fixed step of {} refused; it stays {}", seconds, Mutable().fixedDeltaTime);
@@ -24,9 +32,17 @@ void Time::SetFixedDeltaTime(float seconds) {
     }
     Mutable().fixedDeltaTime = seconds;
 }
-double Time::Now() { return Mutable().time; }
-double Time::UnscaledNow() { return Mutable().unscaledTime; }
-std::int64_t Time::FrameCount() { return Mutable().frameCount; }
-bool Time::InFixedStep() { return Mutable().inFixedStep; }
+double Time::Now() {
+    return Mutable().time;
+}
+double Time::UnscaledNow() {
+    return Mutable().unscaledTime;
+}
+std::int64_t Time::FrameCount() {
+    return Mutable().frameCount;
+}
+bool Time::InFixedStep() {
+    return Mutable().inFixedStep;
+}
 
 }  // namespace engine

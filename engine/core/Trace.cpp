@@ -26,7 +26,9 @@ TraceState& State() {
     return s;
 }
 
-void Refresh(TraceState& s) { s.enabled = s.file.is_open() || !s.listeners.empty(); }
+void Refresh(TraceState& s) {
+    s.enabled = s.file.is_open() || !s.listeners.empty();
+}
 
 }  // namespace
 
@@ -51,7 +53,9 @@ void Trace::Close() {
     Refresh(s);
 }
 
-bool Trace::Enabled() { return State().enabled.load(std::memory_order_relaxed); }
+bool Trace::Enabled() {
+    return State().enabled.load(std::memory_order_relaxed);
+}
 
 void Trace::Emit(const std::string& type, const nlohmann::ordered_json& fields) {
     TraceState& s = State();

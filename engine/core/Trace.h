@@ -20,7 +20,8 @@ public:
     static bool Enabled();
     /// Emits one line of `type` with the given fields; "t", "frame" and "type" come first.
     /// Safe from any thread.
-    static void Emit(const std::string& type, const nlohmann::ordered_json& fields = nlohmann::ordered_json::object());
+    static void Emit(const std::string& type,
+                     const nlohmann::ordered_json& fields = nlohmann::ordered_json::object());
     /// A log line (type "log"); called by the log itself.
     static void LogLine(const char* level, const std::string& text);
     /// Registers an in-memory listener; returns an id for RemoveListener.

@@ -8,7 +8,9 @@
 
 namespace engine {
 
-std::weak_ptr<const void> LifeTokenOf(const Transform* transform) { return transform->gameObject().LifeToken(); }
+std::weak_ptr<const void> LifeTokenOf(const Transform* transform) {
+    return transform->gameObject().LifeToken();
+}
 
 Vector3 Transform::Position() const {
     return m_parent ? m_parent->TransformPoint(m_localPosition) : m_localPosition;
@@ -23,7 +25,8 @@ Quaternion Transform::Rotation() const {
 }
 
 void Transform::SetRotation(Quaternion q) {
-    m_localRotation = m_parent ? (Quaternion::Inverse(m_parent->Rotation()) * q).Normalized() : q.Normalized();
+    m_localRotation =
+        m_parent ? (Quaternion::Inverse(m_parent->Rotation()) * q).Normalized() : q.Normalized();
 }
 
 Vector3 Transform::LossyScale() const {
@@ -38,8 +41,10 @@ void Transform::LookAt(Vector3 target, Vector3 up) {
 
 void Transform::Rotate(Vector3 euler, bool worldSpace) {
     Quaternion q = Quaternion::Euler(euler);
-    if (worldSpace) SetRotation(q * Rotation());
-    else m_localRotation = (m_localRotation * q).Normalized();
+    if (worldSpace)
+        SetRotation(q * Rotation());
+    else
+        m_localRotation = (m_localRotation * q).Normalized();
 }
 
 void Transform::Translate(Vector3 delta, bool worldSpace) {
@@ -78,8 +83,8 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == m_parent) return;
     if (parent && parent->IsChildOf(*this)) {
-        Log::Error("SetParent: '{}' cannot become a child of '{}', which is itself or below it", m_object->Name(),
-                   parent->gameObject().Name());
+        Log::Error("SetParent: '{}' cannot become a child of '{}', which is itself or below it",
+                   m_object->Name(), parent->gameObject().Name());
         return;
     }
     Vector3 worldPos = Position();
@@ -96,7 +101,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SetRotation(worldRot);
         Vector3 ps = parent ? parent->LossyScale() : Vector3::One();
         auto safeDiv = [](float v, float s) { return s != 0.0f ? v / s : v; };
-        m_localScale = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
+        m_localScale = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y),
+                        safeDiv(worldScale.z, ps.z)};
     }
     bool parentActive = !parent || parent->gameObject().ActiveInHierarchy();
     bool nowActive = parentActive && m_object->ActiveSelf();
@@ -113,7 +119,8 @@ Transform& Transform::Root() {
 
 Transform* Transform::GetChild(int index) const {
     if (index < 0 || index >= ChildCount()) {
-        Log::Error("GetChild: '{}' has {} children, index {} is out of range", m_object->Name(), ChildCount(), index);
+        Log::Error("GetChild: '{}' has {} children, index {} is out of range", m_object->Name(), ChildCount(),
+                   index);
         return nullptr;
     }
     return m_children[std::size_t(index)];

@@ -42,7 +42,9 @@ std::size_t KeyIndex(KeyCode key) {
     return index > 0 && index < kKeyCodeCount ? static_cast<std::size_t>(index) : 0;
 }
 
-Vector2 ToScreen(float x, float y) { return {x, static_cast<float>(Screen::Height()) - y}; }
+Vector2 ToScreen(float x, float y) {
+    return {x, static_cast<float>(Screen::Height()) - y};
+}
 
 bool IsPointerEvent(InputEventType type) {
     return type == InputEventType::PointerDown || type == InputEventType::PointerMove ||
@@ -55,8 +57,8 @@ void Input::Queue(const InputEvent& event) {
     InputState& s = State();
     if (IsPointerEvent(event.type) && (event.hasPosition || event.type != InputEventType::PointerUp) &&
         (!std::isfinite(event.x) || !std::isfinite(event.y))) {
-        Log::Warning("Input: {} at ({}, {}) dropped: the position is not a number", InputEvent::VerbName(event.type),
-                     event.x, event.y);
+        Log::Warning("Input: {} at ({}, {}) dropped: the position is not a number",
+                     InputEvent::VerbName(event.type), event.x, event.y);
         return;
     }
     if (s.recorder != nullptr) s.recorder->Record(event);
@@ -81,10 +83,18 @@ void Input::QueuePointerMove(float x, float y) {
 void Input::QueuePointerUp(float x, float y) {
     Queue({.type = InputEventType::PointerUp, .x = x, .y = y, .hasPosition = true});
 }
-void Input::QueuePointerUp() { Queue({.type = InputEventType::PointerUp}); }
-void Input::QueueKeyDown(KeyCode key) { Queue({.type = InputEventType::KeyDown, .key = key}); }
-void Input::QueueKeyUp(KeyCode key) { Queue({.type = InputEventType::KeyUp, .key = key}); }
-void Input::QueueQuit() { Queue({.type = InputEventType::Quit}); }
+void Input::QueuePointerUp() {
+    Queue({.type = InputEventType::PointerUp});
+}
+void Input::QueueKeyDown(KeyCode key) {
+    Queue({.type = InputEventType::KeyDown, .key = key});
+}
+void Input::QueueKeyUp(KeyCode key) {
+    Queue({.type = InputEventType::KeyUp, .key = key});
+}
+void Input::QueueQuit() {
+    Queue({.type = InputEventType::Quit});
+}
 
 void Input::BeginFrame() {
     InputState& s = State();
@@ -109,7 +119,9 @@ void Input::BeginFrame() {
                     touchFrom = s.position;
                 }
                 break;
-            case InputEventType::PointerMove: s.position = ToScreen(e.x, e.y); break;
+            case InputEventType::PointerMove:
+                s.position = ToScreen(e.x, e.y);
+                break;
             case InputEventType::PointerUp:
                 if (e.hasPosition) s.position = ToScreen(e.x, e.y);
                 if (s.pointerHeld) {
@@ -130,14 +142,19 @@ void Input::BeginFrame() {
                 }
                 break;
             }
-            case InputEventType::KeyPress: break;  // split into down and up when queued
-            case InputEventType::Quit: s.quit = true; break;
+            case InputEventType::KeyPress:
+                break;  // split into down and up when queued
+            case InputEventType::Quit:
+                s.quit = true;
+                break;
         }
     }
     s.touchDelta = s.position - touchFrom;
 }
 
-void Input::Reset() { State() = InputState{}; }
+void Input::Reset() {
+    State() = InputState{};
+}
 
 bool Input::GetMouseButtonDown(int button) {
     return button == kPrimaryButton && State().pointerDown && !State().Hidden();
@@ -152,11 +169,21 @@ void Input::SetPointerCaptured(bool captured) {
     int& n = State().captures;
     n = captured ? n + 1 : (n > 0 ? n - 1 : 0);
 }
-bool Input::PointerCaptured() { return State().captures > 0; }
-bool Input::RawPointerDown() { return State().pointerDown; }
-bool Input::RawPointerHeld() { return State().pointerHeld; }
-bool Input::RawPointerUp() { return State().pointerUp; }
-Vector2 Input::MousePosition() { return State().position; }
+bool Input::PointerCaptured() {
+    return State().captures > 0;
+}
+bool Input::RawPointerDown() {
+    return State().pointerDown;
+}
+bool Input::RawPointerHeld() {
+    return State().pointerHeld;
+}
+bool Input::RawPointerUp() {
+    return State().pointerUp;
+}
+Vector2 Input::MousePosition() {
+    return State().position;
+}
 int Input::TouchCount() {
     const InputState& s = State();
     return (s.pointerHeld || s.pointerUp) && !s.Hidden() ? 1 : 0;
@@ -167,8 +194,8 @@ Touch Input::GetTouch(int index) {
     Touch touch;
     touch.position = s.position;
     if (index != 0 || TouchCount() == 0) {
-        Log::Warning("Input: GetTouch({}) asked with {} touch(es); an ended touch at the pointer is returned", index,
-                     TouchCount());
+        Log::Warning("Input: GetTouch({}) asked with {} touch(es); an ended touch at the pointer is returned",
+                     index, TouchCount());
         return touch;
     }
     touch.deltaPosition = s.touchDelta;
@@ -182,12 +209,24 @@ Touch Input::GetTouch(int index) {
     return touch;
 }
 
-bool Input::GetKeyDown(KeyCode key) { return State().keyDown[KeyIndex(key)]; }
-bool Input::GetKey(KeyCode key) { return State().keyHeld[KeyIndex(key)]; }
-bool Input::GetKeyUp(KeyCode key) { return State().keyUp[KeyIndex(key)]; }
-bool Input::QuitRequested() { return State().quit; }
+bool Input::GetKeyDown(KeyCode key) {
+    return State().keyDown[KeyIndex(key)];
+}
+bool Input::GetKey(KeyCode key) {
+    return State().keyHeld[KeyIndex(key)];
+}
+bool Input::GetKeyUp(KeyCode key) {
+    return State().keyUp[KeyIndex(key)];
+}
+bool Input::QuitRequested() {
+    return State().quit;
+}
 
-void Input::SetRecorder(InputRecorder* recorder) { State().recorder = recorder; }
-InputRecorder* Input::Recorder() { return State().recorder; }
+void Input::SetRecorder(InputRecorder* recorder) {
+    State().recorder = recorder;
+}
+InputRecorder* Input::Recorder() {
+    return State().recorder;
+}
 
 }  // namespace engine

@@ -29,13 +29,20 @@ std::string FormatTime(double seconds) {
 
 const char* InputEvent::VerbName(InputEventType type) {
     switch (type) {
-        case InputEventType::PointerDown: return "down";
-        case InputEventType::PointerMove: return "move";
-        case InputEventType::PointerUp: return "up";
-        case InputEventType::KeyDown: return "keydown";
-        case InputEventType::KeyUp: return "keyup";
-        case InputEventType::KeyPress: return "key";
-        case InputEventType::Quit: return "quit";
+        case InputEventType::PointerDown:
+            return "down";
+        case InputEventType::PointerMove:
+            return "move";
+        case InputEventType::PointerUp:
+            return "up";
+        case InputEventType::KeyDown:
+            return "keydown";
+        case InputEventType::KeyUp:
+            return "keyup";
+        case InputEventType::KeyPress:
+            return "key";
+        case InputEventType::Quit:
+            return "quit";
     }
     return "quit";
 }
@@ -58,7 +65,8 @@ std::string InputEvent::ToScriptLine() const {
             line += ' ';
             line += KeyCodeName(key);
             break;
-        case InputEventType::Quit: break;
+        case InputEventType::Quit:
+            break;
     }
     return line;
 }

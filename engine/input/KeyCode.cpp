@@ -7,13 +7,13 @@ namespace engine {
 namespace {
 
 constexpr std::array<const char*, kKeyCodeCount> kNames = {
-    "None",
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U",
-    "V", "W", "X", "Y", "Z",
-    "Alpha0", "Alpha1", "Alpha2", "Alpha3", "Alpha4", "Alpha5", "Alpha6", "Alpha7", "Alpha8", "Alpha9",
-    "Space", "Return", "Escape", "Backspace", "Tab",
-    "UpArrow", "DownArrow", "LeftArrow", "RightArrow",
-    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+    "None",       "A",      "B",      "C",      "D",         "E",      "F",       "G",         "H",
+    "I",          "J",      "K",      "L",      "M",         "N",      "O",       "P",         "Q",
+    "R",          "S",      "T",      "U",      "V",         "W",      "X",       "Y",         "Z",
+    "Alpha0",     "Alpha1", "Alpha2", "Alpha3", "Alpha4",    "Alpha5", "Alpha6",  "Alpha7",    "Alpha8",
+    "Alpha9",     "Space",  "Return", "Escape", "Backspace", "Tab",    "UpArrow", "DownArrow", "LeftArrow",
+    "RightArrow", "F1",     "F2",     "F3",     "F4",        "F5",     "F6",      "F7",        "F8",
+    "F9",         "F10",    "F11",    "F12",
 };
 
 struct Alias {
@@ -21,14 +21,15 @@ struct Alias {
     KeyCode key;
 };
 constexpr Alias kAliases[] = {
-    {"Enter", KeyCode::Return}, {"Esc", KeyCode::Escape},       {"Up", KeyCode::UpArrow},
+    {"Enter", KeyCode::Return},   {"Esc", KeyCode::Escape},     {"Up", KeyCode::UpArrow},
     {"Down", KeyCode::DownArrow}, {"Left", KeyCode::LeftArrow}, {"Right", KeyCode::RightArrow},
 };
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i]))) {
             return false;
         }
     }

@@ -45,7 +45,9 @@ std::string Seconds(double v) {
     return std::string(buffer, result.ptr);
 }
 
-std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string Quoted(std::string_view s) {
+    return "'" + std::string(s) + "'";
+}
 
 }  // namespace
 
@@ -55,7 +57,8 @@ std::string ScriptedInput::LoadResult::Message() const {
     return file + ": " + problem;
 }
 
-bool ScriptedInput::ParseLine(std::string_view line, InputEvent& event, bool& hasEvent, std::string& problem) {
+bool ScriptedInput::ParseLine(std::string_view line, InputEvent& event, bool& hasEvent,
+                              std::string& problem) {
     hasEvent = false;
     if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
     const std::vector<std::string_view> t = Tokens(line);
@@ -97,7 +100,7 @@ bool ScriptedInput::ParseLine(std::string_view line, InputEvent& event, bool& ha
         }
         if (args == 2 && !readPosition(2)) return false;
     } else if (verb == "key" || verb == "keydown" || verb == "keyup") {
-        e.type = verb == "key" ? InputEventType::KeyPress
+        e.type = verb == "key"       ? InputEventType::KeyPress
                  : verb == "keydown" ? InputEventType::KeyDown
                                      : InputEventType::KeyUp;
         if (args != 1) {

@@ -34,7 +34,8 @@ bool IsBusy(int rc) {
 bool EqualsNoCase(const std::string& a, const char* b) {
     std::size_t i = 0;
     for (; i < a.size() && b[i] != '\0'; ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i]))) {
             return false;
         }
     }
@@ -69,11 +70,14 @@ int Run(sqlite3* db, const char* sql, std::string& problem) {
     return Run(db, sql, problem, [](sqlite3_stmt*) {});
 }
 
-fs::path WithSuffix(const fs::path& p, const char* suffix) { return fs::path(p.string() + suffix); }
+fs::path WithSuffix(const fs::path& p, const char* suffix) {
+    return fs::path(p.string() + suffix);
+}
 
 bool AnyExists(const fs::path& p) {
     std::error_code ec;
-    return fs::exists(p, ec) || fs::exists(WithSuffix(p, "-wal"), ec) || fs::exists(WithSuffix(p, "-shm"), ec);
+    return fs::exists(p, ec) || fs::exists(WithSuffix(p, "-wal"), ec) ||
+           fs::exists(WithSuffix(p, "-shm"), ec);
 }
 
 // Checks what SQLite would act on before it opens the files: it deletes a -wal whose main file
@@ -96,7 +100,8 @@ bool LooksOpenable(const fs::path& path, std::string& problem) {
         }
         return true;  // a store that was created and never written
     }
-    static constexpr char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    static constexpr char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                        'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
     char header[sizeof kMagic] = {};
     std::ifstream in(path, std::ios::binary);
     if (!in.read(header, sizeof header) || std::memcmp(header, kMagic, sizeof kMagic) != 0) {
@@ -113,7 +118,9 @@ const char* KindName(std::size_t index) {
 
 }  // namespace
 
-PrefsStore::~PrefsStore() { CloseHandle(); }
+PrefsStore::~PrefsStore() {
+    CloseHandle();
+}
 
 void PrefsStore::CloseHandle() {
     if (m_upsert != nullptr) {
@@ -190,7 +197,8 @@ bool PrefsStore::Open(const fs::path& dataDir) {
 }
 
 PrefsStore::OpenOutcome PrefsStore::TryOpenFile(std::string& problem) {
-    int rc = sqlite3_open_v2(m_path.string().c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc =
+        sqlite3_open_v2(m_path.string().c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         problem = m_db != nullptr ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
         CloseHandle();
@@ -252,11 +260,11 @@ int PrefsStore::CheckAndPrepare(std::string& problem) {
                                sqlite3_column_int(s, 5) != 0});
         });
         if (rc != SQLITE_OK) return rc;
-        const bool matches = columns.size() == 3 &&                                                 //
+        const bool matches = columns.size() == 3 &&  //
                              EqualsNoCase(columns[0].name, "key") && EqualsNoCase(columns[0].type, "TEXT") &&
-                             columns[0].pk &&                                                      //
+                             columns[0].pk &&  //
                              EqualsNoCase(columns[1].name, "kind") && EqualsNoCase(columns[1].type, "TEXT") &&
-                             columns[1].notNull && !columns[1].pk &&                               //
+                             columns[1].notNull && !columns[1].pk &&  //
                              EqualsNoCase(columns[2].name, "value") && columns[2].type.empty() &&
                              columns[2].notNull && !columns[2].pk;
         if (!matches) {
@@ -270,8 +278,8 @@ int PrefsStore::CheckAndPrepare(std::string& problem) {
     if (rc != SQLITE_OK) return rc;
     if (!EqualsNoCase(mode, "wal")) {
         // Rollback journal with synchronous=FULL is still durable; only slower.
-        Log::Warning("prefs: '{}' refused WAL mode (journal mode is '{}'); writes stay durable", m_path.string(),
-                     mode);
+        Log::Warning("prefs: '{}' refused WAL mode (journal mode is '{}'); writes stay durable",
+                     m_path.string(), mode);
     }
     rc = Run(m_db, "PRAGMA synchronous=FULL", problem);
     if (rc != SQLITE_OK) return rc;
@@ -297,7 +305,8 @@ int PrefsStore::LoadRows(std::string& problem) {
         const int type = sqlite3_column_type(s, 2);
         if (kind == "int" && type == SQLITE_INTEGER) {
             const sqlite3_int64 v = sqlite3_column_int64(s, 2);
-            if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max()) {
+            if (v >= std::numeric_limits<std::int32_t>::min() &&
+                v <= std::numeric_limits<std::int32_t>::max()) {
                 m_values[std::move(key)] = static_cast<std::int32_t>(v);
                 return;
             }
@@ -311,9 +320,10 @@ int PrefsStore::LoadRows(std::string& problem) {
             m_values[std::move(key)] = ColumnString(s, 2);
             return;
         }
-        Log::Warning("prefs: key '{}' in '{}' holds a value that is not a valid {}; it is ignored and reads "
-                     "give the default until the game writes it again",
-                     key, m_path.string(), kind);
+        Log::Warning(
+            "prefs: key '{}' in '{}' holds a value that is not a valid {}; it is ignored and reads "
+            "give the default until the game writes it again",
+            key, m_path.string(), kind);
     });
     if (rc != SQLITE_OK) m_values.clear();
     return rc;
@@ -321,7 +331,8 @@ int PrefsStore::LoadRows(std::string& problem) {
 
 bool PrefsStore::MoveAside(const std::string& problem) {
     CloseHandle();
-    const std::string base = m_path.string() + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    const std::string base =
+        m_path.string() + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
     fs::path target(base);
     for (int n = 2; AnyExists(target); ++n) target = fs::path(base + "-" + std::to_string(n));
 
@@ -334,14 +345,16 @@ bool PrefsStore::MoveAside(const std::string& problem) {
         if (!fs::exists(from, ec)) continue;
         fs::rename(from, WithSuffix(target, suffix), ec);
         if (ec) {
-            Log::Error("prefs: store '{}' is unusable ({}) and could not be moved aside to '{}' ({}); it is left "
-                       "untouched and preferences are kept in memory only",
-                       from.string(), problem, WithSuffix(target, suffix).string(), ec.message());
+            Log::Error(
+                "prefs: store '{}' is unusable ({}) and could not be moved aside to '{}' ({}); it is left "
+                "untouched and preferences are kept in memory only",
+                from.string(), problem, WithSuffix(target, suffix).string(), ec.message());
             return false;
         }
     }
-    Log::Warning("prefs: store '{}' is unusable ({}); it was moved aside to '{}' and a fresh store is started",
-                 m_path.string(), problem, target.string());
+    Log::Warning(
+        "prefs: store '{}' is unusable ({}); it was moved aside to '{}' and a fresh store is started",
+        m_path.string(), problem, target.string());
     return true;
 }
 
@@ -380,7 +393,9 @@ std::string PrefsStore::GetString(const std::string& key, std::string def) const
     return v != nullptr ? *v : def;
 }
 
-bool PrefsStore::SetInt(const std::string& key, std::int32_t value) { return Write(key, value); }
+bool PrefsStore::SetInt(const std::string& key, std::int32_t value) {
+    return Write(key, value);
+}
 
 bool PrefsStore::SetFloat(const std::string& key, float value) {
     if (std::isnan(value)) {
@@ -390,7 +405,9 @@ bool PrefsStore::SetFloat(const std::string& key, float value) {
     return Write(key, value);
 }
 
-bool PrefsStore::SetString(const std::string& key, const std::string& value) { return Write(key, value); }
+bool PrefsStore::SetString(const std::string& key, const std::string& value) {
+    return Write(key, value);
+}
 
 bool PrefsStore::Write(const std::string& key, const Value& value) {
     const char* kind = KindName(value.index());
@@ -409,8 +426,9 @@ bool PrefsStore::Write(const std::string& key, const Value& value) {
         const int rc = sqlite3_step(m_upsert);
         if (rc != SQLITE_DONE) {
             saved = false;
-            Log::Error("prefs: could not save key '{}' to '{}' ({}); the value is kept in memory for this run", key,
-                       m_path.string(), sqlite3_errmsg(m_db));
+            Log::Error(
+                "prefs: could not save key '{}' to '{}' ({}); the value is kept in memory for this run", key,
+                m_path.string(), sqlite3_errmsg(m_db));
         }
         sqlite3_reset(m_upsert);
         sqlite3_clear_bindings(m_upsert);

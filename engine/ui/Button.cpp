@@ -2,7 +2,9 @@
 
 namespace engine {
 
-void Button::OnPointerClick(const PointerEventData&) { Press(); }
+void Button::OnPointerClick(const PointerEventData&) {
+    Press();
+}
 
 void Button::Press() {
     if (!Interactable() || !IsActiveAndEnabled() || IsDestroyRequested()) return;

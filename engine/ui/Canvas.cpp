@@ -32,7 +32,8 @@ void Canvas::SetPlaneDistance(float distance) {
 }
 
 void Canvas::SetReferenceResolution(Vector2 resolution) {
-    if (!std::isfinite(resolution.x) || !std::isfinite(resolution.y) || resolution.x <= 0.0f || resolution.y <= 0.0f) {
+    if (!std::isfinite(resolution.x) || !std::isfinite(resolution.y) || resolution.x <= 0.0f ||
+        resolution.y <= 0.0f) {
         Log::Error("Canvas '{}': reference resolution {}x{} refused; it stays {}x{}", Name(), resolution.x,
                    resolution.y, m_referenceResolution.x, m_referenceResolution.y);
         return;
@@ -53,15 +54,17 @@ void Canvas::SetMatchWidthOrHeight(float match) {
 
 void Canvas::SetConstantScaleFactor(float factor) {
     if (!std::isfinite(factor) || factor <= 0.0f) {
-        Log::Error("Canvas '{}': scale factor {} refused (must be > 0); it stays {}", Name(), factor, m_constantScale);
+        Log::Error("Canvas '{}': scale factor {} refused (must be > 0); it stays {}", Name(), factor,
+                   m_constantScale);
         return;
     }
     m_constantScale = factor;
 }
 
 float Canvas::ComputeScaleFactor(Vector2 pixelSize, Vector2 reference, float match) {
-    const bool usable = pixelSize.x > 0.0f && pixelSize.y > 0.0f && reference.x > 0.0f && reference.y > 0.0f &&
-                        std::isfinite(pixelSize.x) && std::isfinite(pixelSize.y) && std::isfinite(match);
+    const bool usable = pixelSize.x > 0.0f && pixelSize.y > 0.0f && reference.x > 0.0f &&
+                        reference.y > 0.0f && std::isfinite(pixelSize.x) && std::isfinite(pixelSize.y) &&
+                        std::isfinite(match);
     if (!usable) return 1.0f;
     // Averaging in log space keeps the factor symmetric: a window twice as wide and half as tall
     // as the reference scales by 1 at match 0.5.
@@ -85,7 +88,8 @@ Camera* Canvas::EventCamera() const {
     Camera* camera = root->m_camera.Get();
     if (!camera && !root->m_warnedNoCamera) {
         root->m_warnedNoCamera = true;
-        Log::Warning("Canvas '{}': camera mode without a live camera; drawn and hit as an overlay", root->Name());
+        Log::Warning("Canvas '{}': camera mode without a live camera; drawn and hit as an overlay",
+                     root->Name());
     }
     return camera;
 }
@@ -141,8 +145,8 @@ void Canvas::PlaceRoot() {
     const UiRect pixels = PixelRect();
     if (Camera* camera = EventCamera()) {
         // A plane facing the camera whose rect exactly fills the viewport at that distance.
-        const float pixelWorld = 2.0f * m_planeDistance * std::tan(camera->FieldOfView() * 0.5f * Mathf::kDeg2Rad) /
-                                 pixels.height;
+        const float pixelWorld =
+            2.0f * m_planeDistance * std::tan(camera->FieldOfView() * 0.5f * Mathf::kDeg2Rad) / pixels.height;
         const Vector2 centre = pixels.Center();
         t.SetPosition(camera->ScreenToWorldPoint(Vector3(centre.x, centre.y, m_planeDistance)));
         t.SetRotation(camera->transform().Rotation());

@@ -17,12 +17,15 @@
 namespace engine {
 namespace {
 
-bool Live(const Component& c) { return !c.IsDestroyRequested() && c.IsActiveAndEnabled(); }
+bool Live(const Component& c) {
+    return !c.IsDestroyRequested() && c.IsActiveAndEnabled();
+}
 
 /// The nearest object at or above `from` with a live component implementing any of `Handlers`.
 template <typename... Handlers>
 GameObject* FindHandler(GameObject* from) {
-    for (GameObject* o = from; o; o = o->transform().Parent() ? &o->transform().Parent()->gameObject() : nullptr) {
+    for (GameObject* o = from; o;
+         o = o->transform().Parent() ? &o->transform().Parent()->gameObject() : nullptr) {
         for (const auto& c : o->Components()) {
             if (Live(*c) && ((dynamic_cast<Handlers*>(c.get()) != nullptr) || ...)) return o;
         }
@@ -73,7 +76,9 @@ EventSystem::Hit EventSystem::Raycast(Vector2 screenPoint) {
     return {};
 }
 
-bool EventSystem::IsPointerOverUI() { return Raycast(Input::MousePosition()).object != nullptr; }
+bool EventSystem::IsPointerOverUI() {
+    return Raycast(Input::MousePosition()).object != nullptr;
+}
 
 PointerEventData EventSystem::MakeData(Vector2 position, Vector2 delta, GameObject* hit) const {
     PointerEventData data;
@@ -90,7 +95,8 @@ void EventSystem::Process() {
     if (Current() != this) {
         if (!m_warnedDuplicate) {
             m_warnedDuplicate = true;
-            Log::Warning("EventSystem on '{}': another EventSystem routes the pointer; this one stays idle", Name());
+            Log::Warning("EventSystem on '{}': another EventSystem routes the pointer; this one stays idle",
+                         Name());
         }
         return;
     }

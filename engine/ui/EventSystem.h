@@ -36,8 +36,8 @@ public:
     struct Hit {
         GameObject* object = nullptr;  ///< nullptr: no raycast target there
         Graphic* graphic = nullptr;
-        Canvas* canvas = nullptr;      ///< its root canvas
-        Camera* camera = nullptr;      ///< that canvas's event camera (nullptr for overlays)
+        Canvas* canvas = nullptr;  ///< its root canvas
+        Camera* camera = nullptr;  ///< that canvas's event camera (nullptr for overlays)
     };
 
     /// The first enabled EventSystem on an active object, or nullptr.

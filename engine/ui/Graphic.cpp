@@ -9,15 +9,18 @@
 namespace engine {
 
 void Graphic::SetColor(Color color) {
-    if (!std::isfinite(color.r) || !std::isfinite(color.g) || !std::isfinite(color.b) || !std::isfinite(color.a)) {
-        Log::Error("Graphic '{}': colour ({}, {}, {}, {}) is not a number; kept", Name(), color.r, color.g, color.b,
-                   color.a);
+    if (!std::isfinite(color.r) || !std::isfinite(color.g) || !std::isfinite(color.b) ||
+        !std::isfinite(color.a)) {
+        Log::Error("Graphic '{}': colour ({}, {}, {}, {}) is not a number; kept", Name(), color.r, color.g,
+                   color.b, color.a);
         return;
     }
     m_color = color;
 }
 
-void Graphic::SetAlpha(float alpha) { SetColor(m_color.WithAlpha(alpha)); }
+void Graphic::SetAlpha(float alpha) {
+    SetColor(m_color.WithAlpha(alpha));
+}
 
 RectTransform* Graphic::GetRectTransform() const {
     auto* rect = GetComponent<RectTransform>();

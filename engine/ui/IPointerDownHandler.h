@@ -1,5 +1,6 @@
 #pragma once
-// A component that wants to know when the pointer goes down over it (or over a child that does not handle it).
+// A component that wants to know when the pointer goes down over it (or over a child that does not handle
+// it).
 
 #include "engine/ui/PointerEventData.h"
 

@@ -11,10 +11,14 @@ namespace {
 
 const char* OriginName(Image::FillOrigin origin) {
     switch (origin) {
-        case Image::FillOrigin::Left: return "Left";
-        case Image::FillOrigin::Right: return "Right";
-        case Image::FillOrigin::Bottom: return "Bottom";
-        case Image::FillOrigin::Top: return "Top";
+        case Image::FillOrigin::Left:
+            return "Left";
+        case Image::FillOrigin::Right:
+            return "Right";
+        case Image::FillOrigin::Bottom:
+            return "Bottom";
+        case Image::FillOrigin::Top:
+            return "Top";
     }
     return "?";
 }
@@ -36,10 +40,18 @@ std::vector<Vector2> RadialFan(const UiRect& rect, Image::FillOrigin origin, flo
     // stretched ring still shows a quarter of it.
     float start = 90.0f;
     switch (origin) {
-        case Image::FillOrigin::Right: start = 0.0f; break;
-        case Image::FillOrigin::Top: start = 90.0f; break;
-        case Image::FillOrigin::Left: start = 180.0f; break;
-        case Image::FillOrigin::Bottom: start = 270.0f; break;
+        case Image::FillOrigin::Right:
+            start = 0.0f;
+            break;
+        case Image::FillOrigin::Top:
+            start = 90.0f;
+            break;
+        case Image::FillOrigin::Left:
+            start = 180.0f;
+            break;
+        case Image::FillOrigin::Bottom:
+            start = 270.0f;
+            break;
     }
     const float sweep = 360.0f * amount;
     const float direction = clockwise ? -1.0f : 1.0f;
@@ -59,7 +71,8 @@ std::vector<Vector2> RadialFan(const UiRect& rect, Image::FillOrigin origin, flo
     const Vector2 centre = rect.Center();
     std::vector<Vector2> out;
     out.reserve(unit.size());
-    for (Vector2 u : unit) out.push_back({centre.x + u.x * rect.width * 0.5f, centre.y + u.y * rect.height * 0.5f});
+    for (Vector2 u : unit)
+        out.push_back({centre.x + u.x * rect.width * 0.5f, centre.y + u.y * rect.height * 0.5f});
     return out;
 }
 
@@ -67,9 +80,12 @@ std::vector<Vector2> RadialFan(const UiRect& rect, Image::FillOrigin origin, flo
 
 bool Image::OriginSuits(FillMethod method, FillOrigin origin) {
     switch (method) {
-        case FillMethod::Horizontal: return origin == FillOrigin::Left || origin == FillOrigin::Right;
-        case FillMethod::Vertical: return origin == FillOrigin::Bottom || origin == FillOrigin::Top;
-        case FillMethod::Radial360: return true;
+        case FillMethod::Horizontal:
+            return origin == FillOrigin::Left || origin == FillOrigin::Right;
+        case FillMethod::Vertical:
+            return origin == FillOrigin::Bottom || origin == FillOrigin::Top;
+        case FillMethod::Radial360:
+            return true;
     }
     return false;
 }
@@ -85,8 +101,8 @@ void Image::SetFillMethod(FillMethod method) {
 
 void Image::SetFillOrigin(FillOrigin origin) {
     if (!OriginSuits(m_fillMethod, origin)) {
-        Log::Error("Image '{}': fill origin {} does not suit its fill method; it stays {}", Name(), OriginName(origin),
-                   OriginName(m_fillOrigin));
+        Log::Error("Image '{}': fill origin {} does not suit its fill method; it stays {}", Name(),
+                   OriginName(origin), OriginName(m_fillOrigin));
         return;
     }
     m_fillOrigin = origin;
@@ -100,7 +116,9 @@ void Image::SetFillAmount(float amount) {
     m_fillAmount = Mathf::Clamp01(amount);
 }
 
-Color Image::DrawColor() const { return m_sprite.color * Graphic::DrawColor(); }
+Color Image::DrawColor() const {
+    return m_sprite.color * Graphic::DrawColor();
+}
 
 std::vector<Vector2> Image::FillPolygon(const UiRect& rect, Type type, FillMethod method, FillOrigin origin,
                                         float amount, bool clockwise) {
@@ -112,14 +130,19 @@ std::vector<Vector2> Image::FillPolygon(const UiRect& rect, Type type, FillMetho
     if (amount >= 1.0f) return Corners(lo, hi);
     switch (method) {
         case FillMethod::Horizontal:
-            if (origin == FillOrigin::Right) lo.x = hi.x - rect.width * amount;
-            else hi.x = lo.x + rect.width * amount;
+            if (origin == FillOrigin::Right)
+                lo.x = hi.x - rect.width * amount;
+            else
+                hi.x = lo.x + rect.width * amount;
             return Corners(lo, hi);
         case FillMethod::Vertical:
-            if (origin == FillOrigin::Top) lo.y = hi.y - rect.height * amount;
-            else hi.y = lo.y + rect.height * amount;
+            if (origin == FillOrigin::Top)
+                lo.y = hi.y - rect.height * amount;
+            else
+                hi.y = lo.y + rect.height * amount;
             return Corners(lo, hi);
-        case FillMethod::Radial360: return RadialFan(rect, origin, amount, clockwise);
+        case FillMethod::Radial360:
+            return RadialFan(rect, origin, amount, clockwise);
     }
     return Corners(lo, hi);
 }

@@ -50,8 +50,8 @@ public:
     /// sprite by its place in the rect.
     std::vector<Vector2> FilledPolygon() const;
     /// The same for any rect and settings (pure).
-    static std::vector<Vector2> FillPolygon(const UiRect& rect, Type type, FillMethod method, FillOrigin origin,
-                                            float amount, bool clockwise);
+    static std::vector<Vector2> FillPolygon(const UiRect& rect, Type type, FillMethod method,
+                                            FillOrigin origin, float amount, bool clockwise);
     /// True when `origin` can start a fill of `method`.
     static bool OriginSuits(FillMethod method, FillOrigin origin);
 

@@ -18,7 +18,9 @@ struct RectLayout {
     /// 0,0 bottom left .. 1,1 top right).
     static RectLayout At(Vector2 anchor, Vector2 position, Vector2 size, Vector2 pivot = {0.5f, 0.5f});
     /// A fixed size at the parent's centre.
-    static RectLayout Centered(Vector2 size, Vector2 position = {}) { return At({0.5f, 0.5f}, position, size); }
+    static RectLayout Centered(Vector2 size, Vector2 position = {}) {
+        return At({0.5f, 0.5f}, position, size);
+    }
     /// Fills the parent, inset by `insetMin` from its left and bottom edges and `insetMax` from its
     /// right and top edges.
     static RectLayout Stretch(Vector2 insetMin = {}, Vector2 insetMax = {});

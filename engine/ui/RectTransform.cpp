@@ -10,15 +10,20 @@
 namespace engine {
 namespace {
 
-bool Finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool Finite(Vector2 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
 
-Vector2 Mul(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
+Vector2 Mul(Vector2 a, Vector2 b) {
+    return {a.x * b.x, a.y * b.y};
+}
 
 }  // namespace
 
 bool RectTransform::Refuse(const char* what, Vector2 v) const {
     if (Finite(v)) return false;
-    Log::Error("RectTransform '{}': {} ({}, {}) is not a number; the old value is kept", Name(), what, v.x, v.y);
+    Log::Error("RectTransform '{}': {} ({}, {}) is not a number; the old value is kept", Name(), what, v.x,
+               v.y);
     return true;
 }
 
@@ -158,7 +163,8 @@ UiRect RectTransform::ParentRect() const {
     }
     if (!m_warnedNoParentRect && !IsDrivenByCanvas()) {
         m_warnedNoParentRect = true;
-        Log::Warning("RectTransform '{}': no canvas or UI object above it; it is laid out in an empty rect", Name());
+        Log::Warning("RectTransform '{}': no canvas or UI object above it; it is laid out in an empty rect",
+                     Name());
     }
     return {};
 }
@@ -196,7 +202,8 @@ void RectTransform::LayoutChildren(Transform& parent, const UiRect& parentRect) 
         UiRect rect;
         if (auto* rt = object.GetComponent<RectTransform>()) {
             rt->ApplyLayout(parentRect);
-            rect = rt->IsDrivenByCanvas() ? object.GetComponent<Canvas>()->LocalRect() : rt->RectIn(parentRect);
+            rect =
+                rt->IsDrivenByCanvas() ? object.GetComponent<Canvas>()->LocalRect() : rt->RectIn(parentRect);
         } else if (auto* canvas = object.GetComponent<Canvas>()) {
             rect = canvas->LocalRect();
         }
@@ -221,7 +228,8 @@ void RectTransform::SyncChain() {
         }
     }
     for (int i = start; i >= 0; --i) {
-        if (auto* rt = chain[std::size_t(i)]->gameObject().GetComponent<RectTransform>()) rt->ApplyLayout(rt->ParentRect());
+        if (auto* rt = chain[std::size_t(i)]->gameObject().GetComponent<RectTransform>())
+            rt->ApplyLayout(rt->ParentRect());
     }
 }
 
@@ -237,7 +245,8 @@ std::array<Vector3, 4> RectTransform::WorldCorners() {
     const UiRect r = Rect();
     const Transform& t = transform();
     return {t.TransformPoint(Vector3(r.x, r.y, 0)), t.TransformPoint(Vector3(r.x, r.y + r.height, 0)),
-            t.TransformPoint(Vector3(r.x + r.width, r.y + r.height, 0)), t.TransformPoint(Vector3(r.x + r.width, r.y, 0))};
+            t.TransformPoint(Vector3(r.x + r.width, r.y + r.height, 0)),
+            t.TransformPoint(Vector3(r.x + r.width, r.y, 0))};
 }
 
 std::array<Vector2, 4> RectTransform::ScreenCorners() {

@@ -15,12 +15,12 @@ public:
     /// The point of the rect's plane under a screen point, in world space. False (and `world`
     /// untouched) when there is none: the ray runs parallel to the plane, meets it behind the
     /// camera, or the rect is scaled to nothing.
-    static bool ScreenPointToWorldPointInRectangle(RectTransform& rect, Vector2 screenPoint, const Camera* camera,
-                                                   Vector3& world);
+    static bool ScreenPointToWorldPointInRectangle(RectTransform& rect, Vector2 screenPoint,
+                                                   const Camera* camera, Vector3& world);
     /// The same point in the rect's local space (canvas units, the pivot at the origin). True
     /// whenever the point converts, inside the rect or not; `local` is untouched when false.
-    static bool ScreenPointToLocalPointInRectangle(RectTransform& rect, Vector2 screenPoint, const Camera* camera,
-                                                   Vector2& local);
+    static bool ScreenPointToLocalPointInRectangle(RectTransform& rect, Vector2 screenPoint,
+                                                   const Camera* camera, Vector2& local);
     /// True when the screen point converts and falls inside the rect (half-open, see UiRect).
     static bool RectangleContainsScreenPoint(RectTransform& rect, Vector2 screenPoint, const Camera* camera);
     /// The screen pixel of a world point: through the camera, or the point's x and y without one.

@@ -18,16 +18,20 @@ struct OpenTag {
 
 const char* TagName(TagKind kind) {
     switch (kind) {
-        case TagKind::Bold: return "b";
-        case TagKind::Color: return "color";
-        case TagKind::Size: return "size";
+        case TagKind::Bold:
+            return "b";
+        case TagKind::Color:
+            return "color";
+        case TagKind::Size:
+            return "size";
     }
     return "?";
 }
 
 std::string Lower(std::string_view s) {
     std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return out;
 }
 
@@ -86,7 +90,8 @@ TagRead ReadTag(std::string_view inside) {
     TagRead r;
     const std::size_t eq = inside.find('=');
     const std::string name = Lower(inside.substr(0, eq));
-    const std::string_view value = eq == std::string_view::npos ? std::string_view() : Unquote(inside.substr(eq + 1));
+    const std::string_view value =
+        eq == std::string_view::npos ? std::string_view() : Unquote(inside.substr(eq + 1));
     if (eq == std::string_view::npos) {
         if (name == "b") {
             r.known = r.valid = true;
@@ -158,7 +163,8 @@ std::vector<RichText::Span> RichText::Parse(std::string_view text, std::vector<s
         if (read.known && !read.valid) {
             report(Concat({"bad value in <", inside, ">, kept as text"}));
         } else if (read.known && read.closing) {
-            auto match = std::find_if(open.rbegin(), open.rend(), [&](const OpenTag& t) { return t.kind == read.tag.kind; });
+            auto match = std::find_if(open.rbegin(), open.rend(),
+                                      [&](const OpenTag& t) { return t.kind == read.tag.kind; });
             if (match == open.rend()) {
                 report(Concat({"</", TagName(read.tag.kind), "> closes nothing, kept as text"}));
             } else {
@@ -180,7 +186,8 @@ std::vector<RichText::Span> RichText::Parse(std::string_view text, std::vector<s
         }
     }
     flush();
-    for (const OpenTag& t : open) report(Concat({"<", TagName(t.kind), "> is never closed, it runs to the end"}));
+    for (const OpenTag& t : open)
+        report(Concat({"<", TagName(t.kind), "> is never closed, it runs to the end"}));
     return spans;
 }
 

@@ -8,8 +8,12 @@
 
 namespace engine {
 
-void Slider::SetValue(float value) { Set(value, true); }
-void Slider::SetValueWithoutNotify(float value) { Set(value, false); }
+void Slider::SetValue(float value) {
+    Set(value, true);
+}
+void Slider::SetValueWithoutNotify(float value) {
+    Set(value, false);
+}
 
 void Slider::Set(float value, bool notify) {
     if (!std::isfinite(value)) {
@@ -25,8 +29,8 @@ void Slider::Set(float value, bool notify) {
 
 void Slider::SetRange(float minValue, float maxValue) {
     if (!std::isfinite(minValue) || !std::isfinite(maxValue) || !(minValue < maxValue)) {
-        Log::Error("Slider '{}': range {}..{} refused (needs min < max); it stays {}..{}", Name(), minValue, maxValue,
-                   m_min, m_max);
+        Log::Error("Slider '{}': range {}..{} refused (needs min < max); it stays {}..{}", Name(), minValue,
+                   maxValue, m_min, m_max);
         return;
     }
     m_min = minValue;
@@ -34,7 +38,9 @@ void Slider::SetRange(float minValue, float maxValue) {
     Set(m_value, true);
 }
 
-float Slider::NormalizedValue() const { return (m_value - m_min) / (m_max - m_min); }
+float Slider::NormalizedValue() const {
+    return (m_value - m_min) / (m_max - m_min);
+}
 
 void Slider::SetNormalizedValue(float normalized) {
     if (!std::isfinite(normalized)) {
@@ -64,8 +70,10 @@ void Slider::UpdateVisuals() {
     const float n = NormalizedValue();
     const int axis = Vertical() ? 1 : 0;
     auto along = [axis](Vector2 v, float value) {
-        if (axis == 0) v.x = value;
-        else v.y = value;
+        if (axis == 0)
+            v.x = value;
+        else
+            v.y = value;
         return v;
     };
     if (RectTransform* fill = m_fill.Get()) {
@@ -87,8 +95,8 @@ void Slider::SetFromPointer(const PointerEventData& eventData) {
     if (!area) area = GetComponent<RectTransform>();
     if (!area) return;
     Vector2 local;
-    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*area, eventData.position, eventData.pressEventCamera,
-                                                                  local)) {
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*area, eventData.position,
+                                                                  eventData.pressEventCamera, local)) {
         return;
     }
     const UiRect rect = area->Rect();

@@ -50,8 +50,12 @@ private:
     void UpdateVisuals();
     /// Takes the value under the pointer, measured along the fill's parent (or the slider).
     void SetFromPointer(const PointerEventData& eventData);
-    bool Reversed() const { return m_direction == Direction::RightToLeft || m_direction == Direction::TopToBottom; }
-    bool Vertical() const { return m_direction == Direction::BottomToTop || m_direction == Direction::TopToBottom; }
+    bool Reversed() const {
+        return m_direction == Direction::RightToLeft || m_direction == Direction::TopToBottom;
+    }
+    bool Vertical() const {
+        return m_direction == Direction::BottomToTop || m_direction == Direction::TopToBottom;
+    }
 
     float m_value = 0.0f;
     float m_min = 0.0f;

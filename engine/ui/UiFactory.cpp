@@ -60,7 +60,8 @@ Button& UiFactory::CreateButton(Transform& parent, const std::string& name, cons
 Slider& UiFactory::CreateSlider(Transform& parent, const std::string& name, const RectLayout& layout,
                                 Color background, Color fill, bool interactable) {
     RectTransform& root = CreateRect(parent, name, layout);
-    Image& back = CreateImage(root.transform(), "Background", RectLayout::Stretch(), Sprite::Rectangle(), background);
+    Image& back =
+        CreateImage(root.transform(), "Background", RectLayout::Stretch(), Sprite::Rectangle(), background);
     RectTransform& area = CreateRect(root.transform(), "Fill Area", RectLayout::Stretch());
     Image& bar = CreateImage(area.transform(), "Fill", RectLayout::Stretch(), Sprite::Rectangle(), fill);
     bar.SetRaycastTarget(false);

@@ -9,7 +9,8 @@ struct UiRect {
     float x = 0, y = 0, width = 0, height = 0;
 
     constexpr UiRect() = default;
-    constexpr UiRect(float x_, float y_, float width_, float height_) : x(x_), y(y_), width(width_), height(height_) {}
+    constexpr UiRect(float x_, float y_, float width_, float height_)
+        : x(x_), y(y_), width(width_), height(height_) {}
 
     Vector2 Min() const { return {x, y}; }
     Vector2 Max() const { return {x + width, y + height}; }

@@ -7,15 +7,15 @@ namespace services::ads {
 
 enum class AdErrorCode : int {
     Unspecified = -1,
-    NoFill = 204,                       ///< the network had no ad to offer
-    AdLoadFailed = -5001,               ///< the network answered with an error
-    InvalidAdUnitId = -5603,            ///< empty or unknown unit id
-    NotInitialized = -5601,             ///< a call came before InitializeSdk
+    NoFill = 204,             ///< the network had no ad to offer
+    AdLoadFailed = -5001,     ///< the network answered with an error
+    InvalidAdUnitId = -5603,  ///< empty or unknown unit id
+    NotInitialized = -5601,   ///< a call came before InitializeSdk
     NetworkError = -1000,
-    NoNetwork = -1009,                  ///< offline: no usable SDK key or no connection
-    FullscreenAdAlreadyShowing = -23,   ///< another full-screen ad is on screen
-    FullscreenAdNotReady = -24,         ///< show asked with nothing loaded
-    AdDisplayFailed = -4205,            ///< a loaded ad could not be shown
+    NoNetwork = -1009,                 ///< offline: no usable SDK key or no connection
+    FullscreenAdAlreadyShowing = -23,  ///< another full-screen ad is on screen
+    FullscreenAdNotReady = -24,        ///< show asked with nothing loaded
+    AdDisplayFailed = -4205,           ///< a loaded ad could not be shown
 };
 
 /// The SDK's name for a code ("NoFill", "NoNetwork", ...); "Unspecified" for a value not listed.

@@ -26,13 +26,15 @@ nlohmann::ordered_json InfoFields(const AdInfo& info) {
 
 // Posts one callback to the main thread. The trace line is written when it is raised, so the
 // trace shows callbacks in the order game code saw them.
-void Deliver(const std::weak_ptr<AdCallbacks>& target, std::string name, std::string unitId, std::string outcome,
-             nlohmann::ordered_json extra, std::function<void(AdCallbacks&)> raise) {
+void Deliver(const std::weak_ptr<AdCallbacks>& target, std::string name, std::string unitId,
+             std::string outcome, nlohmann::ordered_json extra, std::function<void(AdCallbacks&)> raise) {
     engine::MainThreadQueue::Post([target, name = std::move(name), unitId = std::move(unitId),
-                                   outcome = std::move(outcome), extra = std::move(extra), raise = std::move(raise)] {
+                                   outcome = std::move(outcome), extra = std::move(extra),
+                                   raise = std::move(raise)] {
         std::shared_ptr<AdCallbacks> callbacks = target.lock();
         if (!callbacks) {
-            engine::Log::Debug("ads: {} for unit '{}' dropped: the SDK it was meant for is gone", name, unitId);
+            engine::Log::Debug("ads: {} for unit '{}' dropped: the SDK it was meant for is gone", name,
+                               unitId);
             return;
         }
         AdTrace::Callback(name, unitId, outcome, extra);
@@ -46,7 +48,9 @@ void Deliver(const std::weak_ptr<AdCallbacks>& target, std::string name, std::st
     });
 }
 
-std::string CallbackName(AdFormat format, const char* what) { return std::string(AdFormatName(format)) + "." + what; }
+std::string CallbackName(AdFormat format, const char* what) {
+    return std::string(AdFormatName(format)) + "." + what;
+}
 
 bool RefuseBanner(AdFormat format, const char* what, const std::string& unitId) {
     if (format != AdFormat::Banner) return false;
@@ -68,9 +72,15 @@ void AdReporter::Loaded(AdFormat format, const std::string& unitId, const AdInfo
     Deliver(m_callbacks, CallbackName(format, "loaded"), unitId, "loaded", InfoFields(info),
             [format, unitId, info](AdCallbacks& c) {
                 switch (format) {
-                    case AdFormat::Banner: c.banner.onAdLoaded.Invoke(unitId, info); break;
-                    case AdFormat::Interstitial: c.interstitial.onAdLoaded.Invoke(unitId, info); break;
-                    case AdFormat::Rewarded: c.rewarded.onAdLoaded.Invoke(unitId, info); break;
+                    case AdFormat::Banner:
+                        c.banner.onAdLoaded.Invoke(unitId, info);
+                        break;
+                    case AdFormat::Interstitial:
+                        c.interstitial.onAdLoaded.Invoke(unitId, info);
+                        break;
+                    case AdFormat::Rewarded:
+                        c.rewarded.onAdLoaded.Invoke(unitId, info);
+                        break;
                 }
             });
 }
@@ -79,9 +89,15 @@ void AdReporter::LoadFailed(AdFormat format, const std::string& unitId, const Ad
     Deliver(m_callbacks, CallbackName(format, "load_failed"), unitId, std::string("failed: ") + error.Name(),
             ErrorFields(error), [format, unitId, error](AdCallbacks& c) {
                 switch (format) {
-                    case AdFormat::Banner: c.banner.onAdLoadFailed.Invoke(unitId, error); break;
-                    case AdFormat::Interstitial: c.interstitial.onAdLoadFailed.Invoke(unitId, error); break;
-                    case AdFormat::Rewarded: c.rewarded.onAdLoadFailed.Invoke(unitId, error); break;
+                    case AdFormat::Banner:
+                        c.banner.onAdLoadFailed.Invoke(unitId, error);
+                        break;
+                    case AdFormat::Interstitial:
+                        c.interstitial.onAdLoadFailed.Invoke(unitId, error);
+                        break;
+                    case AdFormat::Rewarded:
+                        c.rewarded.onAdLoadFailed.Invoke(unitId, error);
+                        break;
                 }
             });
 }
@@ -90,18 +106,23 @@ void AdReporter::Displayed(AdFormat format, const std::string& unitId, const AdI
     if (RefuseBanner(format, "displayed", unitId)) return;
     Deliver(m_callbacks, CallbackName(format, "displayed"), unitId, "displayed", InfoFields(info),
             [format, unitId, info](AdCallbacks& c) {
-                if (format == AdFormat::Interstitial) c.interstitial.onAdDisplayed.Invoke(unitId, info);
-                else c.rewarded.onAdDisplayed.Invoke(unitId, info);
+                if (format == AdFormat::Interstitial)
+                    c.interstitial.onAdDisplayed.Invoke(unitId, info);
+                else
+                    c.rewarded.onAdDisplayed.Invoke(unitId, info);
             });
 }
 
 void AdReporter::DisplayFailed(AdFormat format, const std::string& unitId, const AdError& error,
                                const AdInfo& info) const {
     if (RefuseBanner(format, "display failed", unitId)) return;
-    Deliver(m_callbacks, CallbackName(format, "display_failed"), unitId, std::string("failed: ") + error.Name(),
-            ErrorFields(error), [format, unitId, error, info](AdCallbacks& c) {
-                if (format == AdFormat::Interstitial) c.interstitial.onAdDisplayFailed.Invoke(unitId, error, info);
-                else c.rewarded.onAdDisplayFailed.Invoke(unitId, error, info);
+    Deliver(m_callbacks, CallbackName(format, "display_failed"), unitId,
+            std::string("failed: ") + error.Name(), ErrorFields(error),
+            [format, unitId, error, info](AdCallbacks& c) {
+                if (format == AdFormat::Interstitial)
+                    c.interstitial.onAdDisplayFailed.Invoke(unitId, error, info);
+                else
+                    c.rewarded.onAdDisplayFailed.Invoke(unitId, error, info);
             });
 }
 
@@ -109,9 +130,15 @@ void AdReporter::Clicked(AdFormat format, const std::string& unitId, const AdInf
     Deliver(m_callbacks, CallbackName(format, "clicked"), unitId, "clicked", InfoFields(info),
             [format, unitId, info](AdCallbacks& c) {
                 switch (format) {
-                    case AdFormat::Banner: c.banner.onAdClicked.Invoke(unitId, info); break;
-                    case AdFormat::Interstitial: c.interstitial.onAdClicked.Invoke(unitId, info); break;
-                    case AdFormat::Rewarded: c.rewarded.onAdClicked.Invoke(unitId, info); break;
+                    case AdFormat::Banner:
+                        c.banner.onAdClicked.Invoke(unitId, info);
+                        break;
+                    case AdFormat::Interstitial:
+                        c.interstitial.onAdClicked.Invoke(unitId, info);
+                        break;
+                    case AdFormat::Rewarded:
+                        c.rewarded.onAdClicked.Invoke(unitId, info);
+                        break;
                 }
             });
 }
@@ -120,8 +147,10 @@ void AdReporter::Hidden(AdFormat format, const std::string& unitId, const AdInfo
     if (RefuseBanner(format, "hidden", unitId)) return;
     Deliver(m_callbacks, CallbackName(format, "hidden"), unitId, "hidden", InfoFields(info),
             [format, unitId, info](AdCallbacks& c) {
-                if (format == AdFormat::Interstitial) c.interstitial.onAdHidden.Invoke(unitId, info);
-                else c.rewarded.onAdHidden.Invoke(unitId, info);
+                if (format == AdFormat::Interstitial)
+                    c.interstitial.onAdHidden.Invoke(unitId, info);
+                else
+                    c.rewarded.onAdHidden.Invoke(unitId, info);
             });
 }
 
@@ -129,9 +158,15 @@ void AdReporter::RevenuePaid(AdFormat format, const std::string& unitId, const A
     Deliver(m_callbacks, CallbackName(format, "revenue_paid"), unitId, "paid", InfoFields(info),
             [format, unitId, info](AdCallbacks& c) {
                 switch (format) {
-                    case AdFormat::Banner: c.banner.onAdRevenuePaid.Invoke(unitId, info); break;
-                    case AdFormat::Interstitial: c.interstitial.onAdRevenuePaid.Invoke(unitId, info); break;
-                    case AdFormat::Rewarded: c.rewarded.onAdRevenuePaid.Invoke(unitId, info); break;
+                    case AdFormat::Banner:
+                        c.banner.onAdRevenuePaid.Invoke(unitId, info);
+                        break;
+                    case AdFormat::Interstitial:
+                        c.interstitial.onAdRevenuePaid.Invoke(unitId, info);
+                        break;
+                    case AdFormat::Rewarded:
+                        c.rewarded.onAdRevenuePaid.Invoke(unitId, info);
+                        break;
                 }
             });
 }
@@ -141,7 +176,9 @@ void AdReporter::RewardReceived(const std::string& unitId, const AdReward& rewar
     extra["label"] = reward.label;
     extra["amount"] = reward.amount;
     Deliver(m_callbacks, "rewarded.received_reward", unitId, "rewarded", extra,
-            [unitId, reward, info](AdCallbacks& c) { c.rewarded.onAdReceivedReward.Invoke(unitId, reward, info); });
+            [unitId, reward, info](AdCallbacks& c) {
+                c.rewarded.onAdReceivedReward.Invoke(unitId, reward, info);
+            });
 }
 
 }  // namespace services::ads

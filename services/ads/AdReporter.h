@@ -24,7 +24,8 @@ public:
     /// Full-screen formats only; a banner report is dropped with a log line.
     void Displayed(AdFormat format, const std::string& unitId, const AdInfo& info) const;
     /// Full-screen formats only.
-    void DisplayFailed(AdFormat format, const std::string& unitId, const AdError& error, const AdInfo& info) const;
+    void DisplayFailed(AdFormat format, const std::string& unitId, const AdError& error,
+                       const AdInfo& info) const;
     void Clicked(AdFormat format, const std::string& unitId, const AdInfo& info) const;
     /// Full-screen formats only.
     void Hidden(AdFormat format, const std::string& unitId, const AdInfo& info) const;

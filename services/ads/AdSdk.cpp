@@ -21,7 +21,9 @@ NetworkChoice& Choice() {
     return c;
 }
 
-AdSystem& Sdk() { return engine::Engine::Current().GetModule<AdSystem>(); }
+AdSystem& Sdk() {
+    return engine::Engine::Current().GetModule<AdSystem>();
+}
 
 }  // namespace
 
@@ -44,10 +46,18 @@ void AdSdk::UseNetwork(NetworkFactory factory) {
     Choice().factory = std::move(factory);
 }
 
-void AdSdk::SetSdkKey(const std::string& sdkKey) { Sdk().SetSdkKey(sdkKey); }
-void AdSdk::InitializeSdk() { Sdk().InitializeSdk(); }
-bool AdSdk::IsInitialized() { return Sdk().IsInitialized(); }
-bool AdSdk::IsOnline() { return Sdk().IsOnline(); }
+void AdSdk::SetSdkKey(const std::string& sdkKey) {
+    Sdk().SetSdkKey(sdkKey);
+}
+void AdSdk::InitializeSdk() {
+    Sdk().InitializeSdk();
+}
+bool AdSdk::IsInitialized() {
+    return Sdk().IsInitialized();
+}
+bool AdSdk::IsOnline() {
+    return Sdk().IsOnline();
+}
 
 void AdSdk::CreateBanner(const std::string& adUnitId, BannerPosition position) {
     Sdk().CreateBanner(adUnitId, position);
@@ -55,22 +65,48 @@ void AdSdk::CreateBanner(const std::string& adUnitId, BannerPosition position) {
 void AdSdk::SetBannerBackgroundColor(const std::string& adUnitId, engine::Color color) {
     Sdk().SetBannerBackgroundColor(adUnitId, color);
 }
-void AdSdk::ShowBanner(const std::string& adUnitId) { Sdk().ShowBanner(adUnitId); }
-void AdSdk::HideBanner(const std::string& adUnitId) { Sdk().HideBanner(adUnitId); }
-void AdSdk::DestroyBanner(const std::string& adUnitId) { Sdk().DestroyBanner(adUnitId); }
+void AdSdk::ShowBanner(const std::string& adUnitId) {
+    Sdk().ShowBanner(adUnitId);
+}
+void AdSdk::HideBanner(const std::string& adUnitId) {
+    Sdk().HideBanner(adUnitId);
+}
+void AdSdk::DestroyBanner(const std::string& adUnitId) {
+    Sdk().DestroyBanner(adUnitId);
+}
 
-void AdSdk::LoadInterstitial(const std::string& adUnitId) { Sdk().Load(AdFormat::Interstitial, adUnitId); }
-bool AdSdk::IsInterstitialReady(const std::string& adUnitId) { return Sdk().IsReady(AdFormat::Interstitial, adUnitId); }
-void AdSdk::ShowInterstitial(const std::string& adUnitId) { Sdk().Show(AdFormat::Interstitial, adUnitId); }
+void AdSdk::LoadInterstitial(const std::string& adUnitId) {
+    Sdk().Load(AdFormat::Interstitial, adUnitId);
+}
+bool AdSdk::IsInterstitialReady(const std::string& adUnitId) {
+    return Sdk().IsReady(AdFormat::Interstitial, adUnitId);
+}
+void AdSdk::ShowInterstitial(const std::string& adUnitId) {
+    Sdk().Show(AdFormat::Interstitial, adUnitId);
+}
 
-void AdSdk::LoadRewardedAd(const std::string& adUnitId) { Sdk().Load(AdFormat::Rewarded, adUnitId); }
-bool AdSdk::IsRewardedAdReady(const std::string& adUnitId) { return Sdk().IsReady(AdFormat::Rewarded, adUnitId); }
-void AdSdk::ShowRewardedAd(const std::string& adUnitId) { Sdk().Show(AdFormat::Rewarded, adUnitId); }
+void AdSdk::LoadRewardedAd(const std::string& adUnitId) {
+    Sdk().Load(AdFormat::Rewarded, adUnitId);
+}
+bool AdSdk::IsRewardedAdReady(const std::string& adUnitId) {
+    return Sdk().IsReady(AdFormat::Rewarded, adUnitId);
+}
+void AdSdk::ShowRewardedAd(const std::string& adUnitId) {
+    Sdk().Show(AdFormat::Rewarded, adUnitId);
+}
 
-void AdSdk::ShowMediationDebugger() { Sdk().ShowMediationDebugger(); }
+void AdSdk::ShowMediationDebugger() {
+    Sdk().ShowMediationDebugger();
+}
 
-AdCallbacks& AdSdk::Callbacks() { return Sdk().Callbacks(); }
-AdNetwork& AdSdk::Network() { return Sdk().Network(); }
-LocalAdNetwork* AdSdk::Local() { return dynamic_cast<LocalAdNetwork*>(&Sdk().Network()); }
+AdCallbacks& AdSdk::Callbacks() {
+    return Sdk().Callbacks();
+}
+AdNetwork& AdSdk::Network() {
+    return Sdk().Network();
+}
+LocalAdNetwork* AdSdk::Local() {
+    return dynamic_cast<LocalAdNetwork*>(&Sdk().Network());
+}
 
 }  // namespace services::ads

@@ -44,11 +44,14 @@ AdSystem::AdSystem()
 
 AdSystem::~AdSystem() = default;
 
-void AdSystem::AfterUpdate() { m_network->Step(); }
+void AdSystem::AfterUpdate() {
+    m_network->Step();
+}
 
 void AdSystem::SetSdkKey(const std::string& sdkKey) {
     if (m_initialized) {
-        engine::Log::Warning("ads: SetSdkKey after InitializeSdk is ignored; the key counts from the next run");
+        engine::Log::Warning(
+            "ads: SetSdkKey after InitializeSdk is ignored; the key counts from the next run");
         AdTrace::Call("SetSdkKey", "", "ignored: already initialised");
         return;
     }
@@ -65,15 +68,17 @@ void AdSystem::InitializeSdk() {
         return;
     }
     std::optional<std::string> problem;
-    if (!m_keySet || m_sdkKey.empty()) problem = "no SDK key was set";
-    else problem = config::AccountSettingsRules::CheckAdsSdkKey(m_sdkKey);
+    if (!m_keySet || m_sdkKey.empty())
+        problem = "no SDK key was set";
+    else
+        problem = config::AccountSettingsRules::CheckAdsSdkKey(m_sdkKey);
     m_online = !problem;
     m_initialized = true;
     if (m_online) {
         engine::Log::Info("ads: SDK initialising on '{}'", m_network->Name());
     } else {
-        engine::Log::Warning("ads: SDK key unusable ({}); ads run offline and every load fails with NoNetwork",
-                             *problem);
+        engine::Log::Warning(
+            "ads: SDK key unusable ({}); ads run offline and every load fails with NoNetwork", *problem);
     }
     AdTrace::Call("InitializeSdk", "", m_online ? "online" : "offline", {{"network", m_network->Name()}});
     m_network->Initialize(m_online);
@@ -137,7 +142,8 @@ void AdSystem::Load(AdFormat format, const std::string& unitId) {
     if (!m_initialized) {
         engine::Log::Error("ads: {} for '{}' before InitializeSdk", call, unitId);
         AdTrace::Call(call, unitId, "failed: not initialised");
-        m_reporter->LoadFailed(format, unitId, {AdErrorCode::NotInitialized, "the load came before InitializeSdk"});
+        m_reporter->LoadFailed(format, unitId,
+                               {AdErrorCode::NotInitialized, "the load came before InitializeSdk"});
         return;
     }
     AdTrace::Call(call, unitId, m_network->Load(format, unitId));
@@ -152,8 +158,9 @@ bool AdSystem::IsReady(AdFormat format, const std::string& unitId) {
 void AdSystem::Show(AdFormat format, const std::string& unitId) {
     const char* call = ShowCallName(format);
     if (unitId.empty() || !m_initialized) {
-        AdError error = unitId.empty() ? AdError{AdErrorCode::InvalidAdUnitId, "the ad unit id is empty"}
-                                       : AdError{AdErrorCode::NotInitialized, "the show came before InitializeSdk"};
+        AdError error = unitId.empty()
+                            ? AdError{AdErrorCode::InvalidAdUnitId, "the ad unit id is empty"}
+                            : AdError{AdErrorCode::NotInitialized, "the show came before InitializeSdk"};
         engine::Log::Error("ads: {} for '{}' refused: {}", call, unitId, error.message);
         AdTrace::Call(call, unitId, std::string("failed: ") + error.Name());
         m_reporter->DisplayFailed(format, unitId, error, BareInfo(format, unitId, m_network->Name()));

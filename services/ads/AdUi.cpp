@@ -65,8 +65,9 @@ engine::Text& AdUi::Label(engine::Transform& parent, const std::string& name, co
 }
 
 engine::GameObject& AdUi::Button(engine::Transform& parent, const std::string& name, const AdLayout& layout,
-                                 const engine::Sprite& sprite, engine::Color color, const std::string& caption,
-                                 int fontSize, std::weak_ptr<std::function<void()>> onClick) {
+                                 const engine::Sprite& sprite, engine::Color color,
+                                 const std::string& caption, int fontSize,
+                                 std::weak_ptr<std::function<void()>> onClick) {
     engine::Image& image = Panel(parent, name, layout, sprite, color, true);
     engine::GameObject& object = image.gameObject();
     auto& button = object.AddComponent<engine::Button>();
@@ -77,8 +78,8 @@ engine::GameObject& AdUi::Button(engine::Transform& parent, const std::string& n
         }
     }));
     if (!caption.empty()) {
-        Label(object.transform(), name + " Caption", AdLayout::Fill(), caption, fontSize, engine::Color::White(),
-              engine::Text::Alignment::MiddleCenter, true);
+        Label(object.transform(), name + " Caption", AdLayout::Fill(), caption, fontSize,
+              engine::Color::White(), engine::Text::Alignment::MiddleCenter, true);
     }
     return object;
 }

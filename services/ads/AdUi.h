@@ -17,7 +17,7 @@
 namespace engine {
 class Image;
 class RectTransform;
-}
+}  // namespace engine
 
 namespace services::ads {
 
@@ -38,7 +38,8 @@ public:
     /// A root object with a screen-space canvas at `sortOrder`, kept through scene reloads.
     static engine::GameObject& Canvas(const std::string& name, int sortOrder);
     /// A rect with nothing drawn, to lay out children in.
-    static engine::GameObject& Group(engine::Transform& parent, const std::string& name, const AdLayout& layout);
+    static engine::GameObject& Group(engine::Transform& parent, const std::string& name,
+                                     const AdLayout& layout);
     /// A rect with an image; `raycast` decides whether it takes the pointer.
     static engine::Image& Panel(engine::Transform& parent, const std::string& name, const AdLayout& layout,
                                 const engine::Sprite& sprite, engine::Color color, bool raycast);
@@ -48,9 +49,10 @@ public:
                                bool bold = false);
     /// A button on an image with a centred caption. The click runs `*onClick` while it lives; the
     /// button holds it weakly, so whoever owns it decides how long the button may call it.
-    static engine::GameObject& Button(engine::Transform& parent, const std::string& name, const AdLayout& layout,
-                                      const engine::Sprite& sprite, engine::Color color, const std::string& caption,
-                                      int fontSize, std::weak_ptr<std::function<void()>> onClick);
+    static engine::GameObject& Button(engine::Transform& parent, const std::string& name,
+                                      const AdLayout& layout, const engine::Sprite& sprite,
+                                      engine::Color color, const std::string& caption, int fontSize,
+                                      std::weak_ptr<std::function<void()>> onClick);
     /// The object's rect in window pixels (y down) while it is active in the hierarchy.
     static std::optional<ScreenRect> WindowRect(const engine::Ref<engine::GameObject>& object);
     /// Destroys a root object if it still exists.

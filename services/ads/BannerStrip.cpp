@@ -14,15 +14,24 @@ struct Placement {
 
 Placement PlacementOf(BannerPosition position) {
     switch (position) {
-        case BannerPosition::TopLeft: return {{0.0f, 1.0f}, false};
-        case BannerPosition::TopCenter: return {{0.5f, 1.0f}, true};
-        case BannerPosition::TopRight: return {{1.0f, 1.0f}, false};
-        case BannerPosition::Centered: return {{0.5f, 0.5f}, true};
-        case BannerPosition::CenterLeft: return {{0.0f, 0.5f}, false};
-        case BannerPosition::CenterRight: return {{1.0f, 0.5f}, false};
-        case BannerPosition::BottomLeft: return {{0.0f, 0.0f}, false};
-        case BannerPosition::BottomCenter: return {{0.5f, 0.0f}, true};
-        case BannerPosition::BottomRight: return {{1.0f, 0.0f}, false};
+        case BannerPosition::TopLeft:
+            return {{0.0f, 1.0f}, false};
+        case BannerPosition::TopCenter:
+            return {{0.5f, 1.0f}, true};
+        case BannerPosition::TopRight:
+            return {{1.0f, 1.0f}, false};
+        case BannerPosition::Centered:
+            return {{0.5f, 0.5f}, true};
+        case BannerPosition::CenterLeft:
+            return {{0.0f, 0.5f}, false};
+        case BannerPosition::CenterRight:
+            return {{1.0f, 0.5f}, false};
+        case BannerPosition::BottomLeft:
+            return {{0.0f, 0.0f}, false};
+        case BannerPosition::BottomCenter:
+            return {{0.5f, 0.0f}, true};
+        case BannerPosition::BottomRight:
+            return {{1.0f, 0.0f}, false};
     }
     return {{0.5f, 0.0f}, true};
 }
@@ -32,13 +41,16 @@ const engine::Color kCreativeText{0.12f, 0.10f, 0.08f, 1.0f};
 
 }  // namespace
 
-BannerStrip::BannerStrip(std::string unitId, BannerPosition position, int sortOrder, std::function<void()> onClick)
+BannerStrip::BannerStrip(std::string unitId, BannerPosition position, int sortOrder,
+                         std::function<void()> onClick)
     : m_unitId(std::move(unitId)),
       m_position(position),
       m_sortOrder(sortOrder),
       m_onClick(std::make_shared<std::function<void()>>(std::move(onClick))) {}
 
-BannerStrip::~BannerStrip() { AdUi::DestroyRoot(m_root); }
+BannerStrip::~BannerStrip() {
+    AdUi::DestroyRoot(m_root);
+}
 
 void BannerStrip::EnsureBuilt() {
     if (m_root) return;
@@ -51,8 +63,8 @@ void BannerStrip::EnsureBuilt() {
     strip.anchorMax = {p.fullWidth ? 1.0f : p.anchor.x, p.anchor.y};
     strip.pivot = p.anchor;
     strip.size = {p.fullWidth ? 0.0f : kCreativeWidth, kHeight};
-    engine::Image& background = AdUi::Panel(root.transform(), "Strip", strip, engine::Sprite::Rectangle(),
-                                            m_background, true);
+    engine::Image& background =
+        AdUi::Panel(root.transform(), "Strip", strip, engine::Sprite::Rectangle(), m_background, true);
     m_strip = background.gameObject();
 
     AdLayout creative;
@@ -67,7 +79,8 @@ void BannerStrip::EnsureBuilt() {
 
 void BannerStrip::Apply() {
     EnsureBuilt();
-    if (auto* image = m_strip ? m_strip->GetComponent<engine::Image>() : nullptr) image->SetColor(m_background);
+    if (auto* image = m_strip ? m_strip->GetComponent<engine::Image>() : nullptr)
+        image->SetColor(m_background);
     if (m_label) m_label->SetText(m_caption);
     if (m_creative) m_creative->SetActive(!m_caption.empty());
     m_root->SetActive(m_visible);

@@ -56,9 +56,9 @@ void FullscreenAdOverlay::EnsureBuilt() {
     AdLayout card;
     card.size = {900.0f, 1250.0f};
     card.position = {0.0f, -40.0f};
-    engine::GameObject& creative = AdUi::Button(root.transform(), "Creative", card,
-                                                engine::Sprite::RoundedRectangle(48.0f), kInterstitialCard, "", 0,
-                                                m_creativeSlot);
+    engine::GameObject& creative =
+        AdUi::Button(root.transform(), "Creative", card, engine::Sprite::RoundedRectangle(48.0f),
+                     kInterstitialCard, "", 0, m_creativeSlot);
     m_creative = creative;
     m_creativeImage = creative.GetComponent<engine::Image>();
     AdLayout title{{0.0f, 0.5f}, {1.0f, 0.5f}, {0.5f, 0.5f}, {0.0f, 260.0f}, {-80.0f, 200.0f}};
@@ -73,8 +73,8 @@ void FullscreenAdOverlay::EnsureBuilt() {
     m_countdown = &AdUi::Label(root.transform(), "Countdown", countdown, "", 54, kMuted,
                                engine::Text::Alignment::MiddleLeft, true);
 
-    m_close = AdUi::Button(root.transform(), "Close Button", CornerButton({140.0f, 140.0f}), engine::Sprite::Circle(),
-                           kButtonColor, "X", 64, m_closeSlot);
+    m_close = AdUi::Button(root.transform(), "Close Button", CornerButton({140.0f, 140.0f}),
+                           engine::Sprite::Circle(), kButtonColor, "X", 64, m_closeSlot);
     m_skip = AdUi::Button(root.transform(), "Skip Button", CornerButton({260.0f, 120.0f}),
                           engine::Sprite::RoundedRectangle(60.0f), kButtonColor, "Skip", 52, m_skipSlot);
 }
@@ -86,7 +86,8 @@ void FullscreenAdOverlay::Open(AdFormat format, double seconds) {
     if (!m_open) engine::Input::SetPointerCaptured(true);
     m_open = true;
     m_shownSeconds = -1;
-    if (m_creativeImage) m_creativeImage->SetColor(format == AdFormat::Rewarded ? kRewardedCard : kInterstitialCard);
+    if (m_creativeImage)
+        m_creativeImage->SetColor(format == AdFormat::Rewarded ? kRewardedCard : kInterstitialCard);
     if (m_body) {
         m_body->SetText(format == AdFormat::Rewarded ? "Watch to the end to earn your reward"
                                                      : "One finger. One bullet. Slow motion.");
@@ -120,7 +121,9 @@ void FullscreenAdOverlay::Close() {
     if (m_root) m_root->SetActive(false);
 }
 
-bool FullscreenAdOverlay::IsOpen() const { return m_open && m_root && m_root->ActiveInHierarchy(); }
+bool FullscreenAdOverlay::IsOpen() const {
+    return m_open && m_root && m_root->ActiveInHierarchy();
+}
 
 std::optional<ScreenRect> FullscreenAdOverlay::CloseButtonRect() const {
     return IsOpen() ? AdUi::WindowRect(m_close) : std::nullopt;

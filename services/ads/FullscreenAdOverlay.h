@@ -17,7 +17,7 @@
 namespace engine {
 class Text;
 class Image;
-}
+}  // namespace engine
 
 namespace services::ads {
 

@@ -23,9 +23,12 @@ constexpr double kTimeSlack = 1e-6;
 
 const char* FailName(config::LocalAdFailure fail) {
     switch (fail) {
-        case config::LocalAdFailure::None: return "none";
-        case config::LocalAdFailure::Load: return "load";
-        case config::LocalAdFailure::Display: return "display";
+        case config::LocalAdFailure::None:
+            return "none";
+        case config::LocalAdFailure::Load:
+            return "load";
+        case config::LocalAdFailure::Display:
+            return "display";
     }
     return "none";
 }
@@ -46,20 +49,26 @@ config::LocalAdSettings Checked(const config::LocalAdSettings& in) {
         std::isfinite(in.interstitialCountdownSeconds) && in.interstitialCountdownSeconds >= 0,
         "interstitial_countdown_s");
     fix(out.rewardedCountdownSeconds, defaults.rewardedCountdownSeconds,
-        std::isfinite(in.rewardedCountdownSeconds) && in.rewardedCountdownSeconds >= 0, "rewarded_countdown_s");
+        std::isfinite(in.rewardedCountdownSeconds) && in.rewardedCountdownSeconds >= 0,
+        "rewarded_countdown_s");
     return out;
 }
 
 double RevenueOf(AdFormat format) {
     switch (format) {
-        case AdFormat::Banner: return LocalAdNetwork::kBannerRevenueUsd;
-        case AdFormat::Interstitial: return LocalAdNetwork::kInterstitialRevenueUsd;
-        case AdFormat::Rewarded: return LocalAdNetwork::kRewardedRevenueUsd;
+        case AdFormat::Banner:
+            return LocalAdNetwork::kBannerRevenueUsd;
+        case AdFormat::Interstitial:
+            return LocalAdNetwork::kInterstitialRevenueUsd;
+        case AdFormat::Rewarded:
+            return LocalAdNetwork::kRewardedRevenueUsd;
     }
     return 0;
 }
 
-std::string Percent(double rate) { return fmt::format("{:.0f}%", rate * 100.0); }
+std::string Percent(double rate) {
+    return fmt::format("{:.0f}%", rate * 100.0);
+}
 
 }  // namespace
 
@@ -67,14 +76,16 @@ LocalAdNetwork::LocalAdNetwork(const config::LocalAdSettings& settings) : m_sett
 
 LocalAdNetwork::~LocalAdNetwork() = default;
 
-void LocalAdNetwork::Attach(std::shared_ptr<const AdReporter> reporter) { m_reporter = std::move(reporter); }
+void LocalAdNetwork::Attach(std::shared_ptr<const AdReporter> reporter) {
+    m_reporter = std::move(reporter);
+}
 
 void LocalAdNetwork::Initialize(bool online) {
     m_initialized = true;
     m_online = online;
     engine::Log::Info("ads: local house-ad network {} (fill rate {}, latency {} s, fail: {})",
-                      online ? "online" : "offline", Percent(m_settings.fillRate), m_settings.loadLatencySeconds,
-                      FailName(m_settings.fail));
+                      online ? "online" : "offline", Percent(m_settings.fillRate),
+                      m_settings.loadLatencySeconds, FailName(m_settings.fail));
     SdkConfiguration configuration;
     configuration.isSuccessfullyInitialized = true;
     configuration.online = online;
@@ -177,7 +188,8 @@ std::string LocalAdNetwork::CreateBanner(const std::string& unitId, BannerPositi
     unit.hasCreative = false;
     unit.retryDelay = kBannerRetryMinSeconds;
     std::string id = unitId;
-    unit.strip = std::make_unique<BannerStrip>(unitId, position, kBannerSortOrder, [this, id] { ClickBanner(id); });
+    unit.strip =
+        std::make_unique<BannerStrip>(unitId, position, kBannerSortOrder, [this, id] { ClickBanner(id); });
     unit.strip->SetBackground(unit.background);
     StartLoad(unit);
     return "loading";
@@ -186,7 +198,8 @@ std::string LocalAdNetwork::CreateBanner(const std::string& unitId, BannerPositi
 std::string LocalAdNetwork::SetBannerBackgroundColor(const std::string& unitId, engine::Color color) {
     Unit* unit = FindUnit(AdFormat::Banner, unitId);
     if (!unit || !unit->created) {
-        engine::Log::Warning("ads: SetBannerBackgroundColor for '{}', which has no banner; create it first", unitId);
+        engine::Log::Warning("ads: SetBannerBackgroundColor for '{}', which has no banner; create it first",
+                             unitId);
         return "ignored: no banner";
     }
     unit->background = color;
@@ -289,8 +302,10 @@ std::string LocalAdNetwork::Show(AdFormat format, const std::string& unitId) {
         if (m_reporter) m_reporter->DisplayFailed(format, unitId, unit.lastError, info);
         return std::string("failed: ") + AdErrorCodeName(code);
     };
-    if (m_showing) return fail(AdErrorCode::FullscreenAdAlreadyShowing, "another full-screen ad is on screen");
-    if (unit.load != LoadState::Ready) return fail(AdErrorCode::FullscreenAdNotReady, "no ad of this unit is loaded");
+    if (m_showing)
+        return fail(AdErrorCode::FullscreenAdAlreadyShowing, "another full-screen ad is on screen");
+    if (unit.load != LoadState::Ready)
+        return fail(AdErrorCode::FullscreenAdNotReady, "no ad of this unit is loaded");
     // The loaded ad is used up either way: a real network drops an ad that failed to show.
     unit.load = LoadState::Idle;
     if (m_settings.fail == config::LocalAdFailure::Display)
@@ -344,7 +359,9 @@ void LocalAdNetwork::CloseFullscreen(bool skipped) {
     Showing s = *m_showing;
     m_showing.reset();
     if (m_fullscreen) m_fullscreen->Close();
-    const char* outcome = s.format != AdFormat::Rewarded ? "closed" : (s.rewardGranted ? "closed after reward" : "skipped, no reward");
+    const char* outcome = s.format != AdFormat::Rewarded
+                              ? "closed"
+                              : (s.rewardGranted ? "closed after reward" : "skipped, no reward");
     AdTrace::Action(skipped && !s.countdownDone ? "skip" : "close", s.unitId, outcome);
     if (m_reporter) m_reporter->Hidden(s.format, s.unitId, s.ad);
 }
@@ -359,7 +376,8 @@ void LocalAdNetwork::ClickFullscreen() {
 
 std::string LocalAdNetwork::ShowMediationDebugger() {
     if (!m_debugger)
-        m_debugger = std::make_unique<MediationDebuggerOverlay>(kDebuggerSortOrder, [this] { CloseDebugger(); });
+        m_debugger =
+            std::make_unique<MediationDebuggerOverlay>(kDebuggerSortOrder, [this] { CloseDebugger(); });
     if (m_debugger->IsOpen()) return "already shown";
     m_debugger->Open();
     m_debugger->SetLines(MediationDebuggerLines());
@@ -381,18 +399,24 @@ std::string LocalAdNetwork::StateText(const Unit& unit) const {
         if (!unit.created) return unit.loadsRequested > 0 ? "destroyed" : "not created";
         std::string state = unit.hasCreative ? (unit.visible ? "on screen" : "loaded, hidden")
                                              : (unit.visible ? "shown, empty" : "hidden, empty");
-        if (unit.load == LoadState::Loading) state += ", loading";
-        else if (unit.load == LoadState::Failed) state += std::string(", failed: ") + unit.lastError.Name();
+        if (unit.load == LoadState::Loading)
+            state += ", loading";
+        else if (unit.load == LoadState::Failed)
+            state += std::string(", failed: ") + unit.lastError.Name();
         return state;
     }
     if (m_showing && m_showing->format == unit.format && m_showing->unitId == unit.unitId) {
         return unit.load == LoadState::Loading ? "showing, loading the next" : "showing";
     }
     switch (unit.load) {
-        case LoadState::Idle: return "idle";
-        case LoadState::Loading: return "loading";
-        case LoadState::Ready: return "ready";
-        case LoadState::Failed: return std::string("failed: ") + unit.lastError.Name();
+        case LoadState::Idle:
+            return "idle";
+        case LoadState::Loading:
+            return "loading";
+        case LoadState::Ready:
+            return "ready";
+        case LoadState::Failed:
+            return std::string("failed: ") + unit.lastError.Name();
     }
     return "idle";
 }
@@ -409,12 +433,16 @@ std::vector<AdUnitStatus> LocalAdNetwork::Units() const {
 std::vector<std::string> LocalAdNetwork::MediationDebuggerLines() const {
     std::vector<std::string> lines;
     lines.push_back(fmt::format("Network: {}", kNetworkName));
-    if (!m_initialized) lines.push_back("SDK: not initialised");
-    else lines.push_back(m_online ? "SDK: initialised, online" : "SDK: initialised, OFFLINE (no valid SDK key)");
+    if (!m_initialized)
+        lines.push_back("SDK: not initialised");
+    else
+        lines.push_back(m_online ? "SDK: initialised, online"
+                                 : "SDK: initialised, OFFLINE (no valid SDK key)");
     lines.push_back(fmt::format("Fill rate {}, latency {:.2f} s, fail: {}", Percent(m_settings.fillRate),
                                 m_settings.loadLatencySeconds, FailName(m_settings.fail)));
     lines.push_back(fmt::format("Countdown: interstitial {:.1f} s, rewarded {:.1f} s",
-                                m_settings.interstitialCountdownSeconds, m_settings.rewardedCountdownSeconds));
+                                m_settings.interstitialCountdownSeconds,
+                                m_settings.rewardedCountdownSeconds));
     if (m_units.empty()) {
         lines.push_back("No ad units used yet");
         return lines;
@@ -435,7 +463,8 @@ void LocalAdNetwork::Step() {
     std::int64_t frame = engine::Time::FrameCount();
     for (std::size_t i = 0; i < m_units.size(); ++i) {
         Unit& unit = *m_units[i];
-        if (unit.load == LoadState::Loading && frame > unit.requestFrame && now + kTimeSlack >= unit.answerAt) {
+        if (unit.load == LoadState::Loading && frame > unit.requestFrame &&
+            now + kTimeSlack >= unit.answerAt) {
             AnswerLoad(unit);
         }
         if (unit.isBanner) StepBanner(unit, now);
@@ -451,9 +480,10 @@ std::optional<FullscreenAdView> LocalAdNetwork::ShowingAd() const {
     FullscreenAdView view;
     view.format = m_showing->format;
     view.unitId = m_showing->unitId;
-    view.secondsLeft = m_showing->countdownDone
-                           ? 0.0
-                           : std::max(0.0, m_showing->countdown - (engine::Time::UnscaledNow() - m_showing->startedAt));
+    view.secondsLeft =
+        m_showing->countdownDone
+            ? 0.0
+            : std::max(0.0, m_showing->countdown - (engine::Time::UnscaledNow() - m_showing->startedAt));
     view.closeButton = m_fullscreen->CloseButtonRect();
     view.skipButton = m_fullscreen->SkipButtonRect();
     view.creative = m_fullscreen->CreativeRect().value_or(ScreenRect{});
@@ -472,7 +502,9 @@ bool LocalAdNetwork::BannerHasCreative(const std::string& unitId) const {
     return unit && unit->created && unit->hasCreative;
 }
 
-bool LocalAdNetwork::IsMediationDebuggerShown() const { return m_debugger && m_debugger->IsOpen(); }
+bool LocalAdNetwork::IsMediationDebuggerShown() const {
+    return m_debugger && m_debugger->IsOpen();
+}
 
 std::optional<ScreenRect> LocalAdNetwork::MediationDebuggerCloseButton() const {
     if (!IsMediationDebuggerShown()) return std::nullopt;

@@ -111,10 +111,10 @@ private:
         std::string unitId;
         AdFormat format = AdFormat::Interstitial;
         LoadState load = LoadState::Idle;
-        double answerAt = 0;              // unscaled time the pending load answers
-        std::int64_t requestFrame = 0;    // a load never answers in the frame it was asked in
-        std::optional<AdError> failure;   // decided when asked: how the pending load ends
-        AdInfo ad;                        // the loaded (or last loaded) ad
+        double answerAt = 0;             // unscaled time the pending load answers
+        std::int64_t requestFrame = 0;   // a load never answers in the frame it was asked in
+        std::optional<AdError> failure;  // decided when asked: how the pending load ends
+        AdInfo ad;                       // the loaded (or last loaded) ad
         AdError lastError;
         int loadsRequested = 0;
         int loadsFilled = 0;
@@ -123,11 +123,11 @@ private:
         bool isBanner = false;
         bool created = false;
         bool visible = false;
-        bool hasCreative = false;         // a filled creative is in the strip
-        bool impressionPaid = false;      // its revenue has been reported
+        bool hasCreative = false;     // a filled creative is in the strip
+        bool impressionPaid = false;  // its revenue has been reported
         BannerPosition position = BannerPosition::BottomCenter;
         engine::Color background = engine::Color::Black();
-        double nextLoadAt = -1;           // refresh or retry time; < 0 when none is planned
+        double nextLoadAt = -1;  // refresh or retry time; < 0 when none is planned
         double retryDelay = kBannerRetryMinSeconds;
         std::unique_ptr<BannerStrip> strip;
     };

@@ -31,7 +31,8 @@ void MediationDebuggerOverlay::EnsureBuilt() {
     m_root = root;
     AdUi::Panel(root.transform(), "Backdrop", AdLayout::Fill(), engine::Sprite::Rectangle(), kBackdrop, true);
     AdLayout header{{0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {0.0f, kHeaderHeight}};
-    engine::Image& bar = AdUi::Panel(root.transform(), "Header", header, engine::Sprite::Rectangle(), kHeader, true);
+    engine::Image& bar =
+        AdUi::Panel(root.transform(), "Header", header, engine::Sprite::Rectangle(), kHeader, true);
     AdLayout title{{0.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 0.5f}, {48.0f, 0.0f}, {-260.0f, 0.0f}};
     AdUi::Label(bar.transform(), "Title", title, "Mediation Debugger", 60, engine::Color::White(),
                 engine::Text::Alignment::MiddleLeft, true);
@@ -40,7 +41,10 @@ void MediationDebuggerOverlay::EnsureBuilt() {
                            kButtonColor, "Close", 46, m_onClose);
 
     // The rows hang from the top edge of the area under the header, one under another.
-    AdLayout rows{{0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, -kHeaderHeight - 24.0f},
+    AdLayout rows{{0.0f, 0.0f},
+                  {1.0f, 1.0f},
+                  {0.5f, 1.0f},
+                  {0.0f, -kHeaderHeight - 24.0f},
                   {-96.0f, -kHeaderHeight - 48.0f}};
     m_rows = AdUi::Group(root.transform(), "Rows", rows);
 }
@@ -59,7 +63,9 @@ void MediationDebuggerOverlay::Close() {
     if (m_root) m_root->SetActive(false);
 }
 
-bool MediationDebuggerOverlay::IsOpen() const { return m_open && m_root && m_root->ActiveInHierarchy(); }
+bool MediationDebuggerOverlay::IsOpen() const {
+    return m_open && m_root && m_root->ActiveInHierarchy();
+}
 
 void MediationDebuggerOverlay::SetLines(const std::vector<std::string>& lines) {
     if (!m_open) {
@@ -74,8 +80,9 @@ void MediationDebuggerOverlay::SetLines(const std::vector<std::string>& lines) {
     while (m_rowLabels.size() < lines.size()) {
         const float top = -float(m_rowLabels.size()) * kRowHeight;
         AdLayout row{{0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, top}, {0.0f, kRowHeight}};
-        m_rowLabels.emplace_back(&AdUi::Label(area->transform(), "Row " + std::to_string(m_rowLabels.size()), row,
-                                              "", kFontSize, kRowText, engine::Text::Alignment::MiddleLeft));
+        m_rowLabels.emplace_back(&AdUi::Label(area->transform(), "Row " + std::to_string(m_rowLabels.size()),
+                                              row, "", kFontSize, kRowText,
+                                              engine::Text::Alignment::MiddleLeft));
     }
     for (std::size_t i = 0; i < m_rowLabels.size(); ++i) {
         engine::Text* label = m_rowLabels[i].Get();

@@ -13,7 +13,9 @@ struct ScreenRect {
     float height = 0;
 
     engine::Vector2 Center() const { return {x + width * 0.5f, y + height * 0.5f}; }
-    bool Contains(float px, float py) const { return px >= x && px <= x + width && py >= y && py <= y + height; }
+    bool Contains(float px, float py) const {
+        return px >= x && px <= x + width && py >= y && py <= y + height;
+    }
 };
 
 }  // namespace services::ads

@@ -22,7 +22,9 @@ std::int64_t UnixMs() {
         .count();
 }
 
-bool IsHttpUrl(const std::string& url) { return url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0; }
+bool IsHttpUrl(const std::string& url) {
+    return url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
+}
 
 // Scheme and host of a URL, for log lines: a path or query could carry a token.
 std::string Origin(const std::string& url) {
@@ -30,7 +32,8 @@ std::string Origin(const std::string& url) {
     if (hostStart == std::string::npos) return "(not a URL)";
     hostStart += 3;
     std::size_t hostEnd = url.find_first_of("/?#", hostStart);
-    std::string authority = url.substr(hostStart, hostEnd == std::string::npos ? std::string::npos : hostEnd - hostStart);
+    std::string authority =
+        url.substr(hostStart, hostEnd == std::string::npos ? std::string::npos : hostEnd - hostStart);
     if (std::size_t at = authority.rfind('@'); at != std::string::npos) authority = authority.substr(at + 1);
     return url.substr(0, hostStart) + authority;
 }
@@ -39,8 +42,10 @@ template <typename Json>
 Json ToJson(const Properties& properties) {
     Json out = Json::object();
     for (const auto& [key, value] : properties) {
-        if (const auto* number = std::get_if<std::int64_t>(&value)) out[key] = *number;
-        else out[key] = std::get<std::string>(value);
+        if (const auto* number = std::get_if<std::int64_t>(&value))
+            out[key] = *number;
+        else
+            out[key] = std::get<std::string>(value);
     }
     return out;
 }
@@ -62,7 +67,9 @@ AnalyticsClient::AnalyticsClient(UploadPolicy policy) : m_policy(policy) {
     HttpPoster::GlobalInit();
 }
 
-AnalyticsClient::~AnalyticsClient() { Shutdown(); }
+AnalyticsClient::~AnalyticsClient() {
+    Shutdown();
+}
 
 void AnalyticsClient::SetServerUrl(const std::string& url) {
     std::lock_guard lock(m_mutex);
@@ -71,11 +78,14 @@ void AnalyticsClient::SetServerUrl(const std::string& url) {
         m_serverUrl.clear();
         return;
     }
-    if (m_initialised) engine::Log::Warning("analytics: the server URL changed after Init; it applies from the next Init");
+    if (m_initialised)
+        engine::Log::Warning("analytics: the server URL changed after Init; it applies from the next Init");
     m_serverUrl = url;
 }
 
-void AnalyticsClient::SetLogging(bool enabled) { m_logging = enabled; }
+void AnalyticsClient::SetLogging(bool enabled) {
+    m_logging = enabled;
+}
 
 void AnalyticsClient::TrackSessionEvents(bool enabled) {
     std::lock_guard lock(m_mutex);
@@ -104,17 +114,18 @@ bool AnalyticsClient::OpenQueueLocked(const std::filesystem::path& path) {
         shm += "-shm";
         std::filesystem::remove(shm, walError);
         if (ec) {
-            engine::Log::Error("analytics: {} cannot be used ({}) nor moved aside ({})", path.string(), reason,
-                               ec.message());
+            engine::Log::Error("analytics: {} cannot be used ({}) nor moved aside ({})", path.string(),
+                               reason, ec.message());
         } else {
-            engine::Log::Error("analytics: {} cannot be used ({}); it is kept as {} and a fresh queue replaces it",
-                               path.string(), reason, aside.string());
+            engine::Log::Error(
+                "analytics: {} cannot be used ({}); it is kept as {} and a fresh queue replaces it",
+                path.string(), reason, aside.string());
             result = m_queue.Open(path);
         }
     }
     if (result != EventQueue::OpenResult::Ok) {
-        engine::Log::Error("analytics: cannot open the queue {} ({}); events are kept in memory only", path.string(),
-                           m_queue.LastError());
+        engine::Log::Error("analytics: cannot open the queue {} ({}); events are kept in memory only",
+                           path.string(), m_queue.LastError());
         return false;
     }
     return true;
@@ -131,7 +142,9 @@ bool AnalyticsClient::Init(const std::string& apiKey, const std::filesystem::pat
         }
         std::error_code ec;
         std::filesystem::create_directories(dataDir, ec);
-        if (ec) engine::Log::Error("analytics: cannot create the data directory {} ({})", dataDir.string(), ec.message());
+        if (ec)
+            engine::Log::Error("analytics: cannot create the data directory {} ({})", dataDir.string(),
+                               ec.message());
         m_queuePath = dataDir / kQueueFileName;
         opened = OpenQueueLocked(m_queuePath);
 
@@ -163,7 +176,8 @@ bool AnalyticsClient::Init(const std::string& apiKey, const std::filesystem::pat
             engine::Log::Info("analytics: uploading to {}", Origin(m_serverUrl));
         }
         if (m_logging)
-            engine::Log::Debug("analytics: session {} started, {} events waiting", m_sessionId, m_queue.Count());
+            engine::Log::Debug("analytics: session {} started, {} events waiting", m_sessionId,
+                               m_queue.Count());
     }
     if (trackSessions) Record(kSessionStart, {});
     return opened;
@@ -175,13 +189,16 @@ bool AnalyticsClient::AcceptName(const std::string& name) const {
         return false;
     }
     if (name.front() == '$') {
-        engine::Log::Warning("analytics: event name '{}' is refused: names starting with '$' belong to the SDK", name);
+        engine::Log::Warning(
+            "analytics: event name '{}' is refused: names starting with '$' belong to the SDK", name);
         return false;
     }
     return true;
 }
 
-void AnalyticsClient::LogEvent(const std::string& name) { LogEvent(name, Properties{}); }
+void AnalyticsClient::LogEvent(const std::string& name) {
+    LogEvent(name, Properties{});
+}
 
 void AnalyticsClient::LogEvent(const std::string& name, const Properties& properties) {
     if (AcceptName(name)) Record(name, properties);
@@ -198,7 +215,8 @@ void AnalyticsClient::Record(const std::string& name, const Properties& properti
         pending.event.insertId = m_uuids.Next();
         pending.event.sessionId = m_sessionId;  // 0 before Init: filled in when written
         m_pending.push_back(std::move(pending));
-        if (m_initialised) WritePendingLocked();
+        if (m_initialised)
+            WritePendingLocked();
         else if (m_pending.size() == 1)
             engine::Log::Warning("analytics: events logged before Init are held in memory until Init");
         while (m_pending.size() > m_policy.queueLimit) {
@@ -210,7 +228,8 @@ void AnalyticsClient::Record(const std::string& name, const Properties& properti
     }
     // Outside the lock: a trace listener may call back into the client.
     if (engine::Trace::Enabled())
-        engine::Trace::Emit("analytics", {{"event", name}, {"properties", ToJson<nlohmann::ordered_json>(properties)}});
+        engine::Trace::Emit("analytics",
+                            {{"event", name}, {"properties", ToJson<nlohmann::ordered_json>(properties)}});
 }
 
 void AnalyticsClient::WritePendingLocked() {
@@ -221,8 +240,9 @@ void AnalyticsClient::WritePendingLocked() {
         std::optional<std::size_t> dropped = m_queue.Append(event, m_policy.queueLimit);
         if (!dropped) {
             if (!m_writeFailing)
-                engine::Log::Error("analytics: cannot write to the queue ({}); events are held in memory meanwhile",
-                                   m_queue.LastError());
+                engine::Log::Error(
+                    "analytics: cannot write to the queue ({}); events are held in memory meanwhile",
+                    m_queue.LastError());
             m_writeFailing = true;
             return;
         }
@@ -233,8 +253,9 @@ void AnalyticsClient::WritePendingLocked() {
             std::size_t before = m_droppedInRun;
             m_droppedInRun += *dropped;
             if (before == 0 || before / kDropLogEvery != m_droppedInRun / kDropLogEvery)
-                engine::Log::Warning("analytics: the queue is full ({} events); {} oldest events dropped in this run",
-                                     m_policy.queueLimit, m_droppedInRun);
+                engine::Log::Warning(
+                    "analytics: the queue is full ({} events); {} oldest events dropped in this run",
+                    m_policy.queueLimit, m_droppedInRun);
         }
     }
 }
@@ -267,7 +288,8 @@ void AnalyticsClient::Shutdown() {
     std::lock_guard lock(m_mutex);
     m_queue.SetAutoCheckpoint(true);
     if (!m_pending.empty())
-        engine::Log::Error("analytics: {} events could not be written to the queue and are lost", m_pending.size());
+        engine::Log::Error("analytics: {} events could not be written to the queue and are lost",
+                           m_pending.size());
     if (m_droppedInRun > 0)
         engine::Log::Warning("analytics: {} events were dropped in this run because the queue was full",
                              m_droppedInRun);

@@ -67,7 +67,8 @@ void BindText(sqlite3_stmt* s, int index, const std::string& text) {
 
 std::string ColumnText(sqlite3_stmt* s, int column) {
     const unsigned char* text = sqlite3_column_text(s, column);
-    return text ? std::string(reinterpret_cast<const char*>(text), std::size_t(sqlite3_column_bytes(s, column)))
+    return text ? std::string(reinterpret_cast<const char*>(text),
+                              std::size_t(sqlite3_column_bytes(s, column)))
                 : std::string();
 }
 
@@ -76,7 +77,9 @@ std::string ColumnText(sqlite3_stmt* s, int column) {
 // A statement prepared for one use and finalized when it goes out of scope.
 class EventQueue::Statement {
 public:
-    Statement(sqlite3* db, const char* sql) { m_ok = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) == SQLITE_OK; }
+    Statement(sqlite3* db, const char* sql) {
+        m_ok = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) == SQLITE_OK;
+    }
     ~Statement() { sqlite3_finalize(m_stmt); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -88,7 +91,9 @@ private:
     bool m_ok = false;
 };
 
-EventQueue::~EventQueue() { Close(); }
+EventQueue::~EventQueue() {
+    Close();
+}
 
 bool EventQueue::Fail(const char* what) {
     m_error = std::string(what) + ": " + (m_db ? sqlite3_errmsg(m_db) : "no database");
@@ -116,7 +121,8 @@ EventQueue::OpenResult EventQueue::Open(const std::filesystem::path& path) {
     // A file that is not SQLite, or is damaged, shows itself on the first statement.
     // synchronous=NORMAL in WAL mode: a commit survives the process being killed; only a power cut
     // can lose the last commits. FULL would cost a disk sync on every event.
-    bool ok = Exec("PRAGMA journal_mode=WAL;") && Exec("PRAGMA synchronous=NORMAL;") && Exec(kSchema) && Prepare();
+    bool ok =
+        Exec("PRAGMA journal_mode=WAL;") && Exec("PRAGMA synchronous=NORMAL;") && Exec(kSchema) && Prepare();
     if (!ok) {
         int primary = sqlite3_errcode(m_db) & 0xff;
         Close();
@@ -130,15 +136,17 @@ EventQueue::OpenResult EventQueue::Open(const std::filesystem::path& path) {
 
 bool EventQueue::Prepare() {
     auto prepare = [this](const char* sql, sqlite3_stmt** out) {
-        if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr) == SQLITE_OK) return true;
+        if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr) == SQLITE_OK)
+            return true;
         return Fail("cannot prepare the queue statements");
     };
-    return prepare("INSERT INTO events(insert_id, event_type, session_id, time, properties) VALUES (?, ?, ?, ?, ?)",
-                   &m_insert) &&
+    return prepare(
+               "INSERT INTO events(insert_id, event_type, session_id, time, properties) VALUES (?, ?, ?, ?, "
+               "?)",
+               &m_insert) &&
            prepare("SELECT count(*) FROM events", &m_count) &&
-           prepare("DELETE FROM events WHERE id <= ?", &m_trim) &&
-           prepare("BEGIN IMMEDIATE", &m_begin) && prepare("COMMIT", &m_commit) &&
-           prepare("ROLLBACK", &m_rollback);
+           prepare("DELETE FROM events WHERE id <= ?", &m_trim) && prepare("BEGIN IMMEDIATE", &m_begin) &&
+           prepare("COMMIT", &m_commit) && prepare("ROLLBACK", &m_rollback);
 }
 
 void EventQueue::Finalize() {
@@ -226,8 +234,9 @@ std::optional<std::size_t> EventQueue::Append(const QueuedEvent& event, std::siz
 
 std::optional<std::vector<StoredEvent>> EventQueue::Oldest(std::size_t count) {
     if (!m_db) return std::nullopt;
-    Statement read(m_db,
-                   "SELECT id, insert_id, event_type, session_id, time, properties FROM events ORDER BY id LIMIT ?");
+    Statement read(
+        m_db,
+        "SELECT id, insert_id, event_type, session_id, time, properties FROM events ORDER BY id LIMIT ?");
     if (!read.Ok()) return Fail("cannot read events"), std::nullopt;
     sqlite3_bind_int64(read.Get(), 1, std::int64_t(count));
     std::vector<StoredEvent> events;
@@ -255,7 +264,8 @@ bool EventQueue::Remove(const std::vector<std::int64_t>& rowIds) {
         for (std::int64_t id : rowIds) {
             sqlite3_reset(remove.Get());
             sqlite3_bind_int64(remove.Get(), 1, id);
-            if (sqlite3_step(remove.Get()) != SQLITE_DONE) return Fail("cannot delete events"), Rollback(), false;
+            if (sqlite3_step(remove.Get()) != SQLITE_DONE)
+                return Fail("cannot delete events"), Rollback(), false;
         }
     }
     return Commit();
@@ -266,15 +276,17 @@ bool EventQueue::SetAside(const std::vector<std::int64_t>& rowIds, int status, c
     if (!m_db) return false;
     if (!Begin()) return false;
     {
-        Statement copy(m_db,
-                       "INSERT INTO rejected(insert_id, event_type, session_id, time, properties, status, answer, "
-                       "rejected_at) SELECT insert_id, event_type, session_id, time, properties, ?, ?, ? "
-                       "FROM events WHERE id = ?");
+        Statement copy(
+            m_db,
+            "INSERT INTO rejected(insert_id, event_type, session_id, time, properties, status, answer, "
+            "rejected_at) SELECT insert_id, event_type, session_id, time, properties, ?, ?, ? "
+            "FROM events WHERE id = ?");
         Statement remove(m_db, "DELETE FROM events WHERE id = ?");
         Statement trim(m_db,
                        "DELETE FROM rejected WHERE id IN (SELECT id FROM rejected ORDER BY id "
                        "LIMIT max(0, (SELECT count(*) FROM rejected) - ?))");
-        if (!copy.Ok() || !remove.Ok() || !trim.Ok()) return Fail("cannot set events aside"), Rollback(), false;
+        if (!copy.Ok() || !remove.Ok() || !trim.Ok())
+            return Fail("cannot set events aside"), Rollback(), false;
         std::int64_t now = NowMs();
         for (std::int64_t id : rowIds) {
             sqlite3_reset(copy.Get());
@@ -288,7 +300,8 @@ bool EventQueue::SetAside(const std::vector<std::int64_t>& rowIds, int status, c
                 return Fail("cannot set events aside"), Rollback(), false;
         }
         sqlite3_bind_int64(trim.Get(), 1, std::int64_t(rejectedLimit));
-        if (sqlite3_step(trim.Get()) != SQLITE_DONE) return Fail("cannot trim rejected events"), Rollback(), false;
+        if (sqlite3_step(trim.Get()) != SQLITE_DONE)
+            return Fail("cannot trim rejected events"), Rollback(), false;
     }
     return Commit();
 }

@@ -10,8 +10,8 @@ namespace services::analytics {
 
 /// What came back from one request.
 struct HttpResult {
-    long status = 0;           ///< HTTP status; 0 when no answer arrived
-    std::string body;          ///< the answer, cut at 64 KiB
+    long status = 0;             ///< HTTP status; 0 when no answer arrived
+    std::string body;            ///< the answer, cut at 64 KiB
     std::string transportError;  ///< set when no answer arrived (refused, timeout, TLS, aborted)
 };
 

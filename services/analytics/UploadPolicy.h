@@ -10,9 +10,9 @@ namespace services::analytics {
 /// Limits and waits of one client. Every duration must be positive except batchDelay (0 sends
 /// whatever is queued at once).
 struct UploadPolicy {
-    std::size_t maxBatchEvents = 100;    ///< events in one request, before any 413 shrinks it
-    std::size_t queueLimit = 10000;      ///< stored events; the oldest go first beyond it
-    std::size_t rejectedLimit = 10000;   ///< events kept aside; the oldest go first beyond it
+    std::size_t maxBatchEvents = 100;              ///< events in one request, before any 413 shrinks it
+    std::size_t queueLimit = 10000;                ///< stored events; the oldest go first beyond it
+    std::size_t rejectedLimit = 10000;             ///< events kept aside; the oldest go first beyond it
     std::chrono::milliseconds backoffBase{1000};   ///< first wait after a failed upload
     std::chrono::milliseconds backoffCap{300000};  ///< longest wait between attempts
     std::chrono::milliseconds batchDelay{1000};    ///< wait for more events before a short batch

@@ -23,7 +23,9 @@ using std::chrono::milliseconds;
 constexpr std::size_t kMaxStoredAnswer = 4096;
 constexpr auto kIdleCheckpointEvery = std::chrono::seconds(10);
 
-double Seconds(milliseconds ms) { return double(ms.count()) / 1000.0; }
+double Seconds(milliseconds ms) {
+    return double(ms.count()) / 1000.0;
+}
 
 std::string Describe(const HttpResult& result) {
     return result.transportError.empty() ? "HTTP " + std::to_string(result.status) : result.transportError;
@@ -41,7 +43,9 @@ struct Uploader::BatchState {
 Uploader::Uploader(Config config, const std::atomic<bool>& logging)
     : m_config(std::move(config)), m_logging(logging) {}
 
-Uploader::~Uploader() { Stop(); }
+Uploader::~Uploader() {
+    Stop();
+}
 
 void Uploader::Start() {
     HttpPoster::GlobalInit();
@@ -63,7 +67,8 @@ bool Uploader::Flush(Clock::time_point deadline) {
     m_deadline = deadline;
     const std::uint64_t target = ++m_generation;
     m_wake.notify_one();
-    bool settled = m_settled.wait_until(lock, deadline, [&] { return m_settledGeneration >= target || m_finished; });
+    bool settled =
+        m_settled.wait_until(lock, deadline, [&] { return m_settledGeneration >= target || m_finished; });
     return settled && !m_finished && m_lastSettleDrained;
 }
 
@@ -106,8 +111,9 @@ void Uploader::Run() {
     }
     HttpPoster poster(m_config.policy.connectTimeout, m_config.policy.requestTimeout, m_abort);
     const std::size_t maxBatch = std::max<std::size_t>(1, m_config.policy.maxBatchEvents);
-    BatchState state{maxBatch, maxBatch,
-                     Backoff(m_config.policy.backoffBase, m_config.policy.backoffCap, std::random_device{}())};
+    BatchState state{
+        maxBatch, maxBatch,
+        Backoff(m_config.policy.backoffBase, m_config.policy.backoffCap, std::random_device{}())};
     Clock::time_point retryAt{};
     bool waitedForMore = false;
 
@@ -146,8 +152,8 @@ void Uploader::Run() {
         lock.lock();
         if (!batch) {
             milliseconds wait = state.backoff.Next();
-            engine::Log::Error("analytics: cannot read the queue ({}); trying again in {:.2f} s", queue.LastError(),
-                               Seconds(wait));
+            engine::Log::Error("analytics: cannot read the queue ({}); trying again in {:.2f} s",
+                               queue.LastError(), Seconds(wait));
             retryAt = Clock::now() + wait;
             continue;
         }
@@ -158,7 +164,8 @@ void Uploader::Run() {
             continue;
         }
         // A short batch waits a moment for company, so a burst of events costs one request.
-        if (!waitedForMore && batch->size() < limit && m_config.policy.batchDelay.count() > 0 && !m_flushing) {
+        if (!waitedForMore && batch->size() < limit && m_config.policy.batchDelay.count() > 0 &&
+            !m_flushing) {
             waitedForMore = true;
             m_wake.wait_for(lock, m_config.policy.batchDelay, [&] { return m_stop || m_flushing; });
             continue;
@@ -173,7 +180,8 @@ void Uploader::Run() {
     m_settled.notify_all();
 }
 
-milliseconds Uploader::Send(EventQueue& queue, HttpPoster& poster, BatchState& state, std::vector<StoredEvent> batch) {
+milliseconds Uploader::Send(EventQueue& queue, HttpPoster& poster, BatchState& state,
+                            std::vector<StoredEvent> batch) {
     const UploadPolicy& policy = m_config.policy;
 
     // The body: stored properties are parsed back so that a damaged row is caught here, set aside,
@@ -184,7 +192,8 @@ milliseconds Uploader::Send(EventQueue& queue, HttpPoster& poster, BatchState& s
     std::vector<StoredEvent> sent;
     std::vector<std::int64_t> damaged;
     for (StoredEvent& stored : batch) {
-        nlohmann::ordered_json properties = nlohmann::ordered_json::parse(stored.event.propertiesJson, nullptr, false);
+        nlohmann::ordered_json properties =
+            nlohmann::ordered_json::parse(stored.event.propertiesJson, nullptr, false);
         if (properties.is_discarded() || !properties.is_object()) {
             damaged.push_back(stored.rowId);
             continue;
@@ -220,7 +229,8 @@ milliseconds Uploader::Send(EventQueue& queue, HttpPoster& poster, BatchState& s
     };
     auto storedAnswer = [&] { return Redact(result.body.substr(0, kMaxStoredAnswer)); };
     auto setAside = [&](const std::vector<std::int64_t>& ids) {
-        if (queue.SetAside(ids, int(result.status), storedAnswer(), policy.rejectedLimit)) return milliseconds(0);
+        if (queue.SetAside(ids, int(result.status), storedAnswer(), policy.rejectedLimit))
+            return milliseconds(0);
         engine::Log::Error("analytics: cannot set refused events aside ({})", queue.LastError());
         return state.backoff.Next();
     };
@@ -228,7 +238,8 @@ milliseconds Uploader::Send(EventQueue& queue, HttpPoster& poster, BatchState& s
     switch (answer.kind) {
         case ServerAnswer::Kind::Delivered: {
             if (state.backoff.Failures() > 0)
-                engine::Log::Info("analytics: upload works again after {} failed attempts", state.backoff.Failures());
+                engine::Log::Info("analytics: upload works again after {} failed attempts",
+                                  state.backoff.Failures());
             state.backoff.Reset();
             if (!queue.Remove(rowIds(sent))) {
                 // The service has them; sending them again is harmless (it drops repeated insert ids).
@@ -241,8 +252,9 @@ milliseconds Uploader::Send(EventQueue& queue, HttpPoster& poster, BatchState& s
         case ServerAnswer::Kind::TooLarge: {
             state.backoff.Reset();
             if (sent.size() == 1) {
-                engine::Log::Warning("analytics: the service refuses event '{}' as too large; it is kept aside",
-                                     sent.front().event.eventType);
+                engine::Log::Warning(
+                    "analytics: the service refuses event '{}' as too large; it is kept aside",
+                    sent.front().event.eventType);
                 return setAside(rowIds(sent));
             }
             state.batchLimit = std::max<std::size_t>(1, sent.size() / 2);
@@ -263,17 +275,19 @@ milliseconds Uploader::Send(EventQueue& queue, HttpPoster& poster, BatchState& s
             std::sort(named.begin(), named.end());
             named.erase(std::unique(named.begin(), named.end()), named.end());
             if (!named.empty()) {
-                engine::Log::Warning("analytics: the service refused {} of {} events; they are kept aside, the rest "
-                                     "are sent again",
-                                     named.size(), sent.size());
+                engine::Log::Warning(
+                    "analytics: the service refused {} of {} events; they are kept aside, the rest "
+                    "are sent again",
+                    named.size(), sent.size());
                 return setAside(named);
             }
             if (sent.size() > 1) {
                 // The answer names no event: halve until the culprit is alone.
                 state.probeLimit = std::max<std::size_t>(1, sent.size() / 2);
                 if (Logging())
-                    engine::Log::Debug("analytics: a batch of {} was refused without naming events; trying {}",
-                                       sent.size(), state.probeLimit);
+                    engine::Log::Debug(
+                        "analytics: a batch of {} was refused without naming events; trying {}", sent.size(),
+                        state.probeLimit);
                 return milliseconds(0);
             }
             engine::Log::Warning("analytics: the service refused event '{}'; it is kept aside",
@@ -283,9 +297,10 @@ milliseconds Uploader::Send(EventQueue& queue, HttpPoster& poster, BatchState& s
         }
         case ServerAnswer::Kind::KeyRefused: {
             m_keyRefused = true;
-            engine::Log::Error("analytics: the service refused the API key ({}); upload stops until the next run and "
-                               "every event stays queued",
-                               Describe(result));
+            engine::Log::Error(
+                "analytics: the service refused the API key ({}); upload stops until the next run and "
+                "every event stays queued",
+                Describe(result));
             return milliseconds(0);
         }
         case ServerAnswer::Kind::RetryLater:
@@ -298,8 +313,8 @@ milliseconds Uploader::Send(EventQueue& queue, HttpPoster& poster, BatchState& s
         engine::Log::Warning("analytics: upload failed ({}); trying again in {:.2f} s, events stay queued",
                              Redact(Describe(result)), Seconds(wait));
     else if (Logging())
-        engine::Log::Debug("analytics: upload failed again ({}); attempt {} in {:.2f} s", Redact(Describe(result)),
-                           state.backoff.Failures() + 1, Seconds(wait));
+        engine::Log::Debug("analytics: upload failed again ({}); attempt {} in {:.2f} s",
+                           Redact(Describe(result)), state.backoff.Failures() + 1, Seconds(wait));
     return wait;
 }
 

@@ -59,8 +59,9 @@ public:
                         {"sdk_key", "banner_id", "interstitial_id", "rewarded_id", "banner_id_ios",
                          "interstitial_id_ios", "rewarded_id_ios", "local"});
         if (localTable)
-            WarnUnknown(*localTable, "ads.local",
-                        {"fill_rate", "load_latency_s", "interstitial_countdown_s", "rewarded_countdown_s", "fail"});
+            WarnUnknown(
+                *localTable, "ads.local",
+                {"fill_rate", "load_latency_s", "interstitial_countdown_s", "rewarded_countdown_s", "fail"});
 
         // [analytics]
         SourcedValue apiKey = Text(analyticsTable, "analytics", "api_key");
@@ -80,7 +81,8 @@ public:
                             AccountSettingsLoader::kSdkKeyVariable);
         Check unitId = AccountSettingsRules::CheckAdUnitId;
         a.bannerId = Required(Text(adsTable, "ads", "banner_id"), "banner unit id", unitId, ads);
-        a.interstitialId = Required(Text(adsTable, "ads", "interstitial_id"), "interstitial unit id", unitId, ads);
+        a.interstitialId =
+            Required(Text(adsTable, "ads", "interstitial_id"), "interstitial unit id", unitId, ads);
         a.rewardedId = Required(Text(adsTable, "ads", "rewarded_id"), "rewarded unit id", unitId, ads);
         a.bannerIdIos = Optional(Text(adsTable, "ads", "banner_id_ios"), unitId, ads);
         a.interstitialIdIos = Optional(Text(adsTable, "ads", "interstitial_id_ios"), unitId, ads);
@@ -89,8 +91,9 @@ public:
         // [ads.local]
         LocalAdSettings& local = a.local;
         const auto anyNonNegative = [](double v) { return v >= 0.0; };
-        Number(localTable, "fill_rate", local.fillRate, [](double v) { return v >= 0.0 && v <= 1.0; },
-               "must be a number from 0 to 1", ads);
+        Number(
+            localTable, "fill_rate", local.fillRate, [](double v) { return v >= 0.0 && v <= 1.0; },
+            "must be a number from 0 to 1", ads);
         Number(localTable, "load_latency_s", local.loadLatencySeconds, anyNonNegative,
                "must be a number of seconds, 0 or more", ads);
         Number(localTable, "interstitial_countdown_s", local.interstitialCountdownSeconds, anyNonNegative,
@@ -214,10 +217,15 @@ private:
         if (!node) return;
         const auto* text = node->as_string();
         std::string value = text ? text->get() : std::string();
-        if (value == "none") target = LocalAdFailure::None;
-        else if (value == "load") target = LocalAdFailure::Load;
-        else if (value == "display") target = LocalAdFailure::Display;
-        else Bad(service, Place("ads.local", "fail"), "must be \"none\", \"load\" or \"display\"; the default is used");
+        if (value == "none")
+            target = LocalAdFailure::None;
+        else if (value == "load")
+            target = LocalAdFailure::Load;
+        else if (value == "display")
+            target = LocalAdFailure::Display;
+        else
+            Bad(service, Place("ads.local", "fail"),
+                "must be \"none\", \"load\" or \"display\"; the default is used");
     }
 
     static void Finish(const ServiceState& service, bool& online, std::string& reason) {
@@ -255,8 +263,8 @@ AccountSettings AccountSettingsLoader::Parse(std::string_view text, const std::s
         root = toml::parse(text, sourceName);
     } catch (const toml::parse_error& e) {
         const toml::source_position& at = e.source().begin;
-        engine::Log::Error("{}:{}:{}: {}; analytics and ads are offline, defaults are used", sourceName, at.line,
-                           at.column, e.description());
+        engine::Log::Error("{}:{}:{}: {}; analytics and ads are offline, defaults are used", sourceName,
+                           at.line, at.column, e.description());
         return AllOffline(sourceName + " is malformed (line " + std::to_string(at.line) + ")");
     }
     return Reader(sourceName, environment).Read(&root);
@@ -267,7 +275,8 @@ AccountSettings AccountSettingsLoader::FromEnvironment(const Environment& enviro
 }
 
 AccountSettings AccountSettingsLoader::Load(const std::optional<std::filesystem::path>& configFile,
-                                            const std::filesystem::path& dataDir, const Environment& environment) {
+                                            const std::filesystem::path& dataDir,
+                                            const Environment& environment) {
     std::filesystem::path path;
     if (configFile) {
         path = *configFile;
@@ -275,15 +284,17 @@ AccountSettings AccountSettingsLoader::Load(const std::optional<std::filesystem:
         std::error_code ec;
         path = dataDir / kDefaultFileName;
         if (!std::filesystem::is_regular_file(path, ec)) {
-            engine::Log::Info("config: no {} in the data directory; account settings come from the environment",
-                              kDefaultFileName);
+            engine::Log::Info(
+                "config: no {} in the data directory; account settings come from the environment",
+                kDefaultFileName);
             return FromEnvironment(environment);
         }
     }
     std::ifstream in(path, std::ios::binary);
     std::error_code ec;
     if (!in || std::filesystem::is_directory(path, ec)) {
-        engine::Log::Error("{}: cannot read the configuration file; analytics and ads are offline", path.string());
+        engine::Log::Error("{}: cannot read the configuration file; analytics and ads are offline",
+                           path.string());
         return AllOffline(path.string() + " cannot be read");
     }
     std::ostringstream text;

@@ -10,8 +10,12 @@ constexpr std::size_t kAnalyticsKeyLength = 32;
 constexpr std::size_t kSdkKeyLength = 86;
 constexpr std::size_t kAdUnitIdLength = 16;
 
-bool IsLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
-bool IsAsciiAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsLowerHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+bool IsAsciiAlnum(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 std::optional<std::string> CheckLowerHex(std::string_view value, std::size_t length) {
     std::string expected = std::to_string(length) + " lowercase hexadecimal characters";
@@ -30,10 +34,12 @@ bool IsLoopbackHost(std::string_view host) {
     std::size_t start = 0;
     while (start <= host.size()) {
         std::size_t dot = host.find('.', start);
-        std::string_view part = host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        std::string_view part =
+            host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         unsigned value = 0;
         auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
-        if (part.empty() || ec != std::errc() || end != part.data() + part.size() || value > 255) return false;
+        if (part.empty() || ec != std::errc() || end != part.data() + part.size() || value > 255)
+            return false;
         ++parts;
         if (dot == std::string_view::npos) break;
         start = dot + 1;
@@ -100,12 +106,14 @@ std::optional<std::string> AccountSettingsRules::CheckEndpointUrl(std::string_vi
         std::string_view port = authority.substr(colon + 1);
         unsigned value = 0;
         auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
-        if (port.empty() || ec != std::errc() || end != port.data() + port.size() || value == 0 || value > 65535)
+        if (port.empty() || ec != std::errc() || end != port.data() + port.size() || value == 0 ||
+            value > 65535)
             return std::string("has a bad port number");
     }
     if (!IsHostName(host) && !IsBracketedIpv6(host)) return std::string("has no valid host name");
     if (!https && !IsLoopbackHost(host))
-        return std::string("must use https:// unless the host is loopback (the API key would travel in clear)");
+        return std::string(
+            "must use https:// unless the host is loopback (the API key would travel in clear)");
     return std::nullopt;
 }
 

@@ -20,16 +20,21 @@ CollectorServer::Reply Answer(int status, Json body) {
     return {status, body.dump(-1, ' ', false, Json::error_handler_t::replace)};
 }
 
-CollectorServer::Reply Error(int status, const char* error) { return Answer(status, {{"code", status}, {"error", error}}); }
+CollectorServer::Reply Error(int status, const char* error) {
+    return Answer(status, {{"code", status}, {"error", error}});
+}
 
 // Why one event cannot be stored, or nothing when it can.
 const char* Problem(const Json& event) {
     if (!event.is_object()) return "not an object";
     auto type = event.find("event_type");
     if (type == event.end()) return "missing event_type";
-    if (!type->is_string() || type->get_ref<const std::string&>().empty()) return "event_type is not a non-empty string";
-    if (auto id = event.find("insert_id"); id != event.end() && !id->is_string()) return "insert_id is not a string";
-    if (auto t = event.find("time"); t != event.end() && !t->is_number_integer()) return "time is not an integer";
+    if (!type->is_string() || type->get_ref<const std::string&>().empty())
+        return "event_type is not a non-empty string";
+    if (auto id = event.find("insert_id"); id != event.end() && !id->is_string())
+        return "insert_id is not a string";
+    if (auto t = event.find("time"); t != event.end() && !t->is_number_integer())
+        return "time is not an integer";
     if (auto s = event.find("session_id"); s != event.end() && !s->is_number_integer())
         return "session_id is not an integer";
     if (auto p = event.find("event_properties"); p != event.end() && !p->is_object())
@@ -41,9 +46,13 @@ const char* Problem(const Json& event) {
 
 CollectorServer::CollectorServer(Options options) : m_options(std::move(options)) {}
 
-CollectorServer::~CollectorServer() { Stop(); }
+CollectorServer::~CollectorServer() {
+    Stop();
+}
 
-std::string CollectorServer::Url() const { return "http://" + std::string(kHost) + ":" + std::to_string(m_port) + "/"; }
+std::string CollectorServer::Url() const {
+    return "http://" + std::string(kHost) + ":" + std::to_string(m_port) + "/";
+}
 
 void CollectorServer::LoadSeenInsertIds() {
     std::ifstream in(m_options.outPath);
@@ -57,8 +66,8 @@ void CollectorServer::LoadSeenInsertIds() {
         auto id = event.is_object() ? event.find("insert_id") : event.end();
         if (event.is_discarded() || !event.is_object()) {
             if (bad++ == 0)
-                engine::Log::Warning("collector: {}:{}: not a JSON event; such lines are skipped", m_options.outPath.string(),
-                                     lineNumber);
+                engine::Log::Warning("collector: {}:{}: not a JSON event; such lines are skipped",
+                                     m_options.outPath.string(), lineNumber);
             continue;
         }
         if (id != event.end() && id->is_string()) m_seen.insert(id->get<std::string>());
@@ -147,7 +156,8 @@ CollectorServer::Reply CollectorServer::Handle(const std::string& body) {
     if (!m_out.is_open()) return Error(500, "storage_failed");
     if (m_options.failEvery > 0 && m_stats.requests % m_options.failEvery == 0) {
         ++m_stats.failedOnPurpose;
-        return Error(m_options.failCode, m_options.failCode == 413 ? "payload_too_large" : "injected_failure");
+        return Error(m_options.failCode,
+                     m_options.failCode == 413 ? "payload_too_large" : "injected_failure");
     }
 
     Json request = Json::parse(body, nullptr, false);
@@ -161,7 +171,8 @@ CollectorServer::Reply CollectorServer::Handle(const std::string& body) {
         return Error(401, "invalid_api_key");
     }
     auto events = request.find("events");
-    if (events == request.end() || !events->is_array() || events->empty()) return Error(400, "missing_events");
+    if (events == request.end() || !events->is_array() || events->empty())
+        return Error(400, "missing_events");
 
     Json rejectedIds = Json::array();
     Json rejectedIndexes = Json::array();
@@ -172,7 +183,8 @@ CollectorServer::Reply CollectorServer::Handle(const std::string& body) {
             rejectedIndexes.push_back(i);
             reasons.push_back({{"index", i}, {"reason", problem}});
             if (event.is_object())
-                if (auto id = event.find("insert_id"); id != event.end() && id->is_string()) rejectedIds.push_back(*id);
+                if (auto id = event.find("insert_id"); id != event.end() && id->is_string())
+                    rejectedIds.push_back(*id);
         }
     }
     if (!rejectedIndexes.empty()) {

@@ -36,21 +36,21 @@ namespace tools::collector {
 class CollectorServer {
 public:
     struct Options {
-        int port = 0;                        ///< 0 picks a free port (see Port())
-        std::filesystem::path outPath;       ///< JSON lines, one accepted event a line, appended
-        std::string apiKey;                  ///< empty: any non-empty key is accepted
-        int failEvery = 0;                   ///< answer failCode on every Nth request; 0 never
-        int failCode = 500;                  ///< 500 or 413
+        int port = 0;                          ///< 0 picks a free port (see Port())
+        std::filesystem::path outPath;         ///< JSON lines, one accepted event a line, appended
+        std::string apiKey;                    ///< empty: any non-empty key is accepted
+        int failEvery = 0;                     ///< answer failCode on every Nth request; 0 never
+        int failCode = 500;                    ///< 500 or 413
         std::size_t maxBodyBytes = 20u << 20;  ///< larger bodies get 413
     };
 
     struct Stats {
         std::int64_t requests = 0;
-        std::int64_t eventsStored = 0;      ///< lines appended to the file
-        std::int64_t duplicates = 0;        ///< accepted events whose insert_id was already stored
-        std::int64_t refusedEvents = 0;     ///< events named in 400 answers
-        std::int64_t failedOnPurpose = 0;   ///< requests answered with the fail code
-        std::int64_t keyRefusals = 0;       ///< 401 answers
+        std::int64_t eventsStored = 0;     ///< lines appended to the file
+        std::int64_t duplicates = 0;       ///< accepted events whose insert_id was already stored
+        std::int64_t refusedEvents = 0;    ///< events named in 400 answers
+        std::int64_t failedOnPurpose = 0;  ///< requests answered with the fail code
+        std::int64_t keyRefusals = 0;      ///< 401 answers
     };
 
     /// An HTTP answer: status and JSON body.

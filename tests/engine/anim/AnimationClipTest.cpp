@@ -29,11 +29,16 @@ TEST(AnimationClipTest, LoopingClipsWrapAndBlendBackToTheFirstKeyWhileClampedOne
         float time, loopAngle, onceAngle;
     };
     const Case cases[] = {
-        {0.0f, 0.0f, 0.0f},     {0.25f, 45.0f, 45.0f},  {0.5f, 90.0f, 90.0f},
-        {0.625f, 65.0f, 65.0f}, {0.875f, 20.0f, 40.0f},  // loop: halfway from the last key (40) back to the
-                                                         // first (0)
-        {1.0f, 0.0f, 40.0f},                             // loop: wrapped to 0; clamped: holds the last key
-        {1.25f, 45.0f, 40.0f},  {3.5f, 90.0f, 40.0f},   {-1.0f, 0.0f, 0.0f},
+        {0.0f, 0.0f, 0.0f},
+        {0.25f, 45.0f, 45.0f},
+        {0.5f, 90.0f, 90.0f},
+        {0.625f, 65.0f, 65.0f},
+        {0.875f, 20.0f, 40.0f},  // loop: halfway from the last key (40) back to the
+                                 // first (0)
+        {1.0f, 0.0f, 40.0f},     // loop: wrapped to 0; clamped: holds the last key
+        {1.25f, 45.0f, 40.0f},
+        {3.5f, 90.0f, 40.0f},
+        {-1.0f, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(AngleAt(loop, c.time), c.loopAngle, 0.05f) << "loop at " << c.time;

@@ -93,7 +93,8 @@ TEST_F(AudioClipWavTest, OtherRatesAndEncodingsAreConvertedToTheMixerRate) {
     const Case cases[] = {
         {"u8-mono-22050.wav", WavBytes(1, 1, 22050, 8, std::string(2205, static_cast<char>(192))), 1, 0.5f},
         {"f32-mono-44100.wav", WavBytes(3, 1, 44100, 32, Raw(std::vector<float>(4410, -0.25f))), 1, -0.25f},
-        {"s16-quad-48000.wav", WavBytes(1, 4, 48000, 16, Raw(std::vector<std::int16_t>(4800 * 4, 8192))), 2, 0.25f},
+        {"s16-quad-48000.wav", WavBytes(1, 4, 48000, 16, Raw(std::vector<std::int16_t>(4800 * 4, 8192))), 2,
+         0.25f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -177,7 +177,8 @@ TEST(AudioMixerTest, CommandsFromTheMainThreadArriveWhileAnotherThreadMixes) {
         if (i % 64 == 0) mixer.Sync();
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while ((mixer.PlayedCount() < kPlays || mixer.PlayingCount() > 0) && std::chrono::steady_clock::now() < deadline) {
+    while ((mixer.PlayedCount() < kPlays || mixer.PlayingCount() > 0) &&
+           std::chrono::steady_clock::now() < deadline) {
         std::this_thread::yield();
     }
     running.store(false);
@@ -226,8 +227,10 @@ TEST(AudioMixerTest, OpenDeviceReportsNoDeviceOnceAndKeepsPumping) {
         EXPECT_EQ(mixer.PlayedCount(), 1u);
         EXPECT_EQ(mixer.PlayingCount(), 0u);
     }
-    if (old) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else unsetenv("SDL_AUDIODRIVER");
+    if (old)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
 }
 
 TEST(AudioMixerTest, OnSdlsDummyDriverTheCallbackMixes) {
@@ -256,8 +259,10 @@ TEST(AudioMixerTest, OnSdlsDummyDriverTheCallbackMixes) {
         mixer.Pump(0.01);
         EXPECT_EQ(mixer.PlayedCount(), 2u);
     }
-    if (old) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else unsetenv("SDL_AUDIODRIVER");
+    if (old)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
 }
 
 }  // namespace

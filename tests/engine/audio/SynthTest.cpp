@@ -43,8 +43,8 @@ TEST(SynthTest, NamedRecipesHaveTheirLengthAndAreAudible) {
         float maxSeconds;
     };
     const Case cases[] = {
-        {Synth::Shot(), 0.15f, 0.5f},  {Synth::Explosion(), 0.8f, 2.0f}, {Synth::Win(), 0.6f, 1.5f},
-        {Synth::Lose(), 0.6f, 1.5f},   {Synth::Click(), 0.02f, 0.1f},
+        {Synth::Shot(), 0.15f, 0.5f}, {Synth::Explosion(), 0.8f, 2.0f}, {Synth::Win(), 0.6f, 1.5f},
+        {Synth::Lose(), 0.6f, 1.5f},  {Synth::Click(), 0.02f, 0.1f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.recipe.name);
@@ -81,11 +81,19 @@ TEST(SynthTest, EnvelopeRisesDecaysHoldsAndReleases) {
         float level;
     };
     const Case cases[] = {
-        {-0.1f, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f},   {0.05f, 1.0f, 0.5f}, {0.1f, 1.0f, 1.0f},
-        {0.2f, 1.0f, 0.75f}, {0.3f, 1.0f, 0.5f},   {0.9f, 1.0f, 0.5f},  {1.2f, 1.0f, 0.25f},
-        {1.4f, 1.0f, 0.0f},  {5.0f, 1.0f, 0.0f},
+        {-0.1f, 1.0f, 0.0f},
+        {0.0f, 1.0f, 0.0f},
+        {0.05f, 1.0f, 0.5f},
+        {0.1f, 1.0f, 1.0f},
+        {0.2f, 1.0f, 0.75f},
+        {0.3f, 1.0f, 0.5f},
+        {0.9f, 1.0f, 0.5f},
+        {1.2f, 1.0f, 0.25f},
+        {1.4f, 1.0f, 0.0f},
+        {5.0f, 1.0f, 0.0f},
         // Let go during the attack: the release starts from the level reached, not from sustain.
-        {0.05f, 0.05f, 0.5f}, {0.25f, 0.05f, 0.25f},
+        {0.05f, 0.05f, 0.5f},
+        {0.25f, 0.05f, 0.25f},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(env.Level(c.t, c.gate), c.level, 1e-5) << "t=" << c.t << " gate=" << c.gate;
@@ -128,7 +136,8 @@ TEST(SynthTest, TonesPlayAtTheirPitchAndSlide) {
         const std::size_t tenth = c.Frames() / 10;
         // First and last tenth of a second: near the start and end pitch.
         EXPECT_NEAR(Cycles(c.Samples(), 0, tenth), slide == PitchSlide::Linear ? 191 : 181, 6);
-        EXPECT_NEAR(Cycles(c.Samples(), c.Frames() - tenth, c.Frames()), slide == PitchSlide::Linear ? 34 : 27, 3);
+        EXPECT_NEAR(Cycles(c.Samples(), c.Frames() - tenth, c.Frames()),
+                    slide == PitchSlide::Linear ? 34 : 27, 3);
     }
 }
 

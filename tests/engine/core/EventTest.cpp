@@ -58,7 +58,7 @@ TEST(Events, RaiseCallsASnapshotInOrder) {
     Action second = [&] { order.push_back(2); };
     Action first = [&] {
         order.push_back(1);
-        ev.Remove(second);                           // still called in this raise
+        ev.Remove(second);                            // still called in this raise
         ev.Add(Action([&] { order.push_back(3); }));  // only from the next raise
     };
     ev.Add(first);

@@ -95,5 +95,6 @@ TEST(Transforms, ParentingKeepsWorldPoseWhenAsked) {
     LogCapture log;
     p.transform().SetParent(&p.transform());
     EXPECT_TRUE(log.Contains("cannot become a child"));
-    EXPECT_TRUE(p.transform().InverseTransformPoint(p.transform().TransformPoint({1, 2, 3})) == Vector3(1, 2, 3));
+    EXPECT_TRUE(p.transform().InverseTransformPoint(p.transform().TransformPoint({1, 2, 3})) ==
+                Vector3(1, 2, 3));
 }

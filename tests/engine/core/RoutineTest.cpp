@@ -143,7 +143,7 @@ TEST(Routines, StopByHandleAndDisableKeepsRunning) {
     RoutineHandle a = r.StartCoroutine(r.Seconds(0.1f));
     RoutineHandle b = r.StartCoroutine(r.Realtime(0.1f));
     a.Stop();
-    a.Stop();  // twice is harmless
+    a.Stop();             // twice is harmless
     r.SetEnabled(false);  // disabling the component does not end routines
     RunFrames(e, 10);
     EXPECT_EQ(r.steps, (std::vector<std::string>{"begin", "realtime"}));
@@ -191,7 +191,9 @@ TEST(Routines, WaitUntilAndExceptionsInRoutines) {
 TEST(Routines, InvokeCallsAMethodByNameAfterADelay) {
     struct Door : Component {
         int opened = 0;
-        void Awake() override { RegisterMethod("Open", [this] { ++opened; }); }
+        void Awake() override {
+            RegisterMethod("Open", [this] { ++opened; });
+        }
     };
     Engine e;
     auto& o = GameObject::Create("door");

@@ -81,7 +81,8 @@ TEST(Scenes, UnknownSceneIsLoggedAndLoadsAreTraced) {
     Engine e;
     std::vector<std::string> lines;
     int id = Trace::AddListener([&](const nlohmann::ordered_json& j) {
-        if (j["type"] == "scene") lines.push_back(j["event"].get<std::string>() + " " + j["name"].get<std::string>());
+        if (j["type"] == "scene")
+            lines.push_back(j["event"].get<std::string>() + " " + j["name"].get<std::string>());
     });
     LogCapture log;
     EXPECT_FALSE(e.LoadSceneNow("missing"));
@@ -93,4 +94,3 @@ TEST(Scenes, UnknownSceneIsLoggedAndLoadsAreTraced) {
     Trace::RemoveListener(id);
     EXPECT_EQ(lines, (std::vector<std::string>{"loaded a", "reloaded a"}));
 }
-

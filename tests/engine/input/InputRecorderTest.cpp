@@ -90,7 +90,8 @@ TEST_F(InputRecorderTest, AnOddTimeReplaysOnTheFrameItWasRecordedOn) {
         replay.Feed(previousFrame + (t - previousFrame) / 2);  // a frame before: not yet
         EXPECT_EQ(replay.FedCount(), i) << "event " << i << " came early";
         replay.Feed(t);
-        EXPECT_EQ(replay.FedCount(), i + 1) << "event " << i << " came late: " << replay.Events()[i].ToScriptLine();
+        EXPECT_EQ(replay.FedCount(), i + 1)
+            << "event " << i << " came late: " << replay.Events()[i].ToScriptLine();
         previousFrame = t;
     }
 }

@@ -24,11 +24,11 @@ TEST(KeyCodeTest, EveryNameParsesBackAndAliasesWork) {
         EXPECT_EQ(ParseKeyCode(KeyCodeName(key)), key) << KeyCodeName(key);
     }
     const std::vector<std::pair<const char*, std::optional<KeyCode>>> cases = {
-        {"a", KeyCode::A},           {"F3", KeyCode::F3},          {"f12", KeyCode::F12},
-        {"1", KeyCode::Alpha1},      {"0", KeyCode::Alpha0},       {"ESCAPE", KeyCode::Escape},
-        {"Esc", KeyCode::Escape},    {"Enter", KeyCode::Return},   {"space", KeyCode::Space},
-        {"Up", KeyCode::UpArrow},    {"left", KeyCode::LeftArrow}, {"F13", std::nullopt},
-        {"", std::nullopt},          {"10", std::nullopt},         {"AA", std::nullopt},
+        {"a", KeyCode::A},        {"F3", KeyCode::F3},          {"f12", KeyCode::F12},
+        {"1", KeyCode::Alpha1},   {"0", KeyCode::Alpha0},       {"ESCAPE", KeyCode::Escape},
+        {"Esc", KeyCode::Escape}, {"Enter", KeyCode::Return},   {"space", KeyCode::Space},
+        {"Up", KeyCode::UpArrow}, {"left", KeyCode::LeftArrow}, {"F13", std::nullopt},
+        {"", std::nullopt},       {"10", std::nullopt},         {"AA", std::nullopt},
     };
     for (const auto& [name, expected] : cases) EXPECT_EQ(ParseKeyCode(name), expected) << "'" << name << "'";
     EXPECT_STREQ(KeyCodeName(KeyCode::Alpha7), "Alpha7");
@@ -38,7 +38,9 @@ TEST(KeyCodeTest, EveryNameParsesBackAndAliasesWork) {
 InputEvent Pointer(InputEventType type, double t, float x, float y) {
     return {.time = t, .type = type, .x = x, .y = y, .hasPosition = true};
 }
-InputEvent Key(InputEventType type, double t, KeyCode k) { return {.time = t, .type = type, .key = k}; }
+InputEvent Key(InputEventType type, double t, KeyCode k) {
+    return {.time = t, .type = type, .key = k};
+}
 
 TEST(ScriptedInputParseTest, GoodLines) {
     using T = InputEventType;
@@ -63,7 +65,8 @@ TEST(ScriptedInputParseTest, GoodLines) {
         InputEvent event;
         bool hasEvent = true;
         std::string problem;
-        ASSERT_TRUE(ScriptedInput::ParseLine(line, event, hasEvent, problem)) << "'" << line << "': " << problem;
+        ASSERT_TRUE(ScriptedInput::ParseLine(line, event, hasEvent, problem))
+            << "'" << line << "': " << problem;
         ASSERT_EQ(hasEvent, expected.has_value()) << "'" << line << "'";
         if (expected) {
             EXPECT_EQ(event, *expected) << "'" << line << "' gave '" << event.ToScriptLine() << "'";
@@ -97,7 +100,8 @@ TEST(ScriptedInputParseTest, BadLinesSayWhatIsWrong) {
         InputEvent event;
         bool hasEvent = true;
         std::string problem;
-        EXPECT_FALSE(ScriptedInput::ParseLine(line, event, hasEvent, problem)) << "'" << line << "' was accepted";
+        EXPECT_FALSE(ScriptedInput::ParseLine(line, event, hasEvent, problem))
+            << "'" << line << "' was accepted";
         EXPECT_NE(problem.find(expected), std::string::npos) << "'" << line << "': " << problem;
     }
 }
@@ -108,7 +112,8 @@ TEST(ScriptedInputLoadTest, AMalformedLineIsNamedByFileAndLineAndNothingIsKept) 
     ASSERT_EQ(script.Events().size(), 2u);
 
     LogCapture log;
-    const ScriptedInput::LoadResult bad = script.LoadText("# header\n1 down 1 1\n\n2 jump\n3 up\n", "level.script");
+    const ScriptedInput::LoadResult bad =
+        script.LoadText("# header\n1 down 1 1\n\n2 jump\n3 up\n", "level.script");
     EXPECT_FALSE(bad);
     EXPECT_EQ(bad.file, "level.script");
     EXPECT_EQ(bad.line, 4);

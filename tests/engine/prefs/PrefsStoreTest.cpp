@@ -65,7 +65,8 @@ protected:
     std::vector<fs::path> AsideFiles() const {
         std::vector<fs::path> out;
         for (const auto& entry : fs::directory_iterator(m_dir)) {
-            if (entry.path().filename().string().find(".corrupt-") != std::string::npos) out.push_back(entry.path());
+            if (entry.path().filename().string().find(".corrupt-") != std::string::npos)
+                out.push_back(entry.path());
         }
         return out;
     }
@@ -213,7 +214,9 @@ struct BadFileCase {
     std::function<void(const fs::path& file)> make;
 };
 
-void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PrefsStoreBadFileTest : public PrefsStoreTest, public ::testing::WithParamInterface<BadFileCase> {};
 
@@ -268,38 +271,46 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"GarbageBytes",
                     [](const fs::path& f) {
                         std::string junk;
-                        for (int i = 0; i < 8192; ++i) junk.push_back(static_cast<char>((i * 131 + 7) & 0xff));
+                        for (int i = 0; i < 8192; ++i)
+                            junk.push_back(static_cast<char>((i * 131 + 7) & 0xff));
                         std::ofstream(f, std::ios::binary) << junk;
                     }},
         BadFileCase{"GarbageWithWal",
                     [](const fs::path& f) {
-                        std::ofstream(f, std::ios::binary) << "this is not a database at all, not even close....";
+                        std::ofstream(f, std::ios::binary)
+                            << "this is not a database at all, not even close....";
                         std::ofstream(f.string() + "-wal", std::ios::binary) << "junk wal";
                     }},
-        BadFileCase{"WalWithoutItsDatabase",
-                    [](const fs::path& f) { std::ofstream(f.string() + "-wal", std::ios::binary) << "frames"; }},
+        BadFileCase{
+            "WalWithoutItsDatabase",
+            [](const fs::path& f) { std::ofstream(f.string() + "-wal", std::ios::binary) << "frames"; }},
         BadFileCase{"EmptyFileWithWal",
                     [](const fs::path& f) {
                         std::ofstream(f, std::ios::binary).flush();
                         std::ofstream(f.string() + "-wal", std::ios::binary) << "frames";
                     }},
-        BadFileCase{"OtherDatabase",
-                    [](const fs::path& f) {
-                        RawSql(f, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1);");
-                    }},
-        BadFileCase{"PrefsTableOfAnotherLayout",
-                    [](const fs::path& f) { RawSql(f, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value TEXT);"); }},
+        BadFileCase{
+            "OtherDatabase",
+            [](const fs::path& f) {
+                RawSql(f,
+                       "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1);");
+            }},
+        BadFileCase{
+            "PrefsTableOfAnotherLayout",
+            [](const fs::path& f) { RawSql(f, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value TEXT);"); }},
         BadFileCase{"DamagedPages",
                     [](const fs::path& f) {
                         {
                             PrefsStore store;
                             ASSERT_TRUE(store.Open(f.parent_path()));
-                            for (int i = 0; i < 400; ++i) store.SetString("key" + std::to_string(i), std::string(200, 'x'));
+                            for (int i = 0; i < 400; ++i)
+                                store.SetString("key" + std::to_string(i), std::string(200, 'x'));
                         }
                         // Keep the header intact, scribble over the b-tree pages behind it.
                         std::string bytes = ReadAll(f);
                         ASSERT_GT(bytes.size(), 3 * 4096u);
-                        for (std::size_t i = 4096; i < bytes.size() - 4096; ++i) bytes[i] = static_cast<char>(i * 7);
+                        for (std::size_t i = 4096; i < bytes.size() - 4096; ++i)
+                            bytes[i] = static_cast<char>(i * 7);
                         WriteAll(f, bytes);
                     }}),
     [](const ::testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.name); });
@@ -340,7 +351,8 @@ TEST_F(PrefsStoreTest, AStoreLockedByAnotherProcessIsLeftAlone) {
     }
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(File().string().c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;", nullptr, nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;", nullptr, nullptr,
+                           nullptr),
               SQLITE_OK);
 
     LogCapture log;

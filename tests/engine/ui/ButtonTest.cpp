@@ -21,7 +21,8 @@ protected:
         UiFactory::CreateEventSystem();
         Canvas& canvas = UiFactory::CreateCanvas("Canvas");
         // 300x150 at 400..700 x 400..550.
-        button = &UiFactory::CreateButton(canvas.transform(), "Next", RectLayout::At({0, 0}, {400, 400}, {300, 150}, {0, 0}),
+        button = &UiFactory::CreateButton(canvas.transform(), "Next",
+                                          RectLayout::At({0, 0}, {400, 400}, {300, 150}, {0, 0}),
                                           Sprite::RoundedRectangle(24), Color::FromHex("#FFC83D"), "Next");
         image = button->GetComponent<Image>();
         counter = &GameObject::Create("Listener").AddComponent<ClickCounter>();

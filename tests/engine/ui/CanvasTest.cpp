@@ -18,11 +18,11 @@ TEST_F(CanvasTest, ScaleFactorMatchesWidthAndHeightHalfEachInLogSpace) {
         float scale;
     };
     const Case cases[] = {
-        {1080, 1920, 1.0f},          // the reference itself
-        {720, 1280, 2.0f / 3.0f},    // the default window: same shape, smaller
-        {1440, 2560, 4.0f / 3.0f},   // same shape, larger
-        {1920, 1080, 1.0f},          // landscape: twice as wide... as tall is short, in log terms
-        {1080, 1080, 0.75f},         // sqrt(1 * 0.5625)
+        {1080, 1920, 1.0f},         // the reference itself
+        {720, 1280, 2.0f / 3.0f},   // the default window: same shape, smaller
+        {1440, 2560, 4.0f / 3.0f},  // same shape, larger
+        {1920, 1080, 1.0f},         // landscape: twice as wide... as tall is short, in log terms
+        {1080, 1080, 0.75f},        // sqrt(1 * 0.5625)
         {540, 1920, std::sqrt(0.5f)},
     };
     Canvas& canvas = UiFactory::CreateCanvas("Canvas");
@@ -115,8 +115,9 @@ TEST_F(CanvasTest, RootCanvasesSortCameraFirstThenBySortOrderThenCreation) {
     Canvas& world = UiFactory::CreateCanvas("World", 100);
     world.SetRenderMode(Canvas::RenderMode::ScreenSpaceCamera);
     world.SetWorldCamera(&camera);
-    Canvas& nested =
-        UiFactory::CreateRect(low.transform(), "Nested", RectLayout::Stretch()).gameObject().AddComponent<Canvas>();
+    Canvas& nested = UiFactory::CreateRect(low.transform(), "Nested", RectLayout::Stretch())
+                         .gameObject()
+                         .AddComponent<Canvas>();
     Canvas& hidden = UiFactory::CreateCanvas("Hidden", 50);
     hidden.SetEnabled(false);
 

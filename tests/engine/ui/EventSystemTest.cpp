@@ -152,7 +152,8 @@ TEST_F(EventSystemTest, ThePressOwnerKeepsThePressAndClicksOnlyWhenReleasedOverI
     Frame();
     Up({460, 440});
     Frame();
-    EXPECT_EQ(Take(), (Log_{"front:down", "front:drag(550,1350)", "front:drag(-540,-1360)", "front:up", "front:click"}));
+    EXPECT_EQ(Take(), (Log_{"front:down", "front:drag(550,1350)", "front:drag(-540,-1360)", "front:up",
+                            "front:click"}));
 
     // Down on one, up on another: the first gets its up, nobody a click.
     Down({550, 550});
@@ -172,10 +173,12 @@ TEST_F(EventSystemTest, AQuickTapInOneFrameIsDownUpAndClick) {
 }
 
 TEST_F(EventSystemTest, DragsGoToTheNearestDragHandlerWhileTheButtonKeepsItsClick) {
-    RectTransform& panelRect = UiFactory::CreateRect(canvas->transform(), "panel", At({400, 1400}, {400, 300}));
+    RectTransform& panelRect =
+        UiFactory::CreateRect(canvas->transform(), "panel", At({400, 1400}, {400, 300}));
     panelRect.gameObject().AddComponent<DragOnly>(log);
-    Button& button = UiFactory::CreateButton(panelRect.transform(), "button", RectLayout::Centered({200, 100}),
-                                             Sprite::RoundedRectangle(20), Color::FromHex("#FFC83D"), "Go");
+    Button& button =
+        UiFactory::CreateButton(panelRect.transform(), "button", RectLayout::Centered({200, 100}),
+                                Sprite::RoundedRectangle(20), Color::FromHex("#FFC83D"), "Go");
     int clicks = 0;
     button.OnClick().AddListener([&] { ++clicks; });
     Frame();
@@ -226,7 +229,8 @@ TEST(EventSystemOrder, IsPointerOverUIIsRightEvenForUpdatesThatRunFirst) {
         TapReader& reader = GameObject::Create("Game").AddComponent<TapReader>();
         UiFactory::CreateEventSystem();
         Canvas& canvas = UiFactory::CreateCanvas("Canvas");
-        UiFactory::CreateImage(canvas.transform(), "Panel", RectLayout::At({0, 0}, {0, 0}, {200, 200}, {0, 0}));
+        UiFactory::CreateImage(canvas.transform(), "Panel",
+                               RectLayout::At({0, 0}, {0, 0}, {200, 200}, {0, 0}));
         for (Vector2 p : {Vector2(100, 100), Vector2(500, 500)}) {
             Input::QueuePointerDown(p.x, 1920 - p.y);
             Input::QueuePointerUp(p.x, 1920 - p.y);

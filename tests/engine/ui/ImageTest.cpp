@@ -40,19 +40,62 @@ const FillCase kFills[] = {
     {"horizontal from the left", kSquare, Method::Horizontal, Origin::Left, true, 0.3f, 0.3f, {-50, 50}},
     {"horizontal from the right", kSquare, Method::Horizontal, Origin::Right, true, 0.3f, 0.3f, {20, 50}},
     {"vertical from the top", kSquare, Method::Vertical, Origin::Top, true, 0.25f, 0.25f, {-50, 50}},
-    {"radial from the top, clockwise, to the corner", kSquare, Method::Radial360, Origin::Top, true, 0.125f, 0.125f, {50, 50}},
-    {"radial from the top, clockwise, a quarter", kSquare, Method::Radial360, Origin::Top, true, 0.25f, 0.25f, {50, 0}},
-    {"radial from the top, counter-clockwise", kSquare, Method::Radial360, Origin::Top, false, 0.25f, 0.25f, {-50, 0}},
-    {"radial from the bottom, clockwise, a half", kSquare, Method::Radial360, Origin::Bottom, true, 0.5f, 0.5f, {0, 50}},
-    {"radial from the right, counter-clockwise", kSquare, Method::Radial360, Origin::Right, false, 0.375f, 0.375f, {-50, 50}},
+    {"radial from the top, clockwise, to the corner",
+     kSquare,
+     Method::Radial360,
+     Origin::Top,
+     true,
+     0.125f,
+     0.125f,
+     {50, 50}},
+    {"radial from the top, clockwise, a quarter",
+     kSquare,
+     Method::Radial360,
+     Origin::Top,
+     true,
+     0.25f,
+     0.25f,
+     {50, 0}},
+    {"radial from the top, counter-clockwise",
+     kSquare,
+     Method::Radial360,
+     Origin::Top,
+     false,
+     0.25f,
+     0.25f,
+     {-50, 0}},
+    {"radial from the bottom, clockwise, a half",
+     kSquare,
+     Method::Radial360,
+     Origin::Bottom,
+     true,
+     0.5f,
+     0.5f,
+     {0, 50}},
+    {"radial from the right, counter-clockwise",
+     kSquare,
+     Method::Radial360,
+     Origin::Right,
+     false,
+     0.375f,
+     0.375f,
+     {-50, 50}},
     {"radial nearly full", kSquare, Method::Radial360, Origin::Top, true, 0.875f, 0.875f, {-50, 50}},
-    {"radial on a wide rect keeps the rect's proportions", kWide, Method::Radial360, Origin::Top, true, 0.25f, 0.25f, {100, 0}},
+    {"radial on a wide rect keeps the rect's proportions",
+     kWide,
+     Method::Radial360,
+     Origin::Top,
+     true,
+     0.25f,
+     0.25f,
+     {100, 0}},
 };
 
 TEST(ImageFill, PolygonsCoverTheFilledFractionAndEndWhereTheFillEnds) {
     for (const FillCase& c : kFills) {
         SCOPED_TRACE(c.name);
-        const auto polygon = Image::FillPolygon(c.rect, Image::Type::Filled, c.method, c.origin, c.amount, c.clockwise);
+        const auto polygon =
+            Image::FillPolygon(c.rect, Image::Type::Filled, c.method, c.origin, c.amount, c.clockwise);
         ASSERT_GE(polygon.size(), 3u);
         EXPECT_NEAR(Area(polygon), c.areaFraction * c.rect.width * c.rect.height, 1e-2f);
         EXPECT_EQ(polygon.back(), c.lastVertex);
@@ -65,22 +108,28 @@ TEST(ImageFill, PolygonsCoverTheFilledFractionAndEndWhereTheFillEnds) {
 TEST(ImageFill, RadialFansTurnTheWayTheyAreAsked) {
     // A clockwise fill from the top reaches the right before the bottom; the bottom-left corner
     // only shows past five eighths.
-    const auto quarter = Image::FillPolygon(kSquare, Image::Type::Filled, Method::Radial360, Origin::Top, 0.3f, true);
+    const auto quarter =
+        Image::FillPolygon(kSquare, Image::Type::Filled, Method::Radial360, Origin::Top, 0.3f, true);
     EXPECT_EQ(quarter[1], Vector2(0, 50));
     EXPECT_EQ(quarter[2], Vector2(50, 50));
     EXPECT_GT(quarter.back().x, 49.0f);
     EXPECT_LT(quarter.back().y, 0.0f);
-    const auto most = Image::FillPolygon(kSquare, Image::Type::Filled, Method::Radial360, Origin::Top, 0.7f, true);
+    const auto most =
+        Image::FillPolygon(kSquare, Image::Type::Filled, Method::Radial360, Origin::Top, 0.7f, true);
     EXPECT_EQ(most.size(), 6u);  // centre, start, three corners, end
     EXPECT_EQ(most[4], Vector2(-50, -50));
 }
 
 TEST(ImageFill, EmptyFullAndSimpleImages) {
-    EXPECT_TRUE(Image::FillPolygon(kSquare, Image::Type::Filled, Method::Radial360, Origin::Top, 0.0f, true).empty());
-    EXPECT_TRUE(Image::FillPolygon(kSquare, Image::Type::Filled, Method::Horizontal, Origin::Left, 0.0f, true).empty());
+    EXPECT_TRUE(
+        Image::FillPolygon(kSquare, Image::Type::Filled, Method::Radial360, Origin::Top, 0.0f, true).empty());
+    EXPECT_TRUE(Image::FillPolygon(kSquare, Image::Type::Filled, Method::Horizontal, Origin::Left, 0.0f, true)
+                    .empty());
     const std::vector<Vector2> whole{{-50, -50}, {50, -50}, {50, 50}, {-50, 50}};
-    EXPECT_EQ(Image::FillPolygon(kSquare, Image::Type::Filled, Method::Radial360, Origin::Top, 1.0f, true), whole);
-    EXPECT_EQ(Image::FillPolygon(kSquare, Image::Type::Simple, Method::Horizontal, Origin::Left, 0.2f, true), whole);
+    EXPECT_EQ(Image::FillPolygon(kSquare, Image::Type::Filled, Method::Radial360, Origin::Top, 1.0f, true),
+              whole);
+    EXPECT_EQ(Image::FillPolygon(kSquare, Image::Type::Simple, Method::Horizontal, Origin::Left, 0.2f, true),
+              whole);
 }
 
 class ImageTest : public UiTest {};

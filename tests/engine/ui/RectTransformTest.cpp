@@ -10,8 +10,8 @@ namespace {
 struct LayoutCase {
     const char* name;
     Vector2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
-    UiRect inStretched;    // world (screen) rect inside the stretched parent
-    UiRect inCentred;      // ... inside the centred parent
+    UiRect inStretched;  // world (screen) rect inside the stretched parent
+    UiRect inCentred;    // ... inside the centred parent
     Vector2 localInStretched;
     Vector2 localInCentred;
 };
@@ -20,18 +20,66 @@ struct LayoutCase {
 // y 200..1720, its pivot at the centre. Centred parent: 400x300 with its pivot at its top left,
 // 50 right of and 60 below the canvas centre -> screen x 590..990, y 600..900.
 const LayoutCase kCases[] = {
-    {"fixed at the centre", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {100, 50},
-     {490, 935, 100, 50}, {740, 725, 100, 50}, {0, 0}, {200, -150}},
-    {"bottom-left corner, pivot bottom left", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50},
-     {110, 220, 100, 50}, {600, 620, 100, 50}, {-430, -740}, {10, -280}},
-    {"top-right corner, pivot top right", {1, 1}, {1, 1}, {1, 1}, {-10, -20}, {100, 50},
-     {870, 1650, 100, 50}, {880, 830, 100, 50}, {430, 740}, {390, -20}},
-    {"stretched with insets", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-40, -60},
-     {120, 230, 840, 1460}, {610, 630, 360, 240}, {0, 0}, {200, -150}},
-    {"top band hanging from the top edge", {0, 1}, {1, 1}, {.5f, 1}, {0, 0}, {0, 120},
-     {100, 1600, 880, 120}, {590, 780, 400, 120}, {0, 760}, {200, 0}},
-    {"middle half columns, pivot on the left edge", {.25f, 0}, {.75f, 1}, {0, .5f}, {5, 0}, {0, 0},
-     {325, 200, 440, 1520}, {695, 600, 200, 300}, {-215, 0}, {105, -150}},
+    {"fixed at the centre",
+     {.5f, .5f},
+     {.5f, .5f},
+     {.5f, .5f},
+     {0, 0},
+     {100, 50},
+     {490, 935, 100, 50},
+     {740, 725, 100, 50},
+     {0, 0},
+     {200, -150}},
+    {"bottom-left corner, pivot bottom left",
+     {0, 0},
+     {0, 0},
+     {0, 0},
+     {10, 20},
+     {100, 50},
+     {110, 220, 100, 50},
+     {600, 620, 100, 50},
+     {-430, -740},
+     {10, -280}},
+    {"top-right corner, pivot top right",
+     {1, 1},
+     {1, 1},
+     {1, 1},
+     {-10, -20},
+     {100, 50},
+     {870, 1650, 100, 50},
+     {880, 830, 100, 50},
+     {430, 740},
+     {390, -20}},
+    {"stretched with insets",
+     {0, 0},
+     {1, 1},
+     {.5f, .5f},
+     {0, 0},
+     {-40, -60},
+     {120, 230, 840, 1460},
+     {610, 630, 360, 240},
+     {0, 0},
+     {200, -150}},
+    {"top band hanging from the top edge",
+     {0, 1},
+     {1, 1},
+     {.5f, 1},
+     {0, 0},
+     {0, 120},
+     {100, 1600, 880, 120},
+     {590, 780, 400, 120},
+     {0, 760},
+     {200, 0}},
+    {"middle half columns, pivot on the left edge",
+     {.25f, 0},
+     {.75f, 1},
+     {0, .5f},
+     {5, 0},
+     {0, 0},
+     {325, 200, 440, 1520},
+     {695, 600, 200, 300},
+     {-215, 0},
+     {105, -150}},
 };
 
 UiRect WorldRect(RectTransform& rect) {
@@ -43,8 +91,10 @@ class RectTransformTest : public UiTest {
 protected:
     RectTransformTest() {
         canvas = &UiFactory::CreateCanvas("Canvas");
-        stretched = &UiFactory::CreateRect(canvas->transform(), "Stretched", RectLayout::Stretch({100, 200}, {100, 200}));
-        centred = &UiFactory::CreateRect(canvas->transform(), "Centred", RectLayout::At({.5f, .5f}, {50, -60}, {400, 300}, {0, 1}));
+        stretched = &UiFactory::CreateRect(canvas->transform(), "Stretched",
+                                           RectLayout::Stretch({100, 200}, {100, 200}));
+        centred = &UiFactory::CreateRect(canvas->transform(), "Centred",
+                                         RectLayout::At({.5f, .5f}, {50, -60}, {400, 300}, {0, 1}));
     }
     static RectTransform& Child(RectTransform& parent, const LayoutCase& c) {
         RectLayout l;
@@ -90,7 +140,7 @@ TEST_F(RectTransformTest, ANewWindowSizeRescalesTheSameLayout) {
 }
 
 TEST_F(RectTransformTest, OffsetsAndSizeEditTheCornersTheyName) {
-    RectTransform& r = Child(*centred, kCases[0]);  // 100x50 at the parent's centre
+    RectTransform& r = Child(*centred, kCases[0]);   // 100x50 at the parent's centre
     r.SetOffsetMin(r.OffsetMin() - Vector2(20, 0));  // grow leftwards only
     EXPECT_EQ(WorldRect(r), UiRect(720, 725, 120, 50));
     r.SetOffsetMax(r.OffsetMax() + Vector2(0, 10));  // grow upwards only

@@ -14,7 +14,8 @@ protected:
     RectTransformUtilityTest() {
         canvas = &UiFactory::CreateCanvas("Canvas");
         // 200x100 with its pivot at its bottom left, at screen (300, 400).
-        box = &UiFactory::CreateRect(canvas->transform(), "Box", RectLayout::At({0, 0}, {300, 400}, {200, 100}, {0, 0}));
+        box = &UiFactory::CreateRect(canvas->transform(), "Box",
+                                     RectLayout::At({0, 0}, {300, 400}, {200, 100}, {0, 0}));
     }
     Canvas* canvas = nullptr;
     RectTransform* box = nullptr;
@@ -27,11 +28,9 @@ TEST_F(RectTransformUtilityTest, OverlayPointsConvertInsideAndOutsideTheRect) {
         bool inside;
     };
     const Case cases[] = {
-        {{350, 450}, {50, 50}, true},
-        {{300, 400}, {0, 0}, true},       // the min corner is in
-        {{500, 450}, {200, 50}, false},   // the max edge is out (half-open)
-        {{299, 450}, {-1, 50}, false},
-        {{10, 10}, {-290, -390}, false},  // far outside still converts
+        {{350, 450}, {50, 50}, true},   {{300, 400}, {0, 0}, true},       // the min corner is in
+        {{500, 450}, {200, 50}, false},                                   // the max edge is out (half-open)
+        {{299, 450}, {-1, 50}, false},  {{10, 10}, {-290, -390}, false},  // far outside still converts
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.screen.x << "," << c.screen.y);
@@ -65,7 +64,8 @@ TEST_F(RectTransformUtilityTest, PointsThatCannotConvertReturnFalseAndLeaveTheOu
     box->transform().SetLocalScale({0, 0, 1});  // a popup about to scale in covers nothing
     EXPECT_FALSE(RectTransformUtility::ScreenPointToLocalPointInRectangle(*box, {300, 400}, nullptr, local));
     EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(*box, {300, 400}, nullptr));
-    EXPECT_FALSE(RectTransformUtility::ScreenPointToLocalPointInRectangle(*box, {std::nanf(""), 1}, nullptr, local));
+    EXPECT_FALSE(
+        RectTransformUtility::ScreenPointToLocalPointInRectangle(*box, {std::nanf(""), 1}, nullptr, local));
     EXPECT_EQ(local, untouched);
 }
 
@@ -109,8 +109,10 @@ TEST_F(RectTransformUtilityTest, ThroughACameraAPlaneBehindOrEdgeOnDoesNotConver
     ahead.transform().SetPosition({0, 0, 10});
 
     Vector2 local;
-    EXPECT_FALSE(RectTransformUtility::ScreenPointToLocalPointInRectangle(behind, {540, 960}, &camera, local));
-    EXPECT_FALSE(RectTransformUtility::ScreenPointToLocalPointInRectangle(edgeOn, {540, 960}, &camera, local));
+    EXPECT_FALSE(
+        RectTransformUtility::ScreenPointToLocalPointInRectangle(behind, {540, 960}, &camera, local));
+    EXPECT_FALSE(
+        RectTransformUtility::ScreenPointToLocalPointInRectangle(edgeOn, {540, 960}, &camera, local));
     EXPECT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(ahead, {540, 960}, &camera, local));
     EXPECT_EQ(local, Vector2(0, 0));
 }

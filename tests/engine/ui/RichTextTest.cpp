@@ -10,12 +10,18 @@ namespace {
 
 using Span = RichText::Span;
 
-Span Plain(std::string text) { return {std::move(text), std::nullopt, std::nullopt, false}; }
-Span Bold(std::string text) { return {std::move(text), std::nullopt, std::nullopt, true}; }
+Span Plain(std::string text) {
+    return {std::move(text), std::nullopt, std::nullopt, false};
+}
+Span Bold(std::string text) {
+    return {std::move(text), std::nullopt, std::nullopt, true};
+}
 Span Coloured(std::string text, const char* hex, bool bold = false) {
     return {std::move(text), Color::FromHex(hex), std::nullopt, bold};
 }
-Span Sized(std::string text, int size) { return {std::move(text), std::nullopt, size, false}; }
+Span Sized(std::string text, int size) {
+    return {std::move(text), std::nullopt, size, false};
+}
 
 struct ParseCase {
     const char* text;
@@ -60,8 +66,9 @@ class TextTest : public UiTest {};
 
 TEST_F(TextTest, RunsResolveTagsAgainstTheLabelsOwnStyle) {
     Canvas& canvas = UiFactory::CreateCanvas("Canvas");
-    Text& label = UiFactory::CreateText(canvas.transform(), "Coins", RectLayout::Centered({400, 100}),
-                                        "<color=#E0413A>+30</color> <size=30>coins</size>", 60, Color(1, 1, 1, 0.5f));
+    Text& label =
+        UiFactory::CreateText(canvas.transform(), "Coins", RectLayout::Centered({400, 100}),
+                              "<color=#E0413A>+30</color> <size=30>coins</size>", 60, Color(1, 1, 1, 0.5f));
     label.SetBold(true);
     const std::vector<TextRun> runs = label.Runs();
     ASSERT_EQ(runs.size(), 3u);
@@ -87,7 +94,8 @@ TEST_F(TextTest, RunsResolveTagsAgainstTheLabelsOwnStyle) {
 TEST_F(TextTest, BadTagsAndSizesAreLoggedOnceWhenSet) {
     LogCapture log;
     Canvas& canvas = UiFactory::CreateCanvas("Canvas");
-    Text& label = UiFactory::CreateText(canvas.transform(), "Level", RectLayout::Centered({400, 100}), "Level", 48);
+    Text& label =
+        UiFactory::CreateText(canvas.transform(), "Level", RectLayout::Centered({400, 100}), "Level", 48);
     label.SetText("<b>Level 3");
     (void)label.Runs();
     (void)label.Runs();

@@ -15,7 +15,8 @@ protected:
         UiFactory::CreateEventSystem();
         Canvas& canvas = UiFactory::CreateCanvas("Canvas");
         // 500x40 at 200..700 x 1000..1040.
-        slider = &UiFactory::CreateSlider(canvas.transform(), "Progress", RectLayout::At({0, 0}, {200, 1000}, {500, 40}, {0, 0}),
+        slider = &UiFactory::CreateSlider(canvas.transform(), "Progress",
+                                          RectLayout::At({0, 0}, {200, 1000}, {500, 40}, {0, 0}),
                                           Color::FromHex("#1D2B3A"), Color::FromHex("#FFC83D"));
         slider->OnValueChanged().AddListener([this](float v) { changes.push_back(v); });
         Frame();

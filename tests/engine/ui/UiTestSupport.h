@@ -69,7 +69,8 @@ public:
         last = e;
     }
     void OnDrag(const PointerEventData& e) override {
-        m_log.push_back(m_name + ":drag(" + std::to_string(int(e.delta.x)) + "," + std::to_string(int(e.delta.y)) + ")");
+        m_log.push_back(m_name + ":drag(" + std::to_string(int(e.delta.x)) + "," +
+                        std::to_string(int(e.delta.y)) + ")");
         last = e;
     }
     PointerEventData last;
@@ -84,7 +85,8 @@ class DragOnly : public Component, public IDragHandler {
 public:
     explicit DragOnly(std::vector<std::string>& log) : m_log(log) {}
     void OnDrag(const PointerEventData& e) override {
-        m_log.push_back("panel:drag(" + std::to_string(int(e.delta.x)) + "," + std::to_string(int(e.delta.y)) + ")");
+        m_log.push_back("panel:drag(" + std::to_string(int(e.delta.x)) + "," +
+                        std::to_string(int(e.delta.y)) + ")");
     }
 
 private:

@@ -124,8 +124,8 @@ TEST_F(OverlayTest, InterstitialClosesOnlyAfterItsCountdown) {
     EXPECT_FALSE(Local().ShowingAd());
     EXPECT_EQ(Count("interstitial.hidden"), 1);
     EXPECT_EQ(Names(), (std::vector<std::string>{"sdk.initialized", "interstitial.loaded", "rewarded.loaded",
-                                                  "interstitial.displayed", "interstitial.revenue",
-                                                  "rewarded.display_failed", "interstitial.hidden"}));
+                                                 "interstitial.displayed", "interstitial.revenue",
+                                                 "rewarded.display_failed", "interstitial.hidden"}));
 }
 
 TEST_F(OverlayTest, CloseButtonIsNotThereDuringTheCountdown) {
@@ -154,8 +154,8 @@ TEST_F(OverlayTest, TheOverlaySwallowsThePointer) {
     AdSdk::ShowInterstitial(kInter);
     Frame();
     EXPECT_TRUE(engine::Input::PointerCaptured()) << "game code reading the pointer must not see ad taps";
-    TapAt({20, 1260});   // the backdrop, below the creative
-    TapAt({360, 640});   // the creative: a click on the ad, not the game
+    TapAt({20, 1260});  // the backdrop, below the creative
+    TapAt({360, 640});  // the creative: a click on the ad, not the game
     EXPECT_EQ(*gameClicks, 1);
     EXPECT_EQ(Count("interstitial.clicked"), 1);
 
@@ -277,7 +277,10 @@ TEST_F(OverlayTest, DebuggerRowsAreWhatTheListSays) {
 
 TEST_F(OverlayTest, OverlaysSurviveASceneReload) {
     int builds = 0;
-    engine.RegisterScene("level", [&builds] { ++builds; engine::GameObject::Create("Level Thing"); });
+    engine.RegisterScene("level", [&builds] {
+        ++builds;
+        engine::GameObject::Create("Level Thing");
+    });
     ASSERT_TRUE(engine.LoadSceneNow("level"));
     StartLoaded();
     AdSdk::CreateBanner(kBanner, services::ads::BannerPosition::BottomCenter);

@@ -65,7 +65,8 @@ TEST_F(AdsTest, ABackendCallingBackFromAnotherThreadReachesGameCodeOnTheMainThre
 TEST_F(AdsTest, ReportsForAnSdkThatHasGoneAreDropped) {
     auto callbacks = std::make_shared<services::ads::AdCallbacks>();
     auto raised = std::make_shared<int>(0);
-    callbacks->interstitial.onAdLoaded.Add([raised](const std::string&, const services::ads::AdInfo&) { ++*raised; });
+    callbacks->interstitial.onAdLoaded.Add(
+        [raised](const std::string&, const services::ads::AdInfo&) { ++*raised; });
     services::ads::AdReporter reporter(callbacks);
     reporter.Loaded(AdFormat::Interstitial, kInter, {});
     callbacks.reset();
@@ -76,9 +77,8 @@ TEST_F(AdsTest, ReportsForAnSdkThatHasGoneAreDropped) {
 
 TEST_F(AdsTest, AHandlerThatThrowsIsLoggedAndLaterCallbacksStillArrive) {
     AdSdk::UseLocalNetwork(Quick());
-    AdSdk::Callbacks().sdk.onInitialized.Add([](const services::ads::SdkConfiguration&) {
-        throw std::runtime_error("handler fault");
-    });
+    AdSdk::Callbacks().sdk.onInitialized.Add(
+        [](const services::ads::SdkConfiguration&) { throw std::runtime_error("handler fault"); });
     Start(Quick());
     Frame();
     AdSdk::LoadInterstitial(kInter);

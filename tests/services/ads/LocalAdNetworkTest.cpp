@@ -91,7 +91,8 @@ std::unique_ptr<services::ads::LocalAdNetwork> BareNetwork(const LocalAdSettings
 
 // Loads `count` fresh units at once and answers them; '1' for each that filled.
 std::string Fills(engine::Engine& e, services::ads::LocalAdNetwork& network, int count) {
-    for (int i = 0; i < count; ++i) network.Load(services::ads::AdFormat::Rewarded, "unit" + std::to_string(i));
+    for (int i = 0; i < count; ++i)
+        network.Load(services::ads::AdFormat::Rewarded, "unit" + std::to_string(i));
     e.Tick(1.0 / 60.0);
     network.Step();
     std::string fills;
@@ -106,7 +107,8 @@ TEST_F(AdsTest, FillRateDecidesBetweenLoadedAndNoFill) {
         int minFilled, maxFilled;
     };
     const int kLoads = 400;
-    for (const Case& c : {Case{0.0, 0, 0}, Case{1.0, kLoads, kLoads}, Case{0.5, 160, 240}, Case{0.9, 330, 390}}) {
+    for (const Case& c :
+         {Case{0.0, 0, 0}, Case{1.0, kLoads, kLoads}, Case{0.5, 160, 240}, Case{0.9, 330, 390}}) {
         SCOPED_TRACE(c.fillRate);
         LocalAdSettings s = Quick();
         s.fillRate = c.fillRate;

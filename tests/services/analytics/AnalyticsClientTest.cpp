@@ -48,7 +48,9 @@ std::vector<std::vector<std::string>> Rows(const std::filesystem::path& db, cons
     return rows;
 }
 
-std::filesystem::path QueueFile(const ScratchDir& dir) { return dir.Path() / AnalyticsClient::kQueueFileName; }
+std::filesystem::path QueueFile(const ScratchDir& dir) {
+    return dir.Path() / AnalyticsClient::kQueueFileName;
+}
 
 TEST(AnalyticsClient, EventIsInTheFileWhenLogEventReturns) {
     ScratchDir dir;
@@ -57,7 +59,8 @@ TEST(AnalyticsClient, EventIsInTheFileWhenLogEventReturns) {
     client.LogEvent("level_started", {{"level_id", 6}});
     client.LogEvent("rewarded_started", {{"placement", "resurrection"}});
 
-    auto rows = Rows(QueueFile(dir), "SELECT event_type, properties, session_id, insert_id, time FROM events ORDER BY id");
+    auto rows = Rows(QueueFile(dir),
+                     "SELECT event_type, properties, session_id, insert_id, time FROM events ORDER BY id");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][0], "level_started");
     EXPECT_EQ(nlohmann::json::parse(rows[0][1]), nlohmann::json({{"level_id", 6}}));
@@ -106,7 +109,8 @@ TEST(AnalyticsClient, SessionEventsBracketTheRunWhenTracked) {
     auto rows = Rows(QueueFile(dir), "SELECT event_type FROM events ORDER BY id");
     std::vector<std::string> names;
     for (auto& r : rows) names.push_back(r[0]);
-    EXPECT_EQ(names, (std::vector<std::string>{"$session_start", "session_start", "$session_end", "session_start"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"$session_start", "session_start", "$session_end", "session_start"}));
 }
 
 TEST(AnalyticsClient, RefusesEmptyAndReservedNames) {
@@ -157,7 +161,8 @@ TEST(AnalyticsClient, WithoutKeyOrUrlEventsStayQueuedAndTheLogSaysSoOnce) {
         std::string url;
         const char* reason;
     };
-    for (const Case& c : {Case{"", "http://127.0.0.1:9/", "no API key"}, Case{kApiKey, "", "no server URL"}}) {
+    for (const Case& c :
+         {Case{"", "http://127.0.0.1:9/", "no API key"}, Case{kApiKey, "", "no server URL"}}) {
         SCOPED_TRACE(c.reason);
         ScratchDir dir;
         engine::LogCapture log;
@@ -232,7 +237,8 @@ TEST(AnalyticsClient, ForeignDeviceIdIsReplaced) {
     }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(QueueFile(dir).string().c_str(), &db), SQLITE_OK);
-    sqlite3_exec(db, "UPDATE meta SET value = 'not-a-uuid' WHERE key = 'device_id'", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "UPDATE meta SET value = 'not-a-uuid' WHERE key = 'device_id'", nullptr, nullptr,
+                 nullptr);
     sqlite3_close(db);
     engine::LogCapture log;
     AnalyticsClient client(FastPolicy());

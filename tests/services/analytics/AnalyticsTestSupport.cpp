@@ -1,8 +1,8 @@
 #include "AnalyticsTestSupport.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <fstream>
-#include <unistd.h>
 
 #include <httplib.h>
 
@@ -85,7 +85,9 @@ ScriptedServer::~ScriptedServer() {
     m_thread.join();
 }
 
-std::string ScriptedServer::Url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
+std::string ScriptedServer::Url() const {
+    return "http://127.0.0.1:" + std::to_string(m_port) + "/";
+}
 
 std::vector<nlohmann::json> ScriptedServer::Requests() const {
     std::lock_guard lock(m_mutex);

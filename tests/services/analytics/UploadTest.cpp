@@ -1,12 +1,12 @@
 // Upload against a server on loopback: the real collector, or a scripted one that injects answers.
 // Every test counts insert ids at the server, so a lost or repeated event shows.
 
-#include <csignal>
-#include <set>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <netinet/in.h>
 #include <unistd.h>
+#include <csignal>
+#include <set>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -80,7 +80,8 @@ TEST(AnalyticsUpload, EventsLoggedBeforeAKillArriveAfterRestart) {
     auto events = ReadLines(dir.Path() / "out.jsonl");
     ASSERT_EQ(events.size(), std::size_t(kEvents));
     ExpectEachOnce(events, collector.GetStats());
-    for (int i = 0; i < kEvents; ++i) EXPECT_EQ(events[std::size_t(i)]["event_type"], "killed" + std::to_string(i));
+    for (int i = 0; i < kEvents; ++i)
+        EXPECT_EQ(events[std::size_t(i)]["event_type"], "killed" + std::to_string(i));
     EXPECT_EQ(client.PendingCount(), -1) << "closed after Shutdown";
 }
 
@@ -155,10 +156,11 @@ TEST(AnalyticsUpload, TransientFailuresAreRetriedWithGrowingWaits) {
         SCOPED_TRACE(code);
         ScratchDir dir;
         QueueOffline(dir, 40);
-        ScriptedServer server(dir.Path() / "out.jsonl", [code](const nlohmann::json&, int index) -> std::optional<Reply> {
-            if (index < 4) return Reply{code, R"({"error":"busy"})"};
-            return std::nullopt;
-        });
+        ScriptedServer server(dir.Path() / "out.jsonl",
+                              [code](const nlohmann::json&, int index) -> std::optional<Reply> {
+                                  if (index < 4) return Reply{code, R"({"error":"busy"})"};
+                                  return std::nullopt;
+                              });
         UploadPolicy policy = FastPolicy();
         policy.backoffBase = std::chrono::milliseconds(40);
         policy.backoffCap = std::chrono::milliseconds(1000);
@@ -208,20 +210,23 @@ TEST(AnalyticsUpload, NamedRefusalsAreKeptAsideAndTheRestSentAgain) {
     ScratchDir dir;
     QueueOffline(dir, 30, "e", {4, 17});
     // Refuses events named "bad", naming them by insert id the first time and by index after.
-    ScriptedServer server(dir.Path() / "out.jsonl", [](const nlohmann::json& request, int index) -> std::optional<Reply> {
-        nlohmann::json ids = nlohmann::json::array(), indexes = nlohmann::json::array();
-        const auto& events = request["events"];
-        for (std::size_t i = 0; i < events.size(); ++i)
-            if (events[i]["event_type"] == "bad") {
-                ids.push_back(events[i]["insert_id"]);
-                indexes.push_back(i);
-            }
-        if (ids.empty()) return std::nullopt;
-        nlohmann::json body = {{"code", 400}, {"error", "invalid_events"}};
-        if (index == 0) body["rejected_insert_ids"] = ids;
-        else body["rejected_indexes"] = indexes;
-        return Reply{400, body.dump()};
-    });
+    ScriptedServer server(dir.Path() / "out.jsonl",
+                          [](const nlohmann::json& request, int index) -> std::optional<Reply> {
+                              nlohmann::json ids = nlohmann::json::array(), indexes = nlohmann::json::array();
+                              const auto& events = request["events"];
+                              for (std::size_t i = 0; i < events.size(); ++i)
+                                  if (events[i]["event_type"] == "bad") {
+                                      ids.push_back(events[i]["insert_id"]);
+                                      indexes.push_back(i);
+                                  }
+                              if (ids.empty()) return std::nullopt;
+                              nlohmann::json body = {{"code", 400}, {"error", "invalid_events"}};
+                              if (index == 0)
+                                  body["rejected_insert_ids"] = ids;
+                              else
+                                  body["rejected_indexes"] = indexes;
+                              return Reply{400, body.dump()};
+                          });
     AnalyticsClient client(FastPolicy());
     client.SetServerUrl(server.Url());
     client.Init(kApiKey, dir.Path());
@@ -255,15 +260,18 @@ TEST(AnalyticsUpload, NamedRefusalsAreKeptAsideAndTheRestSentAgain) {
 TEST(AnalyticsUpload, UnnamedRefusalIsNarrowedDownToTheOneBadEvent) {
     ScratchDir dir;
     QueueOffline(dir, 40, "e", {29});
-    ScriptedServer server(dir.Path() / "out.jsonl", [](const nlohmann::json& request, int) -> std::optional<Reply> {
-        for (const auto& e : request["events"])
-            if (e["event_type"] == "bad") return Reply{400, R"({"code":400,"error":"bad batch"})"};
-        return std::nullopt;
-    });
+    ScriptedServer server(dir.Path() / "out.jsonl",
+                          [](const nlohmann::json& request, int) -> std::optional<Reply> {
+                              for (const auto& e : request["events"])
+                                  if (e["event_type"] == "bad")
+                                      return Reply{400, R"({"code":400,"error":"bad batch"})"};
+                              return std::nullopt;
+                          });
     AnalyticsClient client(FastPolicy());
     client.SetServerUrl(server.Url());
     client.Init(kApiKey, dir.Path());
-    ASSERT_TRUE(test::WaitFor([&] { return client.RejectedCount() == 1 && server.Stats().eventsStored >= 39; }));
+    ASSERT_TRUE(
+        test::WaitFor([&] { return client.RejectedCount() == 1 && server.Stats().eventsStored >= 39; }));
     client.LogEvent("after");  // batches are back to full size afterwards
     ASSERT_TRUE(test::WaitFor([&] { return server.Stats().eventsStored >= 40; }));
     client.Shutdown();
@@ -288,7 +296,9 @@ TEST(AnalyticsUpload, RefusedKeyStopsUploadAndKeepsEverything) {
         ScratchDir dir;
         QueueOffline(dir, 10);
         ScriptedServer server(dir.Path() / "out.jsonl",
-                              [&](const nlohmann::json&, int) -> std::optional<Reply> { return Reply{c.status, c.body}; });
+                              [&](const nlohmann::json&, int) -> std::optional<Reply> {
+                                  return Reply{c.status, c.body};
+                              });
         engine::LogCapture log;
         AnalyticsClient client(FastPolicy());
         client.SetServerUrl(server.Url());
@@ -321,12 +331,13 @@ TEST(AnalyticsUpload, ApiKeyNeverReachesTheLogTheTraceOrTheFile) {
     ScratchDir dir;
     QueueOffline(dir, 12, "e", {5});
     // A careless service that echoes the request back in every error.
-    ScriptedServer server(dir.Path() / "out.jsonl", [](const nlohmann::json& request, int index) -> std::optional<Reply> {
-        if (index < 2) return Reply{500, request.dump()};
-        for (const auto& e : request["events"])
-            if (e["event_type"] == "bad") return Reply{400, request.dump()};
-        return std::nullopt;
-    });
+    ScriptedServer server(dir.Path() / "out.jsonl",
+                          [](const nlohmann::json& request, int index) -> std::optional<Reply> {
+                              if (index < 2) return Reply{500, request.dump()};
+                              for (const auto& e : request["events"])
+                                  if (e["event_type"] == "bad") return Reply{400, request.dump()};
+                              return std::nullopt;
+                          });
     engine::LogCapture log;
     std::string traced;
     std::mutex traceMutex;

@@ -42,10 +42,10 @@ std::string ValidToml(const std::string& key = "", const std::string& line = "")
         {"fail", "fail = \"display\""},
     };
     if (!key.empty()) lines[key] = line;
-    return "[analytics]\n" + lines["api_key"] + "\n" + lines["endpoint"] + "\n" +
-           "[ads]\n" + lines["sdk_key"] + "\n" + lines["banner_id"] + "\n" + lines["interstitial_id"] + "\n" +
-           lines["rewarded_id"] + "\n" + lines["rewarded_id_ios"] + "\n" +
-           "[ads.local]\n" + lines["fill_rate"] + "\n" + lines["fail"] + "\n";
+    return "[analytics]\n" + lines["api_key"] + "\n" + lines["endpoint"] + "\n" + "[ads]\n" +
+           lines["sdk_key"] + "\n" + lines["banner_id"] + "\n" + lines["interstitial_id"] + "\n" +
+           lines["rewarded_id"] + "\n" + lines["rewarded_id_ios"] + "\n" + "[ads.local]\n" +
+           lines["fill_rate"] + "\n" + lines["fail"] + "\n";
 }
 
 TEST(AccountSettingsLoader, ValidFileBringsBothServicesOnline) {
@@ -77,8 +77,8 @@ TEST(AccountSettingsLoader, EachValueIsCheckedAndOnlyItsServiceGoesOffline) {
         {"api_key", "api_key = \"0123456789ABCDEF0123456789abcdef\"", false, true},  // uppercase
         {"api_key", "api_key = \"0123456789abcdef0123456789abcde\"", false, true},   // 31 characters
         {"api_key", "api_key = \"0123456789abcdef0123456789abcdeg\"", false, true},  // not hex
-        {"api_key", "api_key = 12345", false, true},                                  // not a string
-        {"api_key", "", false, true},                                                 // missing
+        {"api_key", "api_key = 12345", false, true},                                 // not a string
+        {"api_key", "", false, true},                                                // missing
         {"endpoint", "endpoint = \"ftp://collect.example.com\"", false, true},
         {"endpoint", "endpoint = \"http://collect.example.com/batch\"", false, true},  // clear text off-host
         {"endpoint", "endpoint = \"http://127.0.0.1:8080/batch\"", true, true},
@@ -88,17 +88,17 @@ TEST(AccountSettingsLoader, EachValueIsCheckedAndOnlyItsServiceGoesOffline) {
         {"endpoint", "endpoint = \"https://collect.example.com:99999\"", false, true},
         {"endpoint", "endpoint = \"https:///batch\"", false, true},
         {"endpoint", "endpoint = \"https://collect example.com\"", false, true},
-        {"sdk_key", "sdk_key = \"" + kSdkKey.substr(1) + "\"", true, false},            // 85 characters
-        {"sdk_key", "sdk_key = \"" + kSdkKey.substr(1) + "_\"", true, false},           // underscore
+        {"sdk_key", "sdk_key = \"" + kSdkKey.substr(1) + "\"", true, false},   // 85 characters
+        {"sdk_key", "sdk_key = \"" + kSdkKey.substr(1) + "_\"", true, false},  // underscore
         {"banner_id", "banner_id = \"0123456789abcde\"", true, false},
         {"rewarded_id", "rewarded_id = \"0123456789ABCDEF\"", true, false},
-        {"rewarded_id", "", true, false},                                               // missing
-        {"rewarded_id_ios", "rewarded_id_ios = \"xyz\"", true, false},                  // optional but bad
-        {"rewarded_id_ios", "", true, true},                                            // optional, absent
+        {"rewarded_id", "", true, false},                               // missing
+        {"rewarded_id_ios", "rewarded_id_ios = \"xyz\"", true, false},  // optional but bad
+        {"rewarded_id_ios", "", true, true},                            // optional, absent
         {"fill_rate", "fill_rate = 1.5", true, false},
         {"fill_rate", "fill_rate = -0.1", true, false},
         {"fill_rate", "fill_rate = nan", true, false},
-        {"fill_rate", "fill_rate = 1", true, true},                                     // integer is a number
+        {"fill_rate", "fill_rate = 1", true, true},  // integer is a number
         {"fill_rate", "fill_rate = \"half\"", true, false},
         {"fail", "fail = \"sometimes\"", true, false},
         {"fail", "fail = \"load\"", true, true},
@@ -144,7 +144,8 @@ TEST(AccountSettingsLoader, EnvironmentOverridesTheFile) {
                   {AccountSettingsLoader::kEndpointVariable, "https://env.example.com/"},
                   {AccountSettingsLoader::kSdkKeyVariable, envSdk}};
     // The file's key is badly typed, but the environment replaces it, so analytics stays online.
-    AccountSettings s = AccountSettingsLoader::Parse(ValidToml("api_key", "api_key = 5"), "test.toml", env.Lookup());
+    AccountSettings s =
+        AccountSettingsLoader::Parse(ValidToml("api_key", "api_key = 5"), "test.toml", env.Lookup());
     EXPECT_TRUE(s.analytics.online) << s.analytics.offlineReason;
     EXPECT_EQ(s.analytics.apiKey, envKey);
     EXPECT_EQ(s.analytics.endpoint, "https://env.example.com/");
@@ -191,7 +192,8 @@ protected:
 };
 
 TEST_F(AccountSettingsFileTest, MalformedFileLogsLineAndTakesEveryServiceOffline) {
-    std::filesystem::path p = Write("broken.toml", "[analytics]\napi_key = \"" + kApiKey + "\"\nendpoint = = 3\n");
+    std::filesystem::path p =
+        Write("broken.toml", "[analytics]\napi_key = \"" + kApiKey + "\"\nendpoint = = 3\n");
     engine::LogCapture log;
     AccountSettings s = AccountSettingsLoader::Load(p, m_dir, m_env.Lookup());
     EXPECT_FALSE(s.analytics.online);
@@ -205,7 +207,8 @@ TEST_F(AccountSettingsFileTest, MalformedFileLogsLineAndTakesEveryServiceOffline
 TEST_F(AccountSettingsFileTest, DefaultFileInDataDirIsUsedWhenNoneIsGiven) {
     AccountSettings none = AccountSettingsLoader::Load(std::nullopt, m_dir, m_env.Lookup());
     EXPECT_FALSE(none.analytics.online);
-    EXPECT_NE(none.analytics.offlineReason.find("no API key"), std::string::npos) << none.analytics.offlineReason;
+    EXPECT_NE(none.analytics.offlineReason.find("no API key"), std::string::npos)
+        << none.analytics.offlineReason;
 
     Write("slowshot.toml", ValidToml());
     AccountSettings s = AccountSettingsLoader::Load(std::nullopt, m_dir, m_env.Lookup());

@@ -1,8 +1,8 @@
 #include "tools/collector/CollectorServer.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <fstream>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -27,8 +27,8 @@ protected:
     CollectorServer::Options Options() const { return {0, m_dir / "out.jsonl", "key-1", 0, 500, 20u << 20}; }
 
     static json Event(const std::string& type, const std::string& insertId) {
-        return {{"event_type", type}, {"device_id", "d"}, {"session_id", 1}, {"time", 2}, {"insert_id", insertId},
-                {"event_properties", json::object()}};
+        return {{"event_type", type}, {"device_id", "d"},      {"session_id", 1},
+                {"time", 2},          {"insert_id", insertId}, {"event_properties", json::object()}};
     }
     static std::string Batch(const std::vector<json>& events, const std::string& key = "key-1") {
         json body = {{"api_key", key}, {"events", json::array()}};
@@ -120,9 +120,10 @@ TEST_F(CollectorServerTest, RefusesMalformedRequests) {
         std::string body;
         const char* error;
     };
-    for (const Case& c : {Case{"{not json", "invalid_json"}, Case{"[1,2]", "invalid_json"},
-                          Case{json{{"api_key", "key-1"}}.dump(), "missing_events"},
-                          Case{json{{"api_key", "key-1"}, {"events", json::array()}}.dump(), "missing_events"}}) {
+    for (const Case& c :
+         {Case{"{not json", "invalid_json"}, Case{"[1,2]", "invalid_json"},
+          Case{json{{"api_key", "key-1"}}.dump(), "missing_events"},
+          Case{json{{"api_key", "key-1"}, {"events", json::array()}}.dump(), "missing_events"}}) {
         CollectorServer::Reply reply = server.Handle(c.body);
         EXPECT_EQ(reply.status, 400) << c.body;
         EXPECT_EQ(json::parse(reply.body)["error"], c.error) << c.body;
@@ -138,7 +139,8 @@ TEST_F(CollectorServerTest, FailsEveryNthRequestWithTheCodeAskedFor) {
         ASSERT_TRUE(server.OpenOutput());
         std::vector<int> statuses;
         for (int i = 0; i < 7; ++i)
-            statuses.push_back(server.Handle(Batch({Event("a", std::to_string(code) + "-" + std::to_string(i))})).status);
+            statuses.push_back(
+                server.Handle(Batch({Event("a", std::to_string(code) + "-" + std::to_string(i))})).status);
         EXPECT_EQ(statuses, (std::vector<int>{200, 200, code, 200, 200, code, 200}));
         EXPECT_EQ(server.GetStats().failedOnPurpose, 2);
     }

@@ -24,6 +24,9 @@ struct RenderSettings {
     /// Shadows reach this far from the camera; beyond it surfaces are unshadowed (0: no
     /// shadows at all).
     float shadowDistance = 40.0f;
+    /// Meshes whose bounding sphere would be smaller than this radius on screen (pixels) are
+    /// not drawn: far specks cost vertices and give no picture. 0 draws everything.
+    float minScreenRadius = 1.5f;
     /// Side of the square shadow map in texels (256..4096, a power of two). 1024 keeps a
     /// software rasteriser's shadow pass cheap; soft filtering hides the coarser texels.
     int shadowMapSize = 1024;

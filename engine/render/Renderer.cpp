@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
@@ -25,6 +30,23 @@ constexpr GLsizei kInstanceStride = sizeof(float) * 26;
 // Camera lookups scan every component, so the main camera is re-resolved only when objects come
 // or go, the one in use stops being usable, or this many frames have passed.
 constexpr int kCameraRefreshFrames = 30;
+
+// Software rasterisers (Mesa's llvmpipe in CI and on machines without a GPU) shade vertices on
+// the CPU into buffers they allocate per draw, megabytes for a big instanced batch. With glibc's
+// defaults those come from fresh mappings and go back to the system after each draw, so every
+// frame pays for faulting in zeroed pages again (a third of the frame on the main thread here).
+// Keeping such blocks in the heap costs only the memory of the largest frame.
+void TuneHeapForSoftwareRasteriser(const char* renderer) {
+    const std::string name = renderer ? renderer : "";
+    const bool software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+                          name.find("SwiftShader") != std::string::npos;
+    if (!software) return;
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    Log::Info("renderer: software rasteriser; the heap keeps large blocks between frames");
+#endif
+}
 
 float MaxScale(const Matrix4x4& m) {
     auto len = [&m](int c) {
@@ -88,6 +110,7 @@ bool Renderer::Attach(GraphicsApi api) {
     while (glGetError() != GL_NO_ERROR) {
     }
     m_attached = true;
+    TuneHeapForSoftwareRasteriser(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     Log::Info("renderer: {} on {} ({})", GraphicsApiName(api), reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
               reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     return true;
@@ -182,7 +205,9 @@ void Renderer::Render() {
         }
         const bool useShadows = shadows && m_shadowMap.Valid();
 
-        Collect(world, viewProj, camPos, useShadows);
+        // Pixels one world unit covers at distance 1, to size bounding spheres on screen.
+        const float pixelsPerUnit = float(vh) * 0.5f / std::tan(camera->FieldOfView() * 0.5f * Mathf::kDeg2Rad);
+        Collect(world, viewProj, camPos, useShadows, pixelsPerUnit);
         CollectOutlines(world);
         m_instances.clear();
         m_opaqueBase = m_instances.size();
@@ -287,7 +312,8 @@ void Renderer::Render() {
     }
 }
 
-void Renderer::Collect(RenderWorld& world, const Matrix4x4& viewProj, Vector3 cameraPos, bool shadows) {
+void Renderer::Collect(RenderWorld& world, const Matrix4x4& viewProj, Vector3 cameraPos, bool shadows,
+                       float pixelsPerUnitAtOne) {
     m_matrices.clear();
     m_receive.clear();
     m_opaque.clear();
@@ -304,7 +330,10 @@ void Renderer::Collect(RenderWorld& world, const Matrix4x4& viewProj, Vector3 ca
         const Matrix4x4 model = r->transform().LocalToWorldMatrix();
         const Vector3 center = model.MultiplyPoint3x4(mesh.BoundsCenter());
         const float radius = mesh.BoundsRadius() * MaxScale(model);
-        const bool visible = view.Intersects(center, radius);
+        // Too small to see (a far prop under fog): its cost is all vertices, no pixels.
+        const float distance = Vector3::Distance(center, cameraPos);
+        const bool big = distance <= radius || radius * pixelsPerUnitAtOne >= world.Settings().minScreenRadius * distance;
+        const bool visible = big && view.Intersects(center, radius);
         const bool casts = shadows && r->CastShadows() && !material->Transparent() && light.Intersects(center, radius);
         if (!visible && !casts) {
             ++m_stats.meshesCulled;
@@ -313,7 +342,7 @@ void Renderer::Collect(RenderWorld& world, const Matrix4x4& viewProj, Vector3 ca
         const auto index = std::uint32_t(m_matrices.size());
         m_matrices.push_back(model);
         m_receive.push_back(r->ReceiveShadows() ? 1.0f : 0.0f);
-        const DrawItem item{gpu, material, index, Vector3::Distance(center, cameraPos)};
+        const DrawItem item{gpu, material, index, distance};
         if (visible) {
             (material->Transparent() ? m_transparent : m_opaque).push_back(item);
             ++m_stats.meshesDrawn;

@@ -92,7 +92,8 @@ private:
     };
 
     Camera* ResolveCamera();
-    void Collect(RenderWorld& world, const Matrix4x4& viewProj, Vector3 cameraPos, bool shadows);
+    void Collect(RenderWorld& world, const Matrix4x4& viewProj, Vector3 cameraPos, bool shadows,
+                 float pixelsPerUnitAtOne);
     void CollectOutlines(RenderWorld& world);
     void WriteInstances(std::vector<DrawItem>& items, std::vector<InstanceData>& out);
     void UploadInstances();

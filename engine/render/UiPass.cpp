@@ -121,14 +121,17 @@ void UiPass::RefreshCanvases() {
     Engine& engine = Engine::Current();
     const std::size_t objects = engine.ObjectCount();
     if (objects != m_canvasObjectCount || ++m_canvasFrames >= kCanvasRefreshFrames || m_allCanvases.empty()) {
-        // Inactive ones too: a screen switched on by SetActive shows the same frame.
-        m_allCanvases = engine.FindObjectsOfType<Canvas>(true);
+        // Inactive ones too: a screen switched on by SetActive shows the same frame. Held as Refs:
+        // a canvas component destroyed on its own changes no object count.
+        m_allCanvases.clear();
+        for (Canvas* c : engine.FindObjectsOfType<Canvas>(true)) m_allCanvases.emplace_back(c);
         m_canvasObjectCount = objects;
         m_canvasFrames = 0;
     }
     m_drawCanvases.clear();
-    for (Canvas* c : m_allCanvases) {
-        if (c->IsDestroyRequested() || !c->IsActiveAndEnabled() || !c->IsRootCanvas()) continue;
+    for (const Ref<Canvas>& ref : m_allCanvases) {
+        Canvas* c = ref.Get();
+        if (!c || c->IsDestroyRequested() || !c->IsActiveAndEnabled() || !c->IsRootCanvas()) continue;
         // Insertion keeps creation order among equals: camera canvases, then overlays, by sort order.
         auto at = m_drawCanvases.end();
         while (at != m_drawCanvases.begin()) {

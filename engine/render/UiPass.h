@@ -17,6 +17,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 #include "engine/render/FontAtlas.h"
 #include "engine/render/GraphicsApi.h"
 #include "engine/render/RenderStats.h"
@@ -98,7 +99,7 @@ private:
     FontAtlas m_font;
 
     std::vector<float> m_vertices;
-    std::vector<Canvas*> m_allCanvases;   // every canvas, creation order, refreshed now and then
+    std::vector<Ref<Canvas>> m_allCanvases;  // every canvas, creation order, refreshed now and then
     std::vector<Canvas*> m_drawCanvases;  // this frame's root canvases in drawing order
     std::size_t m_canvasObjectCount = 0;
     int m_canvasFrames = 0;

@@ -48,6 +48,10 @@ TEST(RenderWorldTest, KeepsExactlyTheEnabledActiveRenderers) {
     c.SetEnabled(false);
     EXPECT_EQ(list.size(), 1u);
     EXPECT_TRUE(Has(list, &a));
+    // A renderer destroyed on its own (its object stays) leaves too.
+    Object::Destroy(&a);
+    e.Tick(1.0 / 60);
+    EXPECT_TRUE(list.empty());
 }
 
 TEST(RenderWorldTest, TheFirstEnabledLightIsTheMainOne) {

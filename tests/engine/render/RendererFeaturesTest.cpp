@@ -159,6 +159,21 @@ TEST_F(RendererFeaturesTest, InterfaceShapesFillsAndPictures) {
     EXPECT_LT(Distance(At(ccw, In(radialRect, 0.75f, 0.75f)), black), 0.05f);
 }
 
+TEST_F(RendererFeaturesTest, CameraCanvasesAreDrawnThroughTheirCamera) {
+    Camera& camera = SolidCamera(Color::Black());
+    Canvas& canvas = UiFactory::CreateCanvas("World UI");
+    canvas.SetRenderMode(Canvas::RenderMode::ScreenSpaceCamera);
+    canvas.SetWorldCamera(&camera);
+    canvas.SetPlaneDistance(5.0f);
+    // A bar across the lower quarter of the canvas: it lands across the lower quarter of the view.
+    Image& bar = UiFactory::CreateImage(canvas.transform(), "bar", RectLayout::At({0.5f, 0.25f}, {0, 0}, {400, 100}),
+                                        Sprite::Rectangle(), Color::Green());
+    const std::vector<std::uint8_t> frame = context->Frames(1);
+    EXPECT_LT(Distance(At(frame, {kWidth * 0.5f, kHeight * 0.25f}), Color::Green()), 0.05f);
+    EXPECT_LT(Distance(At(frame, {kWidth * 0.5f, kHeight * 0.5f}), Color::Black()), 0.05f);
+    EXPECT_TRUE(bar.Enabled());
+}
+
 TEST_F(RendererFeaturesTest, TransparentUnlitAndClearColours) {
     const Color background = Color::FromHex("#203040");
     SolidCamera(background);

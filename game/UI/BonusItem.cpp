@@ -1,5 +1,7 @@
 #include "game/UI/BonusItem.h"
 
+#include "game/Constants.h"
+
 #include <string>
 
 #include "engine/core/Callback.h"
@@ -9,7 +11,10 @@
 namespace UI {
 
 void BonusItem::InitItem(int count) {
-    if (_text) _text->SetText("+" + std::to_string(count));
+    // Appended rather than "+" + number: GCC 12 misreads the prepend as an overlapping copy.
+    std::string label = Constants::Text::ADD;
+    label += std::to_string(count);
+    if (_text) _text->SetText(label);
     else engine::Log::Warning("BonusItem '{}': no text label; the popup shows no number", Name());
 
     m_rise.Kill();

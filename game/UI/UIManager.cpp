@@ -146,7 +146,9 @@ void UIManager::ChangeGameStatus(GameStatusType status) {
             SetActive(_gameUI, false);
             const std::int32_t stored = engine::PlayerPrefs::GetInt(Constants::Prefs::COINS);
             const std::int32_t gained = LevelManager::Instance ? LevelManager::Instance->CoinPower() : 0;
-            SetLabel(_winCoins, Constants::Text::ADD + std::to_string(gained));
+            std::string coins = Constants::Text::ADD;  // appended: see BonusItem::InitItem
+            coins += std::to_string(gained);
+            SetLabel(_winCoins, coins);
             engine::PlayerPrefs::SetInt(Constants::Prefs::COINS, stored + gained);
             break;
         }

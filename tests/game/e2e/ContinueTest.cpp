@@ -1,7 +1,8 @@
 // A returning player on level 3: the first shot, not steered, misses; the enemies shoot back and
 // the level is lost. The continue button shows a rewarded ad; its countdown runs out, the reward
 // stands the character up at the same stop, the ad is closed, and a bullet steered into the
-// explosive prop kills both enemies with its blast: the level is won.
+// explosive prop kills both enemies with its blast: the level is won. Missed again instead, the
+// level is lost for good in this scene.
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,38 @@ TEST(EndToEndContinue, AMissedShotLosesARewardedAdContinuesAtTheSameStopAndTheBl
         "level_completed{level_id=3}",
     };
     EXPECT_EQ(s.GameEvents(), expected);
+}
+
+// After a continue the enemies that survived shoot again at a second miss; the scene offers no
+// second continue, only the restart.
+TEST(EndToEndContinue, ASecondMissAfterTheContinueLosesAgainAndOffersOnlyTheRestart) {
+    Session s;
+    s.ReturningPlayer(3, 10);
+    s.Launch();
+    s.Tap(*s.level.screens.startBtn);
+    s.ShootStraight();
+    ASSERT_TRUE(s.Until([&] { return s.Status() == GameStatusType::Lose; }, 15.0));
+    s.Seconds(1.0);
+    s.Tap(*s.level.screens.continueBtn);
+    ASSERT_TRUE(s.Until([&] { return s.Status() == GameStatusType::Play; }, 5.0));
+    s.CloseTheAdWhenItLets();
+
+    s.ShootStraight();
+    ASSERT_TRUE(s.Until([&] { return s.Status() == GameStatusType::Lose; }, 15.0)) << s.Story();
+    EXPECT_FALSE(s.level.player.player->Alive());
+    EXPECT_FALSE(Session::Shown(s.level.screens.loseContinue));
+    EXPECT_TRUE(Session::Shown(s.level.screens.loseRestart));
+    const std::vector<std::string> expected = {
+        "session_start",
+        "level_started{level_id=3}",
+        "level_failed{level_id=3}",
+        "rewarded_started{placement=resurrection}",
+        "rewarded_complete{placement=resurrection}",
+        "level_failed{level_id=3}",
+    };
+    EXPECT_EQ(s.GameEvents(), expected);
+    EXPECT_EQ(s.StoredKeys().at("Level"), "3");
+    EXPECT_EQ(s.StoredKeys().at("Coins"), "10");
 }
 
 }  // namespace

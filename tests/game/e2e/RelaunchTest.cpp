@@ -54,10 +54,6 @@ std::string BuiltLayout(const Session& s) {
     return out;
 }
 
-engine::Vector3 FarChest() {
-    return Layout::FarEnemy() + engine::Vector3{0.0f, Layout::kAimHeight, 0.0f};
-}
-
 int Vibrations(const Session& s) {
     return static_cast<int>(s.world.Trace("vibrate").size());
 }
@@ -111,7 +107,7 @@ TEST(EndToEndRelaunch,
 
     const int vibrationsBefore = Vibrations(s);
     s.Tap(*s.level.screens.startBtn);
-    s.ShootSteered(FarChest());
+    s.ShootSteered(Layout::FarChest());
     ASSERT_TRUE(s.Until([&] { return s.Status() == GameStatusType::Win; }, 10.0)) << s.Story();
     const int coins = s.KilledCoins();
     EXPECT_EQ(s.world.Trace("kill").size(), 2u);
@@ -130,6 +126,7 @@ TEST(EndToEndRelaunch,
     const std::vector<std::string> expected = {"session_start", "level_started{level_id=21}", "session_start",
                                                "level_started{level_id=21}", "level_completed{level_id=21}"};
     EXPECT_EQ(s.GameEvents(), expected);
+    EXPECT_EQ(s.CountEvents("banner_started"), 2);  // once a run
 
     // The queue file on disk holds the same events of both runs, each run under its own session.
     services::analytics::EventQueue queue;

@@ -2,12 +2,13 @@
 // continue offer) through an interstitial: the run's first, and then, with the pacing minute
 // passed, a second one. The game is closed just after the second restart has reloaded the level
 // and before that scene's first frame; the next launch goes straight into play on the same
-// layout.
+// layout. A restart from the settings panel reloads to the start screen instead.
 
 #include <chrono>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Time.h"
 #include "game/Constants.h"
 #include "game/Managers/ApplovinManager.h"
 #include "services/ads/LocalAdNetwork.h"
@@ -83,6 +84,39 @@ TEST(EndToEndRestart, ALostLevelRestartsThroughInterstitialsAndARelaunchBeforeTh
         "interstitial_started", "interstitial_complete",
         // the relaunch
         "session_start", "level_started{level_id=7}"};
+    EXPECT_EQ(s.GameEvents(), expected);
+}
+
+TEST(EndToEndRestart, TheSettingsRestartIsReportedAndWaitsOnTheStartScreenAtNormalTime) {
+    Session s;
+    s.ReturningPlayer(7, 25);
+    s.Launch();
+    const std::string layout = s.Layouts().back()["json"];
+    s.Tap(*s.level.screens.startBtn);
+    s.WaitForTheHint();
+
+    s.Tap(*s.level.settings.settingsBtn);  // time stops while the panel is open
+    s.Tap(*s.level.settings.restartBtn);
+    s.Frame();
+    ASSERT_EQ(s.loads, 2);
+    EXPECT_EQ(s.Status(), GameStatusType::Start);
+    EXPECT_TRUE(Session::Shown(s.level.screens.startUI));
+    EXPECT_FALSE(Session::Shown(s.level.settings.panel));
+    EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+    EXPECT_FALSE(s.Network().ShowingAd().has_value());  // no interstitial on this restart
+    EXPECT_EQ(s.Layouts().back()["source"], "loaded");
+    EXPECT_EQ(s.StoredKeys(), (Keys{{"Level", "7"},
+                                    {"LevelEnd", "0"},
+                                    {"Ids", layout},
+                                    {"IsContinue", "0"},
+                                    {"Coins", "25"},
+                                    {"FirstSession", "0"},
+                                    {"AudioVolume", "1.0"},
+                                    {"VibrationIs", "1"}}));
+
+    s.Tap(*s.level.screens.startBtn);
+    const std::vector<std::string> expected = {"session_start", "level_started{level_id=7}",
+                                               "level_restart{level_id=7}", "level_started{level_id=7}"};
     EXPECT_EQ(s.GameEvents(), expected);
 }
 

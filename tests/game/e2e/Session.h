@@ -3,7 +3,8 @@
 // house-ad network and an offline analytics client in a fresh data directory. The player acts
 // only through the input layer: taps and drags queued as window pixels, the way the platform
 // loop feeds them. What it reads to decide (the bullet's flight, the ad's close button, the
-// screens) is what a person sees on the screen; nothing here calls into the game.
+// screens) is what a person sees on the screen; the game is only ever read, never driven by a
+// call.
 
 #include <functional>
 #include <map>

@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/Time.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/Constants.h"
 #include "game/Levels/LevelGenerator.h"
-#include "game/Players/Enemy.h"
-#include "game/Players/Player.h"
+#include "game/SliderController.h"
 #include "services/ads/LocalAdNetwork.h"
 #include "tests/game/e2e/Session.h"
 
@@ -19,12 +18,6 @@ using E2e::GameStatusType;
 using E2e::Keys;
 using E2e::Layout;
 using E2e::Session;
-
-/// The chest of the far enemy: aiming there from the slow-motion start takes the bullet through
-/// the near one on the way.
-engine::Vector3 FarChest() {
-    return Layout::FarEnemy() + engine::Vector3{0.0f, Layout::kAimHeight, 0.0f};
-}
 
 TEST(EndToEndWin, AFreshInstallWinsLevelOneWithOneSteeredBulletThroughBothEnemiesThenGoesOnToLevelTwo) {
     Session s;
@@ -46,17 +39,22 @@ TEST(EndToEndWin, AFreshInstallWinsLevelOneWithOneSteeredBulletThroughBothEnemie
 
     s.Tap(*s.level.screens.startBtn);
     ASSERT_EQ(s.Status(), GameStatusType::Play);
-    s.ShootSteered(FarChest());
-    EXPECT_EQ(s.PlayerShots("fired"), 1);
+    s.ShootSteered(Layout::FarChest());
     ASSERT_TRUE(s.Until([&] { return s.Status() == GameStatusType::Win; }, 10.0));
 
-    // One bullet, two kills, the coins of both counted on screen and stored.
+    // One bullet, two chest hits, the body bonus of both counted on screen and stored.
     const auto kills = s.world.Trace("kill");
-    ASSERT_EQ(kills.size(), 2u);
-    for (const auto& kill : kills) EXPECT_NE(kill["by"], "explosion");
+    ASSERT_EQ(kills.size(), 2u) << s.Story();
+    for (const auto& kill : kills) EXPECT_EQ(kill["by"], "body");
     EXPECT_EQ(s.PlayerShots("fired"), 1);
     const int coins = s.KilledCoins();
-    EXPECT_GE(coins, 4);
+    EXPECT_EQ(coins, 4);
+    // The progress bar of a route with one stop with enemies: levels 1 and 2, its marker done.
+    SliderController& bar = *s.level.player.bars[0];
+    EXPECT_TRUE(bar.gameObject().ActiveSelf());
+    EXPECT_EQ(bar._firstText->GetText(), "1");
+    EXPECT_EQ(bar._lastText->GetText(), "2");
+    EXPECT_EQ(bar._image[0]->GetSprite(), engine::Sprite::Named("progress-done"));
     EXPECT_TRUE(E2e::Session::Shown(s.level.screens.winUI));
     EXPECT_EQ(s.level.screens.winCoins->GetText(), "+" + std::to_string(coins));
     EXPECT_EQ(s.StoredKeys(), (Keys{{"Level", "2"},

@@ -47,6 +47,9 @@ struct FullLevelLayout {
     /// The two enemies' roots (the nearer is the stop's near target).
     static engine::Vector3 NearEnemy() { return {2.0f, 0.0f, 26.0f}; }
     static engine::Vector3 FarEnemy() { return {3.2f, 0.0f, 31.7f}; }
+    /// The far enemy's chest: a bullet steered at it from where time slows passes through the
+    /// near enemy on the way.
+    static engine::Vector3 FarChest() { return FarEnemy() + engine::Vector3{0.0f, kAimHeight, 0.0f}; }
     /// The prop's root (its hit volume is there too).
     static engine::Vector3 Prop() { return {4.6f, kAimHeight, 25.5f}; }
     static constexpr float kBlastRadius = 7.0f;

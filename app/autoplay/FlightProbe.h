@@ -1,0 +1,68 @@
+#pragma once
+// What the player's bullet would meet along a stretch of its path, asked of the physics world
+// the way the bullet's own trigger meets things: enemies, their hit volumes and explosive props
+// are flown through (and react), the player character stops the bullet and dies of it, anything
+// else stops it. Moving enemies are met where they will be when the bullet gets there. And what
+// a prop's blast reaches: enemies, other props, the player character.
+
+#include <vector>
+
+#include "app/autoplay/StopSurvey.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+class Collider;
+}
+
+namespace app::autoplay {
+
+enum class ContactKind {
+    Ignore,   ///< the bullet itself, or nothing that matters
+    Enemy,    ///< a live enemy of the stop is struck (flown through)
+    Prop,     ///< a prop of the survey is set off
+    Pass,     ///< flown through, nothing happens that the plan counts
+    Player,   ///< the player character: the bullet stops and the character dies
+    Stop,     ///< scenery, the ground, other bullets: the bullet stops
+};
+
+struct Contact {
+    ContactKind kind = ContactKind::Ignore;
+    int enemy = -1;   ///< index in the survey's enemies
+    int prop = -1;    ///< index in the survey's props
+    bool head = false;
+    bool passes = true;
+    float distance = 0.0f;  ///< along the stretch
+    /// Where it was met and the bounds of what was met (for detours round scenery).
+    engine::Vector3 point;
+    engine::Vector3 boxCenter;
+    engine::Vector3 boxExtents;
+};
+
+/// What one prop's blast reaches, with the chain of props it sets off.
+struct BlastReach {
+    std::vector<int> enemies;
+    std::vector<int> props;
+    bool player = false;
+};
+
+class FlightProbe {
+public:
+    explicit FlightProbe(const StopSurvey& survey);
+
+    /// Contacts from `from` to `to` at `seconds` of game time from now, nearest first, ending at
+    /// (and including) the first that stops the bullet. Edge rays a bullet's radius off the
+    /// middle catch the scenery the bullet would graze.
+    std::vector<Contact> Sweep(engine::Vector3 from, engine::Vector3 to, float seconds) const;
+    /// Every enemy, prop and the player character the blast of prop `index` reaches, following
+    /// the chain of props it sets off.
+    BlastReach Blast(int index) const;
+    /// How the bullet's trigger entering `collider` counts.
+    Contact Classify(const engine::Collider& collider) const;
+
+private:
+    const StopSurvey& m_survey;
+    /// Enemies whose colliders are met analytically (they move).
+    std::vector<int> m_moving;
+};
+
+}  // namespace app::autoplay

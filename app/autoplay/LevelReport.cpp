@@ -1,0 +1,64 @@
+#include "app/autoplay/LevelReport.h"
+
+#include <cstdio>
+
+namespace app::autoplay {
+
+nlohmann::ordered_json LevelReport::ToJson() const {
+    nlohmann::ordered_json j;
+    j["level"] = level;
+    j["seed"] = seed;
+    j["cleared"] = cleared;
+    j["won"] = won;
+    j["losses"] = losses;
+    j["continues"] = continues;
+    j["restarts"] = restarts;
+    j["shots"] = shots;
+    j["stops"] = stops;
+    j["enemies"] = enemies;
+    j["props"] = props;
+    j["max_turn"] = maxTurn;
+    j["game_s"] = gameSeconds;
+    j["wall_ms"] = wallMilliseconds;
+    j["note"] = note;
+    return j;
+}
+
+bool LevelReport::FromJson(const nlohmann::json& j, LevelReport& out, std::string* error) {
+    try {
+        LevelReport r;
+        r.level = j.at("level").get<int>();
+        r.seed = j.at("seed").get<std::uint64_t>();
+        r.cleared = j.at("cleared").get<bool>();
+        r.won = j.at("won").get<bool>();
+        r.losses = j.at("losses").get<int>();
+        r.continues = j.at("continues").get<int>();
+        r.restarts = j.at("restarts").get<int>();
+        r.shots = j.at("shots").get<int>();
+        r.stops = j.at("stops").get<int>();
+        r.enemies = j.at("enemies").get<int>();
+        r.props = j.at("props").get<int>();
+        r.maxTurn = j.at("max_turn").get<double>();
+        r.gameSeconds = j.at("game_s").get<double>();
+        r.wallMilliseconds = j.at("wall_ms").get<double>();
+        r.note = j.at("note").get<std::string>();
+        out = r;
+        return true;
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
+        return false;
+    }
+}
+
+std::string LevelReport::Line() const {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer,
+                  "level %d seed %llu: %-11s shots %d stops %d enemies %d props %d turn %.1f deg game %.1f s wall %.0f ms",
+                  level, static_cast<unsigned long long>(seed), cleared ? "cleared" : "NOT CLEARED", shots, stops, enemies,
+                  props, maxTurn, gameSeconds, wallMilliseconds);
+    std::string line = buffer;
+    if (!note.empty()) line += "  (" + note + ")";
+    return line;
+}
+
+}  // namespace app::autoplay

@@ -46,6 +46,8 @@ constexpr double kReleaseWait = 8.0;
 constexpr int kSurveyEvery = 10;
 // Steered frames between checks that the plan still clears the stop.
 constexpr int kRecheckEvery = 30;
+// Fresh choices of plan a shot may make on the way.
+constexpr int kMostReplans = 3;
 // How near the runner is to a stop's point when it holds there, and the game seconds the bot
 // gives the tap hint beyond its arming delay.
 constexpr float kAtStop = 0.3f;
@@ -601,6 +603,7 @@ void Bot::Aim() {
     for (const EnemyView& e : m_survey->enemies) enemies.push_back(Point(e.body));
     Emit("saw", {{"stop", m_survey->stop}, {"enemies", enemies}, {"props", props}, {"bullet", Point(start.bullet.position)}});
     m_guidance = Guidance(plan, start.bullet.position);
+    m_replans = 0;
     m_flight.steered = true;
     m_phase = Phase::Steering;
     m_steerFrames = 0;
@@ -646,11 +649,13 @@ void Bot::Steer() {
             return;
         }
     }
-    if (!miss && m_steerFrames % kRecheckEvery == 0) {
-        // Still on course? Otherwise choose again from here.
+    if (!miss && m_predicted.cleared && m_replans < kMostReplans && m_steerFrames % kRecheckEvery == 0) {
+        // Still on course? Otherwise choose again from here (a plan that never cleared the stop
+        // is flown as it is: choosing again would find nothing better).
         RolloutStart start = MakeRolloutStart();
         const PlanOutcome now = m_planner->Rollout(m_guidance.Plan(), start, &m_guidance);
         if (!now.cleared) {
+            ++m_replans;
             const ShotPlanner::Choice choice = m_planner->Choose(start);
             if (choice.outcome.cleared || choice.outcome.down > now.down) {
                 m_guidance = Guidance(choice.plan, start.bullet.position);

@@ -145,6 +145,7 @@ private:
     Guidance m_guidance;
     PlanOutcome m_predicted;
     int m_steerFrames = 0;
+    int m_replans = 0;
     double m_phaseSince = 0.0;
     bool m_missing = false;
 

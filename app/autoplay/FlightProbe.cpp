@@ -5,7 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Physics.h"
+#include "engine/core/Engine.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/Constants.h"
 #include "game/Levels/Interaction/ExplodingObject.h"
@@ -35,8 +35,15 @@ std::vector<const engine::GameObject*> Listeners(const engine::Collider& c) {
 }  // namespace
 
 FlightProbe::FlightProbe(const StopSurvey& survey) : m_survey(survey) {
-    for (std::size_t i = 0; i < survey.enemies.size(); ++i) {
-        if (survey.enemies[i].Moving()) m_moving.push_back(int(i));
+    for (engine::Collider* collider : engine::Engine::Current().FindObjectsOfType<engine::Collider>()) {
+        const Contact contact = Classify(*collider);
+        if (contact.kind == ContactKind::Ignore) continue;
+        std::optional<Shape> shape = Shape::Of(*collider);
+        if (!shape) continue;
+        Entry e{*shape, contact, -1};
+        if (contact.kind == ContactKind::Enemy && survey.enemies[std::size_t(contact.enemy)].Moving())
+            e.mover = contact.enemy;
+        m_entries.push_back(e);
     }
 }
 
@@ -83,48 +90,33 @@ std::vector<Contact> FlightProbe::Sweep(engine::Vector3 from, engine::Vector3 to
     const float length = d.Magnitude();
     if (length <= 1e-6f) return out;
     const engine::Vector3 dir = d / length;
-
-    auto movingOwner = [&](const Contact& c) {
-        return c.kind == ContactKind::Enemy &&
-               std::find(m_moving.begin(), m_moving.end(), c.enemy) != m_moving.end();
-    };
-    auto add = [&](const engine::RaycastHit& hit, bool edge, int onlyEnemy) {
-        if (!hit.collider) return;
-        Contact c = Classify(*hit.collider);
-        if (c.kind == ContactKind::Ignore) return;
-        if (onlyEnemy >= 0) {
-            if (c.kind != ContactKind::Enemy || c.enemy != onlyEnemy) return;
-        } else if (movingOwner(c)) {
-            return;  // met where it will be, below
+    const float r = m_survey.bulletRadius;
+    std::map<int, engine::Vector3> shifts;
+    for (const Entry& e : m_entries) {
+        engine::Vector3 a = from, b = to;
+        if (e.mover >= 0) {
+            // Seen from the enemy, which has moved on by then.
+            auto it = shifts.find(e.mover);
+            if (it == shifts.end())
+                it = shifts.emplace(e.mover, m_survey.enemies[std::size_t(e.mover)].Offset(seconds)).first;
+            a = a - it->second;
+            b = b - it->second;
         }
-        if (edge && c.passes) return;  // the middle ray decides what the bullet flies through
-        c.distance = hit.distance;
-        c.point = hit.point;
-        const auto box = hit.collider->Bounds();
-        c.boxCenter = box.center;
-        c.boxExtents = box.extents;
+        const float grow = e.contact.passes ? 0.0f : r;
+        if (std::max(a.x, b.x) + grow < e.shape.boundsMin.x || std::min(a.x, b.x) - grow > e.shape.boundsMax.x ||
+            std::max(a.y, b.y) + grow < e.shape.boundsMin.y || std::min(a.y, b.y) - grow > e.shape.boundsMax.y ||
+            std::max(a.z, b.z) + grow < e.shape.boundsMin.z || std::min(a.z, b.z) - grow > e.shape.boundsMax.z)
+            continue;
+        const std::optional<float> t = e.shape.Enter(a, dir, length, grow);
+        if (!t) continue;
+        Contact c = e.contact;
+        c.distance = *t;
+        c.point = from + dir * *t;
+        c.boxCenter = (e.shape.boundsMin + e.shape.boundsMax) * 0.5f;
+        c.boxExtents = (e.shape.boundsMax - e.shape.boundsMin) * 0.5f;
         out.push_back(c);
-    };
-
-    for (const auto& hit : engine::Physics::RaycastAll(from, dir, length)) add(hit, false, -1);
-    // Edge rays for what stops the bullet before its middle touches it.
-    const float r = m_survey.bulletRadius * 0.9f;
-    if (r > 0.0f) {
-        engine::Vector3 side = engine::Vector3::Cross(dir, engine::Vector3::Up());
-        if (side.SqrMagnitude() < 1e-6f) side = engine::Vector3::Cross(dir, engine::Vector3::Right());
-        side = side.Normalized();
-        const engine::Vector3 up = engine::Vector3::Cross(side, dir).Normalized();
-        for (const engine::Vector3& offset : {side * r, side * -r, up * r, up * -r}) {
-            for (const auto& hit : engine::Physics::RaycastAll(from + offset, dir, length)) add(hit, true, -1);
-        }
     }
-    // A moving enemy: the stretch as seen from the enemy, which has moved by then.
-    for (int index : m_moving) {
-        const engine::Vector3 shift = m_survey.enemies[std::size_t(index)].Offset(seconds);
-        for (const auto& hit : engine::Physics::RaycastAll(from - shift, dir, length)) add(hit, false, index);
-    }
-
-    std::sort(out.begin(), out.end(), [](const Contact& a, const Contact& b) { return a.distance < b.distance; });
+    std::sort(out.begin(), out.end(), [](const Contact& x, const Contact& y) { return x.distance < y.distance; });
     for (std::size_t i = 0; i < out.size(); ++i) {
         if (!out[i].passes) {
             out.resize(i + 1);
@@ -135,6 +127,7 @@ std::vector<Contact> FlightProbe::Sweep(engine::Vector3 from, engine::Vector3 to
 }
 
 BlastReach FlightProbe::Blast(int index) const {
+    if (auto it = m_blasts.find(index); it != m_blasts.end()) return it->second;
     BlastReach reach;
     std::vector<int> queue{index};
     std::vector<int> done;
@@ -145,9 +138,11 @@ BlastReach FlightProbe::Blast(int index) const {
         done.push_back(p);
         const PropView& prop = m_survey.props[std::size_t(p)];
         if (!(prop.blastRadius > 0.0f)) continue;
-        for (engine::Collider* collider :
-             engine::Physics::OverlapSphere(prop.blastCenter, prop.blastRadius * 0.95f)) {
-            const Contact c = Classify(*collider);
+        // A little inside the blast's edge, so a graze is not counted on.
+        const float radius = prop.blastRadius * 0.95f;
+        for (const Entry& e : m_entries) {
+            if (e.shape.DistanceTo(prop.blastCenter) > radius) continue;
+            const Contact& c = e.contact;
             if (c.kind == ContactKind::Enemy) {
                 if (std::find(reach.enemies.begin(), reach.enemies.end(), c.enemy) == reach.enemies.end())
                     reach.enemies.push_back(c.enemy);
@@ -161,6 +156,7 @@ BlastReach FlightProbe::Blast(int index) const {
     for (int p : done) {
         if (p != index) reach.props.push_back(p);
     }
+    m_blasts[index] = reach;
     return reach;
 }
 

@@ -1,12 +1,15 @@
 #pragma once
-// What the player's bullet would meet along a stretch of its path, asked of the physics world
-// the way the bullet's own trigger meets things: enemies, their hit volumes and explosive props
-// are flown through (and react), the player character stops the bullet and dies of it, anything
-// else stops it. Moving enemies are met where they will be when the bullet gets there. And what
-// a prop's blast reaches: enemies, other props, the player character.
+// What the player's bullet would meet along a stretch of its path, the way the bullet's own
+// trigger meets things: enemies, their hit volumes and explosive props are flown through (and
+// react), the player character stops the bullet and dies of it, anything else stops it. Moving
+// enemies are met where they will be when the bullet gets there. And what a prop's blast reaches:
+// enemies, other props, the player character. The colliders are taken once, when the probe is
+// made (ShapeSnapshot), so the many questions of a plan cost no physics queries.
 
+#include <map>
 #include <vector>
 
+#include "app/autoplay/ShapeSnapshot.h"
 #include "app/autoplay/StopSurvey.h"
 #include "engine/core/Math.h"
 
@@ -50,8 +53,8 @@ public:
     explicit FlightProbe(const StopSurvey& survey);
 
     /// Contacts from `from` to `to` at `seconds` of game time from now, nearest first, ending at
-    /// (and including) the first that stops the bullet. Edge rays a bullet's radius off the
-    /// middle catch the scenery the bullet would graze.
+    /// (and including) the first that stops the bullet. What stops it is met by the bullet's whole
+    /// sphere (a graze counts); what it flies through only by its middle (a graze does not).
     std::vector<Contact> Sweep(engine::Vector3 from, engine::Vector3 to, float seconds) const;
     /// Every enemy, prop and the player character the blast of prop `index` reaches, following
     /// the chain of props it sets off.
@@ -59,10 +62,19 @@ public:
     /// How the bullet's trigger entering `collider` counts.
     Contact Classify(const engine::Collider& collider) const;
 
+    /// The colliders taken.
+    std::size_t Shapes() const { return m_entries.size(); }
+
 private:
+    struct Entry {
+        Shape shape;
+        Contact contact;
+        /// Index of the moving enemy it belongs to, or -1.
+        int mover = -1;
+    };
     const StopSurvey& m_survey;
-    /// Enemies whose colliders are met analytically (they move).
-    std::vector<int> m_moving;
+    std::vector<Entry> m_entries;
+    mutable std::map<int, BlastReach> m_blasts;
 };
 
 }  // namespace app::autoplay

@@ -14,7 +14,7 @@ namespace app::autoplay {
 namespace {
 
 constexpr float kChord = 0.25f;            // longest stretch of path met at once while steering
-constexpr float kStraightChord = 2.0f;     // and while flying straight
+constexpr float kStraightChord = 8.0f;     // and while flying straight
 constexpr float kHeadOrLastKillSlowDown = 0.08f;
 constexpr float kBlastSlowDown = 1.0f;
 constexpr float kFlightAfterNear = Players::Bullet::kFinishDelay;
@@ -247,7 +247,9 @@ PlanOutcome ShotPlanner::Rollout(const ShotPlan& plan, const RolloutStart& start
             scale = 1.0f;  // the release on the joystick ends the slow motion
             break;
         }
-        if (frames % kLiftCheckEvery == 0) {
+        // On the last leg the lift may come any time; before it, a look now and then will do.
+        const bool lastLeg = guidance.Leg() + 1 >= plan.points.size();
+        if (frames % (lastLeg ? kLiftCheckEvery : 4 * kLiftCheckEvery) == 0) {
             // Would the next frame, with its turn already fixed, and a straight flight after it
             // finish the stop? Then a last tiny movement (so no turn is left over) and lift.
             FlightState next = s;
@@ -516,7 +518,7 @@ ShotPlanner::Choice ShotPlanner::Choose(const RolloutStart& start) const {
     }
     // Nothing cleared: the best few again with a shorter and a longer look ahead.
     if (clears == 0) {
-        for (std::size_t i = 0; i < candidates.size() && i < 6 && clears == 0; ++i) {
+        for (std::size_t i = 0; i < candidates.size() && i < 3 && clears == 0; ++i) {
             for (float lookahead : {0.7f, 3.0f}) {
                 ShotPlan plan = candidates[i];
                 plan.lookahead = lookahead;

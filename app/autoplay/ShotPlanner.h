@@ -53,7 +53,7 @@ struct RolloutStart {
 class ShotPlanner {
 public:
     /// Rollouts run at most this many steered frames.
-    static constexpr int kMaxSteerFrames = 3000;
+    static constexpr int kMaxSteerFrames = 1500;
     /// The finger is lifted once a straight flight from here would finish the stop; checked
     /// this often (frames).
     static constexpr int kLiftCheckEvery = 4;

@@ -1,0 +1,34 @@
+#pragma once
+// The levels the bot's tests play: the end-to-end level of tests/game/support (two enemies on a
+// line to the right of the shot, a prop beyond them) for every level number, except a few that
+// test the validator itself: level 7 shuts the far enemy and the prop in boxes of scenery (no
+// bullet clears it), and in the fixture worker level 66 makes the worker die mid-job.
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "game/Constants.h"
+#include "tests/game/support/FullLevelKit.h"
+
+namespace AutoplayTest {
+
+inline constexpr const char* kScene = "Level";
+inline constexpr int kBoxedLevel = 7;
+inline constexpr int kDeadlyLevel = 66;
+
+inline void RegisterFixtureScenes(engine::Engine& engine) {
+    engine.RegisterScene(kScene, [] {
+        GameTest::BuildFullLevel();
+        if (engine::PlayerPrefs::GetInt(Constants::Prefs::LEVEL) != kBoxedLevel) return;
+        using Layout = GameTest::FullLevelLayout;
+        engine::GameObject& box = engine::GameObject::Create("Box round the far enemy");
+        box.transform().SetPosition(Layout::FarEnemy() + engine::Vector3{0.0f, 1.0f, 0.0f});
+        box.AddComponent<engine::BoxCollider>().SetSize({2.4f, 3.0f, 2.4f});
+        engine::GameObject& crate = engine::GameObject::Create("Box round the prop");
+        crate.transform().SetPosition(Layout::Prop());
+        crate.AddComponent<engine::BoxCollider>().SetSize({1.6f, 1.6f, 1.6f});
+    });
+}
+
+}  // namespace AutoplayTest

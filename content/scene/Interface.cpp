@@ -1,0 +1,364 @@
+#include "content/scene/Interface.h"
+
+#include <string>
+
+#include "content/scene/Look.h"
+#include "content/scene/Sprites.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Prefab.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectLayout.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiFactory.h"
+#include "game/AxisOptions.h"
+#include "game/DynamicJoystick.h"
+#include "game/OpenDebugMenu.h"
+#include "game/SliderController.h"
+#include "game/Tutorial/ArrowTutorial.h"
+#include "game/UI/AddBonus.h"
+#include "game/UI/AnimateButton.h"
+#include "game/UI/BonusItem.h"
+#include "game/UI/ButtonMovement.h"
+#include "game/UI/HandMovement.h"
+#include "game/UI/LevelCompleted.h"
+#include "game/UI/Settings.h"
+#include "game/UI/TimeToNormal.h"
+#include "game/UI/UIManager.h"
+
+namespace content {
+
+namespace {
+
+using engine::Color;
+using engine::RectLayout;
+using engine::Sprite;
+using engine::Vector2;
+using engine::UiFactory;
+
+const Color kWhite = Color::White();
+const Color kDim{0.07f, 0.1f, 0.15f, 0.55f};
+
+engine::Canvas& Canvas(const std::string& name, int order) {
+    engine::Canvas& canvas = UiFactory::CreateCanvas(name, order);
+    canvas.SetReferenceResolution(engine::Canvas::kDefaultReferenceResolution);
+    return canvas;
+}
+
+engine::GameObject& Group(engine::Transform& parent, const std::string& name, const RectLayout& layout, bool active = true) {
+    engine::GameObject& go = UiFactory::CreateRect(parent, name, layout).gameObject();
+    go.SetActive(active);
+    return go;
+}
+
+engine::Image& Decor(engine::Transform& parent, const std::string& name, const RectLayout& layout, const Sprite& sprite,
+                     Color color = kWhite) {
+    engine::Image& image = UiFactory::CreateImage(parent, name, layout, sprite, color);
+    image.SetRaycastTarget(false);
+    return image;
+}
+
+engine::Image& Icon(engine::Transform& parent, const std::string& name, const RectLayout& layout, const char* picture,
+                    Color tint = kWhite) {
+    return Decor(parent, name, layout, Sprite::Named(picture), tint);
+}
+
+engine::Text& Label(engine::Transform& parent, const std::string& name, const RectLayout& layout, const std::string& text,
+                    int size, Color color = kWhite, engine::Text::Alignment align = engine::Text::Alignment::MiddleCenter) {
+    engine::Text& label = UiFactory::CreateText(parent, name, layout, text, size, color, align);
+    label.SetBold(true);
+    return label;
+}
+
+/// A main (yellow) or secondary (white) button with a bold dark label and an optional icon.
+engine::Button& Button(engine::Transform& parent, const std::string& name, const RectLayout& layout,
+                       const std::string& text, bool main, const char* icon = nullptr, int textSize = 72) {
+    const Color fill = main ? Palette::kButton : kWhite;
+    engine::Button& button =
+        UiFactory::CreateButton(parent, name, layout, Sprite::RoundedRectangle(44.0f), fill, "", 48, Palette::kButtonText);
+    const float w = layout.sizeDelta.x, h = layout.sizeDelta.y;
+    float textX = 0.0f;
+    if (icon) {
+        Icon(button.transform(), name + " icon", RectLayout::Centered({h * 0.62f, h * 0.62f}, {-w * 0.5f + h * 0.55f, 0.0f}),
+             icon, Palette::kButtonText);
+        textX = h * 0.3f;
+    }
+    if (!text.empty())
+        Label(button.transform(), name + " label", RectLayout::Centered({w - h * 0.4f, h}, {textX, 0.0f}), text, textSize,
+              Palette::kButtonText);
+    return button;
+}
+
+/// A rounded navy pill behind a top-bar reading.
+engine::Image& Pill(engine::Transform& parent, const std::string& name, const RectLayout& layout) {
+    return Decor(parent, name, layout, Sprite::RoundedRectangle(50.0f), Palette::kPanel);
+}
+
+// ---- pieces ----
+
+DynamicJoystick& Joystick(const Tuning& tuning, std::vector<engine::Ref<engine::Canvas>>& canvases) {
+    engine::Canvas& canvas = Canvas("Joystick canvas", Interface::kJoystickOrder);
+    canvases.emplace_back(&canvas);
+    engine::Transform& root = canvas.transform();
+    // The touch area: the whole screen, invisible, so a finger anywhere starts a drag.
+    engine::Image& area = UiFactory::CreateImage(root, "Joystick", RectLayout::Stretch(), Sprite::Rectangle(), Color::Clear());
+    engine::Image& base = Icon(area.transform(), "Joystick base", RectLayout::At({0, 0}, {0, 0}, {300, 300}),
+                               SpriteNames::kJoystickBase);
+    engine::Image& knob = Icon(base.transform(), "Joystick knob", RectLayout::Centered({130, 130}), SpriteNames::kJoystickKnob);
+    auto& joystick = area.gameObject().AddComponent<DynamicJoystick>();
+    joystick.background = base.GetRectTransform();
+    joystick.handle = knob.GetRectTransform();
+    joystick.handleRange = tuning.joystick.handleRange;
+    joystick.deadZone = tuning.joystick.deadZone;
+    joystick.axisOptions = tuning.joystick.axisOptions == "Horizontal" ? AxisOptions::Horizontal
+                           : tuning.joystick.axisOptions == "Vertical" ? AxisOptions::Vertical
+                                                                        : AxisOptions::Both;
+    joystick.snapX = tuning.joystick.snapX;
+    joystick.snapY = tuning.joystick.snapY;
+    joystick.moveThreshold = tuning.joystick.moveThreshold;
+    return joystick;
+}
+
+SliderController& ProgressBar(engine::Transform& parent, int n) {
+    constexpr float kWidth = 820.0f, kHeight = 84.0f, kLabel = 96.0f, kMarker = 64.0f, kGap = 10.0f;
+    engine::GameObject& go =
+        Group(parent, "Progress bar " + std::to_string(n), RectLayout::At({0.5f, 1.0f}, {0, -235}, {kWidth, kHeight}), false);
+    auto& bar = go.AddComponent<SliderController>();
+    engine::Transform& t = go.transform();
+    Decor(t, "First circle", RectLayout::Centered({kLabel, kLabel}, {-kWidth * 0.5f + kLabel * 0.5f, 0}), Sprite::Circle(),
+          Palette::kButton);
+    bar._firstText = &Label(t, "First", RectLayout::Centered({kLabel, kLabel}, {-kWidth * 0.5f + kLabel * 0.5f, 0}), "1",
+                            44, Palette::kButtonText);
+    Decor(t, "Last circle", RectLayout::Centered({kLabel, kLabel}, {kWidth * 0.5f - kLabel * 0.5f, 0}), Sprite::Circle(),
+          kWhite);
+    bar._lastText = &Label(t, "Last", RectLayout::Centered({kLabel, kLabel}, {kWidth * 0.5f - kLabel * 0.5f, 0}), "2", 44,
+                           Palette::kButtonText);
+    const float inner = kWidth - 2 * (kLabel + kGap);
+    const float unit = inner / static_cast<float>(n);
+    const float segment = unit - kMarker - kGap;
+    float x = -inner * 0.5f;
+    for (int k = 0; k < n; ++k) {
+        engine::Slider& slider =
+            UiFactory::CreateSlider(t, "Segment " + std::to_string(k), RectLayout::Centered({segment, 26}, {x + segment * 0.5f, 0}),
+                                    Color{1, 1, 1, 0.45f}, Palette::kButton);
+        slider.SetValue(0.0f);
+        bar._slider.emplace_back(&slider);
+        bar._image.emplace_back(&Icon(t, "Marker " + std::to_string(k),
+                                      RectLayout::Centered({kMarker, kMarker}, {x + segment + kGap * 0.5f + kMarker * 0.5f, 0}),
+                                      SpriteNames::kMarker));
+        x += unit;
+    }
+    return bar;
+}
+
+UI::BonusItem& BonusTemplate(engine::Transform& parent, const Tuning& tuning) {
+    const float up = tuning.bonus.addPosUp, time = tuning.bonus.timeToAddPos;
+    engine::Prefab prefab("Coin popup", [up, time](engine::Transform* at) -> engine::GameObject& {
+        engine::GameObject& go = engine::GameObject::Create("Coin popup", at);
+        RectLayout::Centered({260.0f, 110.0f}).ApplyTo(go.AddComponent<engine::RectTransform>());
+        Pill(go.transform(), "Pill", RectLayout::Stretch());
+        Icon(go.transform(), "Coin", RectLayout::Centered({70, 70}, {-80, 0}), SpriteNames::kCoin);
+        engine::Text& text = Label(go.transform(), "Text", RectLayout::Centered({170, 110}, {35, 0}), "+0", 60,
+                                   Palette::kCoin);
+        auto& item = go.AddComponent<UI::BonusItem>();
+        item._text = &text;
+        item._addPosUp = up;
+        item._timeToAddPos = time;
+        return go;
+    });
+    engine::GameObject& go = engine::Object::Instantiate(prefab, &parent);
+    return *go.GetComponent<UI::BonusItem>();
+}
+
+}  // namespace
+
+InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
+    engine::BuildScope scope;
+    InterfaceParts parts;
+    parts.joystick = &Joystick(tuning, parts.canvases);
+
+    engine::Canvas& hud = Canvas("HUD canvas", kHudOrder);
+    parts.canvases.emplace_back(&hud);
+    parts.bonusTemplate = &BonusTemplate(hud.transform(), tuning);
+
+    engine::Canvas& screens = Canvas("Screens canvas", kScreensOrder);
+    parts.canvases.emplace_back(&screens);
+    engine::Transform& root = screens.transform();
+
+    // Top bar, always shown: the level label centred, the coins at the top right.
+    Pill(root, "Level pill", RectLayout::At({0.5f, 1.0f}, {0, -100}, {400, 120}));
+    engine::Text& levelText = Label(root, "Level", RectLayout::At({0.5f, 1.0f}, {0, -100}, {400, 120}), "Level 1", 64);
+    engine::Image& coinPill = UiFactory::CreateImage(root, "Coin pill", RectLayout::At({1.0f, 1.0f}, {-165, -100}, {270, 110}),
+                                                     Sprite::RoundedRectangle(50.0f), Palette::kPanel);
+    // Holding the coin counter for five seconds opens the ad SDK's debugger (a developer aid).
+    coinPill.gameObject().AddComponent<OpenDebugMenu>();
+    Icon(coinPill.transform(), "Coin icon", RectLayout::Centered({80, 80}, {-82, 0}), SpriteNames::kCoin);
+    engine::Text& coins = Label(coinPill.transform(), "Coins", RectLayout::Centered({170, 110}, {40, 0}), "0", 60, kWhite,
+                                engine::Text::Alignment::MiddleCenter);
+
+    // In play: the route progress bar.
+    engine::GameObject& home = Group(root, "Home", RectLayout::Stretch(), false);
+    for (int n = 1; n <= barVariants; ++n) parts.bars.push_back(&ProgressBar(home.transform(), n));
+
+    // In play: the tap hint and the slow-motion indicator.
+    engine::GameObject& game = Group(root, "Game", RectLayout::Stretch(), false);
+    engine::GameObject& tap = Group(game.transform(), "Tap to shoot", RectLayout::At({0.5f, 0.0f}, {0, 600}, {520, 380}), false);
+    engine::Image& tapHand = Icon(tap.transform(), "Hand", RectLayout::Centered({200, 200}, {0, 60}), SpriteNames::kHand);
+    auto& pulse = tap.AddComponent<UI::AnimateButton>();
+    pulse.obj = &tapHand.gameObject();
+    Label(tap.transform(), "Tap label", RectLayout::Centered({520, 100}, {0, -110}), "TAP TO SHOOT", 60);
+    engine::Image& track = Decor(game.transform(), "Slow motion", RectLayout::At({0.5f, 1.0f}, {0, -330}, {560, 26}),
+                                 Sprite::RoundedRectangle(13.0f), Color{0.11f, 0.17f, 0.23f, 0.6f});
+    engine::Image& fill = Decor(track.transform(), "Slow motion fill", RectLayout::Stretch({3, 3}, {3, 3}),
+                                Sprite::RoundedRectangle(10.0f), Color::FromHex("#FFE14D"));
+    fill.SetType(engine::Image::Type::Filled);
+    fill.SetFillMethod(engine::Image::FillMethod::Horizontal);
+    auto& timeToNormal = track.gameObject().AddComponent<UI::TimeToNormal>();
+    timeToNormal._image = &fill;
+    track.gameObject().SetActive(false);
+
+    // The tutorial hint of level 1: a hand dragging left and right between two arrows.
+    engine::GameObject& tutor = Group(root, "Tutorial", RectLayout::Stretch(), false);
+    {
+        engine::Transform& t = tutor.transform();
+        Label(t, "Tutorial label", RectLayout::At({0.5f, 0.0f}, {0, 760}, {900, 110}), "DRAG TO STEER", 70);
+        engine::Transform& a = UiFactory::CreateRect(t, "Hand left", RectLayout::At({0.5f, 0.0f}, {-230, 520}, {10, 10})).transform();
+        engine::Transform& b = UiFactory::CreateRect(t, "Hand right", RectLayout::At({0.5f, 0.0f}, {230, 520}, {10, 10})).transform();
+        engine::Image& hand = Icon(t, "Drag hand", RectLayout::At({0.5f, 0.0f}, {0, 520}, {190, 190}), SpriteNames::kHand);
+        auto& move = hand.gameObject().AddComponent<UI::HandMovement>();
+        move.PointA = &a;
+        move.PointB = &b;
+        for (int side : {-1, 1}) {
+            const float x = 400.0f * static_cast<float>(side);
+            engine::Transform& from =
+                UiFactory::CreateRect(t, "Arrow rest", RectLayout::At({0.5f, 0.0f}, {x, 540}, {10, 10})).transform();
+            engine::Transform& to =
+                UiFactory::CreateRect(t, "Arrow out", RectLayout::At({0.5f, 0.0f}, {x * 1.15f, 540}, {10, 10})).transform();
+            engine::Image& arrow = Icon(t, side < 0 ? "Arrow left" : "Arrow right",
+                                        RectLayout::At({0.5f, 0.0f}, {x, 540}, {150, 150}),
+                                        side < 0 ? SpriteNames::kArrowLeft : SpriteNames::kArrowRight);
+            auto& shuttle = arrow.gameObject().AddComponent<Tutorial::ArrowTutorial>();
+            shuttle._target = &tutor;
+            shuttle._startPoint = &from;
+            shuttle._endPoint = &to;
+            shuttle._timeMove = tuning.tutorial.arrowTime;
+        }
+    }
+
+    // Start: the title and the play button.
+    engine::GameObject& start = Group(root, "Start", RectLayout::Stretch(), true);
+    Label(start.transform(), "Title shadow", RectLayout::Centered({1000, 220}, {8, 392}), "SLOWSHOT", 150, Palette::kPanelSolid);
+    Label(start.transform(), "Title", RectLayout::Centered({1000, 220}, {0, 400}), "SLOWSHOT", 150, kWhite);
+    engine::Button& startBtn = Button(start.transform(), "Play button", RectLayout::At({0.5f, 0.0f}, {0, 440}, {580, 190}),
+                                      "PLAY", true, nullptr, 96);
+    auto& startPulse = startBtn.gameObject().AddComponent<UI::AnimateButton>();
+    startPulse.obj = &startBtn.gameObject();
+
+    // Win: the ribbon slides in, "+coins" big in the middle, the next button below.
+    engine::GameObject& win = Group(root, "Win", RectLayout::Stretch(), false);
+    {
+        engine::Transform& t = win.transform();
+        engine::Transform& toPos = UiFactory::CreateRect(t, "Ribbon rest", RectLayout::At({0.5f, 1.0f}, {0, -520}, {10, 10})).transform();
+        engine::Image& ribbon = Decor(t, "Ribbon", RectLayout::At({0.5f, 1.0f}, {0, 200}, {960, 180}),
+                                      Sprite::RoundedRectangle(30.0f), Palette::kEnemyAccent);
+        Label(ribbon.transform(), "Ribbon label", RectLayout::Stretch(), "LEVEL COMPLETE", 84);
+        auto& completed = win.AddComponent<UI::LevelCompleted>();
+        completed.LC_Ribbon = &ribbon.gameObject();
+        completed._toPos = &toPos;
+        Icon(t, "Win coin", RectLayout::Centered({170, 170}, {-230, 120}), SpriteNames::kCoin);
+        engine::Text& winCoins = Label(t, "Win coins", RectLayout::Centered({520, 220}, {90, 120}), "+0", 170, Palette::kCoin);
+        engine::GameObject& nextSlot = Group(t, "Next slot", RectLayout::At({0.5f, 0.0f}, {0, 520 + 80}, {600, 200}));
+        engine::Button& next = Button(nextSlot.transform(), "Next button", RectLayout::Centered({580, 190}), "NEXT", true,
+                                      nullptr, 96);
+        next.gameObject().AddComponent<UI::ButtonMovement>();
+        auto* ui = &screens.gameObject().AddComponent<UI::UIManager>();
+        ui->_winUI = &win;
+        ui->_nextBtn = &next;
+        ui->_winCoins = &winCoins;
+        parts.screens = ui;
+    }
+    UI::UIManager& ui = *parts.screens;
+
+    // Lose: the continue offer above a smaller "no thanks"; after the continue, restart alone.
+    engine::GameObject& lose = Group(root, "Lose", RectLayout::Stretch(), false);
+    {
+        engine::Transform& t = lose.transform();
+        Decor(t, "Dim", RectLayout::Stretch(), Sprite::Rectangle(), kDim);
+        Label(t, "Lose title", RectLayout::Centered({1000, 200}, {0, 330}), "MISSED!", 150, kWhite);
+        engine::GameObject& offer = Group(t, "Continue offer", RectLayout::Stretch(), false);
+        engine::Button& cont = Button(offer.transform(), "Continue button", RectLayout::At({0.5f, 0.0f}, {0, 720}, {680, 200}),
+                                      "CONTINUE", true, SpriteNames::kRewarded, 80);
+        cont.gameObject().AddComponent<UI::AnimateButton>().obj = &cont.gameObject();
+        engine::Button& noThanks = Button(offer.transform(), "No thanks button",
+                                          RectLayout::At({0.5f, 0.0f}, {0, 460}, {460, 140}), "NO THANKS", false, nullptr, 56);
+        engine::GameObject& restartOnly = Group(t, "Restart only", RectLayout::Stretch(), false);
+        engine::Button& restart = Button(restartOnly.transform(), "Restart button",
+                                         RectLayout::At({0.5f, 0.0f}, {0, 600}, {620, 190}), "RESTART", true,
+                                         SpriteNames::kRestart, 80);
+        ui._loseUI = &lose;
+        ui._loseContinue = &offer;
+        ui._loseRestart = &restartOnly;
+        ui._continueBtn = &cont;
+        ui._restartTwoBtn = &noThanks;
+        ui._restartBtn = &restart;
+    }
+    ui._gameUI = &game;
+    ui._tutorUI = &tutor;
+    ui._homeUI = &home;
+    ui._startUI = &start;
+    ui._startBtn = &startBtn;
+    ui._levelText = &levelText;
+    ui._coins = &coins;
+    ui._timeToNormal = &timeToNormal;
+    ui.TapToShoot = &tap;
+
+    // Settings: the gear at the top left opens a panel that pauses the game.
+    engine::Canvas& settingsCanvas = Canvas("Settings canvas", kSettingsOrder);
+    parts.canvases.emplace_back(&settingsCanvas);
+    {
+        engine::Transform& t = settingsCanvas.transform();
+        engine::Button& gear = UiFactory::CreateButton(t, "Settings button", RectLayout::At({0.0f, 1.0f}, {110, -100}, {150, 150}),
+                                                       Sprite::Circle(), kWhite);
+        Icon(gear.transform(), "Gear", RectLayout::Centered({96, 96}), SpriteNames::kGear, Palette::kButtonText);
+        // The dim background catches every touch while the panel is open.
+        engine::Image& panel = UiFactory::CreateImage(t, "Settings panel", RectLayout::Stretch(), Sprite::Rectangle(), kDim);
+        engine::Image& box = Decor(panel.transform(), "Settings box", RectLayout::Centered({780, 860}, {0, 40}),
+                                   Sprite::RoundedRectangle(48.0f), Palette::kPanel);
+        Label(box.transform(), "Settings title", RectLayout::Centered({700, 120}, {0, 330}), "SETTINGS", 80);
+        engine::Button& sound = Button(panel.transform(), "Sound button", RectLayout::Centered({560, 160}, {0, 230}), "SOUND", false);
+        engine::Button& vibration =
+            Button(panel.transform(), "Vibration button", RectLayout::Centered({560, 160}, {0, 40}), "VIBRATE", false);
+        engine::Button& restart = Button(panel.transform(), "Settings restart button", RectLayout::Centered({560, 160}, {0, -170}),
+                                         "RESTART", true, SpriteNames::kRestart);
+        engine::Image& soundIcon = Icon(sound.transform(), "Sound state", RectLayout::Centered({100, 100}, {-200, 0}),
+                                        SpriteNames::kSoundOn, Palette::kButtonText);
+        engine::Image& vibrationIcon = Icon(vibration.transform(), "Vibration state", RectLayout::Centered({100, 100}, {-200, 0}),
+                                            SpriteNames::kVibrationOn, Palette::kButtonText);
+        auto& settings = settingsCanvas.gameObject().AddComponent<UI::Settings>();
+        settings._settingsBtn = &gear;
+        settings._soundBtn = &sound;
+        settings._vibrationBtn = &vibration;
+        settings._restartBtn = &restart;
+        settings._soundImage = &soundIcon;
+        settings._vibrationImage = &vibrationIcon;
+        settings._onSpriteSound = Sprite::Named(SpriteNames::kSoundOn);
+        settings._offSpriteSound = Sprite::Named(SpriteNames::kSoundOff);
+        settings._onSpriteVibration = Sprite::Named(SpriteNames::kVibrationOn);
+        settings._offSpriteVibration = Sprite::Named(SpriteNames::kVibrationOff);
+        settings._Panel = &panel.gameObject();
+    }
+    return parts;
+}
+
+void Interface::AddCoinPopups(const InterfaceParts& parts, engine::Camera& camera) {
+    engine::BuildScope scope;
+    auto& bonus = engine::GameObject::Create("Coin popups").AddComponent<UI::AddBonus>();
+    bonus._camera = &camera;
+    bonus._pref = parts.bonusTemplate;
+}
+
+}  // namespace content

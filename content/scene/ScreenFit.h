@@ -1,0 +1,40 @@
+#pragma once
+// Keeps the level readable in any window shape: the interface canvases match the window's width
+// in portrait and its height in landscape, so the whole reference layout always fits; the camera
+// widens its vertical view in narrow windows so the play area keeps its width.
+
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+class Camera;
+class Canvas;
+}  // namespace engine
+
+namespace content {
+
+class ScreenFit : public engine::Component {
+public:
+    std::vector<engine::Ref<engine::Canvas>> canvases;
+    engine::Ref<engine::Camera> camera;
+    /// Vertical field of view in a window as wide as it is tall, or wider.
+    float fieldOfView = 60.0f;
+    /// The horizontal view kept in narrow windows (degrees).
+    float minHorizontalFov = 46.0f;
+    /// Largest vertical view a narrow window gets.
+    float maxFieldOfView = 78.0f;
+
+    void Awake() override;
+    void LateUpdate() override;
+
+    /// The vertical field of view for a window of `aspect` (width / height).
+    static float FieldOfViewFor(float aspect, float fieldOfView, float minHorizontalFov, float maxFieldOfView);
+
+private:
+    void Apply();
+    int m_width = -1, m_height = -1;
+};
+
+}  // namespace content

@@ -1,0 +1,30 @@
+#pragma once
+// The interface's pictures, painted in code into the engine's sprite atlas: icons for the
+// settings, sound, vibration, restart and rewarded continue, the tutorial hand and arrows, the
+// coin and the done marker of the progress bar.
+
+namespace content {
+
+namespace SpriteNames {
+inline constexpr const char* kCoin = "coin";
+inline constexpr const char* kHand = "hand";
+inline constexpr const char* kArrowLeft = "arrow-left";
+inline constexpr const char* kArrowRight = "arrow-right";
+inline constexpr const char* kGear = "gear";
+inline constexpr const char* kSoundOn = "sound-on";
+inline constexpr const char* kSoundOff = "sound-off";
+inline constexpr const char* kVibrationOn = "vibration-on";
+inline constexpr const char* kVibrationOff = "vibration-off";
+inline constexpr const char* kRestart = "restart";
+inline constexpr const char* kRewarded = "rewarded";
+inline constexpr const char* kMarker = "marker";
+inline constexpr const char* kMarkerDone = "marker-done";
+inline constexpr const char* kSkull = "skull";
+inline constexpr const char* kJoystickBase = "joystick-base";
+inline constexpr const char* kJoystickKnob = "joystick-knob";
+}  // namespace SpriteNames
+
+/// Paints every picture into the current engine's atlas (once per engine).
+void AddSprites();
+
+}  // namespace content

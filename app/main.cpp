@@ -1,9 +1,12 @@
 // slowshot: the game, its headless mode and its tools in one executable.
 
 #include <cstdio>
+#include <memory>
 
 #include "app/App.h"
 #include "app/CommandLine.h"
+#include "content/Content.h"
+#include "content/data/ContentLoader.h"
 #include "engine/core/Engine.h"
 
 int main(int argc, char** argv) {
@@ -14,9 +17,15 @@ int main(int argc, char** argv) {
         std::fputc('\n', parsed.exitCode == 0 ? stdout : stderr);
         return parsed.exitCode;
     }
+    // A broken content file would start a broken level: refuse to start instead.
+    content::LoadResult loaded = content::ContentLoader::LoadFile(content::ContentLoader::DefaultPath());
+    if (!loaded.Ok()) {
+        std::fprintf(stderr, "slowshot: the content file is broken:\n%s\n", loaded.Message().c_str());
+        return 2;
+    }
+    auto data = std::make_shared<const content::ContentData>(std::move(*loaded.data));
     app::SceneSet scenes;
-    // The level scene arrives with the content; until then the engine runs an empty world.
-    scenes.firstScene = "Empty";
-    scenes.registerScenes = [](engine::Engine& engine) { engine.RegisterScene("Empty", [] {}); };
+    scenes.firstScene = content::kLevelScene;
+    scenes.registerScenes = [data](engine::Engine& engine) { content::RegisterScenes(engine, data); };
     return app::Run(parsed.options, scenes);
 }

@@ -106,7 +106,9 @@ public:
             return;
         }
         const double d = v->get<double>();
-        if (!std::isfinite(d) || d <= lo || d >= below) {
+        // Compared as the float the game holds: 0.3 written in the file is 0.3f in the scene.
+        const float f = static_cast<float>(d);
+        if (!std::isfinite(d) || f <= lo || f >= below) {
             std::ostringstream s;
             s << "is " << d << ", but must lie above " << lo << " and below " << below;
             Fail(Key(path, key), s.str());
@@ -403,6 +405,7 @@ void ReadClear(Reader& r, const json& v, const std::string& p, ObstacleDef& o) {
     const int how = r.Choice(v, p, "how", {"line", "prop", "steer"}, true);
     if (how >= 0) o.clear.kind = static_cast<ClearKind>(how);
     r.String(v, p, "note", o.clear.note);
+    std::size_t written = 0;
     r.List(v, p, "path", false, [&](const json& item, const std::string& ip) {
         PathPoint point;
         if (item.is_string()) {
@@ -426,10 +429,10 @@ void ReadClear(Reader& r, const json& v, const std::string& p, ObstacleDef& o) {
             point.point = at;
         }
         o.clear.path.push_back(point);
-    });
+    }, &written);
     if (o.clear.kind == ClearKind::Prop && o.props.empty())
         r.Fail(Reader::Key(p, "how"), "is \"prop\" but the obstacle has no prop");
-    if (o.clear.kind == ClearKind::Steer && o.clear.path.empty())
+    if (o.clear.kind == ClearKind::Steer && written == 0)
         r.Fail(Reader::Key(p, "path"), "is empty; a steered clear says where the bullet goes");
 }
 

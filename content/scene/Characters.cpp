@@ -163,14 +163,14 @@ Players::Bullet& ShapeBullet(engine::GameObject& go, bool player, float speedRot
         const MaterialPtr ring = Look::Glow("bullet wind", engine::Color::FromHex("#D8F0FF"));
         for (int i = 0; i < 6; ++i) {
             const float a = static_cast<float>(i) * 60.0f;
-            const Vector3 at = engine::Quaternion::Euler(0, 0, a) * Vector3{0.13f, 0, 0};
-            Piece(wind, "Gust", Look::Box(), ring, at, {0.025f, 0.09f, 0.02f}, {20, 0, a});
+            const Vector3 at = engine::Quaternion::Euler(0, 0, a) * Vector3{0.085f, 0, 0};
+            Piece(wind, "Gust", Look::Box(), ring, at, {0.012f, 0.05f, 0.012f}, {20, 0, a});
         }
     }
     auto& bullet = go.AddComponent<Players::Bullet>();
     bullet.IsPlayer = player;
     bullet._playerBullet = player;
-    bullet._moveLook = &ViewPoint(go.transform(), "Bullet view", {0.0f, 0.22f, -1.1f}, {0.0f, 0.0f, 3.0f});
+    bullet._moveLook = &ViewPoint(go.transform(), "Bullet view", {0.0f, 0.32f, -1.7f}, {0.0f, 0.05f, 3.0f});
     bullet._wind = &wind;
     bullet._speedRotationWind = speedRotationWind;
     bullet._maxDistance = maxDistance;

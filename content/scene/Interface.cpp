@@ -210,7 +210,8 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
     engine::Image& tapHand = Icon(tap.transform(), "Hand", RectLayout::Centered({200, 200}, {0, 60}), SpriteNames::kHand);
     auto& pulse = tap.AddComponent<UI::AnimateButton>();
     pulse.obj = &tapHand.gameObject();
-    Label(tap.transform(), "Tap label", RectLayout::Centered({520, 100}, {0, -110}), "TAP TO SHOOT", 60);
+    Pill(tap.transform(), "Tap pill", RectLayout::Centered({520, 110}, {0, -110}));
+    Label(tap.transform(), "Tap label", RectLayout::Centered({520, 100}, {0, -110}), "TAP TO SHOOT", 58);
     engine::Image& track = Decor(game.transform(), "Slow motion", RectLayout::At({0.5f, 1.0f}, {0, -330}, {560, 26}),
                                  Sprite::RoundedRectangle(13.0f), Color{0.11f, 0.17f, 0.23f, 0.6f});
     engine::Image& fill = Decor(track.transform(), "Slow motion fill", RectLayout::Stretch({3, 3}, {3, 3}),
@@ -225,7 +226,8 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
     engine::GameObject& tutor = Group(root, "Tutorial", RectLayout::Stretch(), false);
     {
         engine::Transform& t = tutor.transform();
-        Label(t, "Tutorial label", RectLayout::At({0.5f, 0.0f}, {0, 760}, {900, 110}), "DRAG TO STEER", 70);
+        Pill(t, "Tutorial pill", RectLayout::At({0.5f, 0.0f}, {0, 760}, {640, 120}));
+        Label(t, "Tutorial label", RectLayout::At({0.5f, 0.0f}, {0, 760}, {900, 110}), "DRAG TO STEER", 64);
         engine::Transform& a = UiFactory::CreateRect(t, "Hand left", RectLayout::At({0.5f, 0.0f}, {-230, 520}, {10, 10})).transform();
         engine::Transform& b = UiFactory::CreateRect(t, "Hand right", RectLayout::At({0.5f, 0.0f}, {230, 520}, {10, 10})).transform();
         engine::Image& hand = Icon(t, "Drag hand", RectLayout::At({0.5f, 0.0f}, {0, 520}, {190, 190}), SpriteNames::kHand);
@@ -269,6 +271,7 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
         auto& completed = win.AddComponent<UI::LevelCompleted>();
         completed.LC_Ribbon = &ribbon.gameObject();
         completed._toPos = &toPos;
+        Pill(t, "Win coins pill", RectLayout::Centered({720, 250}, {0, 120}));
         Icon(t, "Win coin", RectLayout::Centered({170, 170}, {-230, 120}), SpriteNames::kCoin);
         engine::Text& winCoins = Label(t, "Win coins", RectLayout::Centered({520, 220}, {90, 120}), "+0", 170, Palette::kCoin);
         engine::GameObject& nextSlot = Group(t, "Next slot", RectLayout::At({0.5f, 0.0f}, {0, 520 + 80}, {600, 200}));

@@ -101,8 +101,17 @@ void Balcony(engine::Transform& t, Vector3 s) {
         Piece(t, "Post", Look::Box(), rail, {x, floor + 0.31f, s.z * 0.5f - 0.05f}, {0.04f, 0.62f, 0.04f});
     for (float x : {-1.0f, 1.0f})
         Piece(t, "Bracket", Look::Box(), slab, {x * (s.x * 0.5f - 0.2f), floor - 0.45f, -s.z * 0.25f}, {0.18f, 0.5f, s.z * 0.5f});
-    Piece(t, "Doorway", Look::Quad(), door, {0, floor + 1.05f, -s.z * 0.5f - 0.005f}, {1.2f, 2.1f, 1.0f}, {0, 180, 0});
-    Piece(t, "Window", Look::Quad(), door, {0, floor - 2.0f, -s.z * 0.5f - 0.005f}, {1.4f, 1.2f, 1.0f}, {0, 180, 0});
+    Piece(t, "Doorway", Look::Quad(), door, {0, floor + 1.05f, -s.z * 0.5f + 0.012f}, {1.2f, 2.1f, 1.0f}, {0, 180, 0});
+    Piece(t, "Window", Look::Quad(), door, {0, floor - 2.0f, -s.z * 0.5f + 0.012f}, {1.4f, 1.2f, 1.0f}, {0, 180, 0});
+    // The rest of the facade: windows either side, a cornice on top.
+    const auto dark = Look::Solid("window dark", Palette::kWindowDark);
+    for (float x : {-s.x * 0.5f - 0.35f, s.x * 0.5f + 0.35f}) {
+        for (float y : {floor - 2.0f, floor + 1.2f, floor + 3.4f}) {
+            if (y + 0.8f > s.y) continue;
+            Piece(t, "Facade window", Look::Quad(), dark, {x, y, -s.z * 0.5f + 0.012f}, {0.7f, 1.2f, 1.0f}, {0, 180, 0});
+        }
+    }
+    Piece(t, "Cornice", Look::Box(), slab, {0, s.y + 0.1f, facadeZ + 0.1f}, {s.x + 1.9f, 0.25f, 0.75f});
 }
 
 }  // namespace

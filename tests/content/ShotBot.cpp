@@ -52,7 +52,10 @@ engine::Vector3 PointOf(const content::PathPoint& p, Levels::Obstacle& obstacle)
 
 }  // namespace
 
-void ShotBot::Frame() { GameTest::InputFrame(m_world.Engine()); }
+void ShotBot::Frame() {
+    GameTest::InputFrame(m_world.Engine());
+    if (onFrame) onFrame();
+}
 
 bool ShotBot::WaitFor(const std::function<bool()>& condition, double seconds) {
     for (double t = 0; t < seconds; t += 1.0 / 60.0) {

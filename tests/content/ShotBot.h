@@ -5,6 +5,7 @@
 // most kMaxDragPerFrame pixels a frame, that bends the bullet through the file's path points in
 // turn. The drag must stay on the screen, since lifting the finger ends the slow motion.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ public:
     };
 
     explicit ShotBot(ContentWorld& world) : m_world(world) {}
+
+    /// Called after every frame the bot steps (screenshots, probes).
+    std::function<void()> onFrame;
 
     /// Taps PLAY; false when the start button is missing.
     bool Start();

@@ -55,8 +55,29 @@ void Execute(GameObject* target, const char* hook, Call&& call) {
 
 }  // namespace
 
+namespace {
+
+// Every EventSystem made, oldest first: Current() runs every frame, and a search through every
+// component of the scene for the few EventSystems was a good part of a headless frame.
+std::vector<Ref<EventSystem>>& EventSystems() {
+    static std::vector<Ref<EventSystem>> all;
+    return all;
+}
+
+}  // namespace
+
+EventSystem::EventSystem() {
+    EventSystems().emplace_back(this);
+}
+
 EventSystem* EventSystem::Current() {
-    return Engine::HasCurrent() ? Engine::Current().FindObjectOfType<EventSystem>() : nullptr;
+    if (!Engine::HasCurrent()) return nullptr;
+    auto& all = EventSystems();
+    std::erase_if(all, [](const Ref<EventSystem>& e) { return !e; });
+    for (const Ref<EventSystem>& e : all) {
+        if (!e->IsDestroyRequested() && e->IsActiveAndEnabled()) return e.Get();
+    }
+    return nullptr;
 }
 
 EventSystem::Hit EventSystem::Raycast(Vector2 screenPoint) {

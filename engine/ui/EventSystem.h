@@ -40,6 +40,8 @@ public:
         Camera* camera = nullptr;  ///< that canvas's event camera (nullptr for overlays)
     };
 
+    /// Joins the list Current() looks through (in creation order, like the engine's).
+    EventSystem();
     /// The first enabled EventSystem on an active object, or nullptr.
     static EventSystem* Current();
     /// The top-most raycast target under a screen point (pixels, y up), layouts brought up to

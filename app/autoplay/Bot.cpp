@@ -600,7 +600,8 @@ void Bot::Aim() {
     nlohmann::ordered_json props = nlohmann::ordered_json::array();
     for (const PropView& p : m_survey->props) props.push_back(Point(p.volume));
     nlohmann::ordered_json enemies = nlohmann::ordered_json::array();
-    for (const EnemyView& e : m_survey->enemies) enemies.push_back(Point(e.body));
+    for (const EnemyView& e : m_survey->enemies)
+        enemies.push_back({{"body", Point(e.body)}, {"moving", Point(e.velocity)}, {"route", e.route.size()}});
     Emit("saw", {{"stop", m_survey->stop}, {"enemies", enemies}, {"props", props}, {"bullet", Point(start.bullet.position)}});
     m_guidance = Guidance(plan, start.bullet.position);
     m_replans = 0;
@@ -645,7 +646,8 @@ void Bot::Steer() {
             // A last tiny movement, so the bullet keeps no turn, then the lift.
             m_finger.DragBy({SteeringController::kSmallestMove, 0.0f});
             m_phase = Phase::Lifting;
-            Emit("on_its_way", {{"down", ahead.down}, {"of", ahead.enemies}});
+            Emit("on_its_way", {{"down", ahead.down}, {"of", ahead.enemies}, {"from", Point(next.position)},
+                                {"heading", Point(next.Forward())}});
             return;
         }
     }

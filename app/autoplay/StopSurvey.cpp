@@ -45,24 +45,23 @@ float Volume(const engine::Collider::BoundingBox& box) {
 
 void MotionTracker::Observe(const std::vector<Players::Enemy*>& enemies, double now) {
     for (Players::Enemy* enemy : enemies) {
-        const engine::Vector3 p = enemy->transform().Position();
-        auto it = m_tracks.find(enemy);
-        if (it == m_tracks.end()) {
-            m_tracks[enemy] = Track{p, now, {}};
-            continue;
-        }
-        Track& t = it->second;
-        const double dt = now - t.time;
-        if (dt <= 1e-6) continue;
-        t.velocity = (p - t.position) / float(dt);
-        t.position = p;
-        t.time = now;
+        Track& t = m_tracks[enemy];
+        if (!t.samples.empty() && now - t.samples.back().time <= 1e-9) continue;
+        t.samples.push_back({enemy->transform().Position(), now});
+        // Keep one sample older than the window, so the window is always spanned.
+        while (t.samples.size() > 2 && now - t.samples[1].time >= kWindow) t.samples.pop_front();
+        const Sample& first = t.samples.front();
+        const double span = now - first.time;
+        if (span >= 0.5 * kWindow) t.velocity = (t.samples.back().position - first.position) / float(span);
     }
 }
 
 engine::Vector3 MotionTracker::Velocity(const Players::Enemy& enemy) const {
     auto it = m_tracks.find(&enemy);
-    return it == m_tracks.end() ? engine::Vector3{} : it->second.velocity;
+    if (it == m_tracks.end()) return {};
+    engine::Vector3 v = it->second.velocity;
+    v.y = 0.0f;  // they walk on the level; a ragdoll's fall is not a walk
+    return v;
 }
 
 engine::Vector3 EnemyView::Offset(float seconds) const {

@@ -4,6 +4,7 @@
 // hit volume and their blast), the player character's target with the near-target distance, the
 // bullet and the slow-motion scale. Reading only: nothing here changes the scene.
 
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -30,14 +31,21 @@ class MotionTracker {
 public:
     /// Records where every enemy of `enemies` is now, at game time `now`.
     void Observe(const std::vector<Players::Enemy*>& enemies, double now);
-    /// Game units per game second, from the last two distinct observations; zero when unknown.
+    /// Game units per game second over the last kWindow game seconds (characters move in
+    /// physics steps, so frame to frame they often stand still); zero when unknown.
     engine::Vector3 Velocity(const Players::Enemy& enemy) const;
     void Clear() { m_tracks.clear(); }
 
+    /// Game seconds of observations a velocity is taken over.
+    static constexpr double kWindow = 0.12;
+
 private:
-    struct Track {
+    struct Sample {
         engine::Vector3 position;
         double time = 0;
+    };
+    struct Track {
+        std::deque<Sample> samples;
         engine::Vector3 velocity;
     };
     std::map<const Players::Enemy*, Track> m_tracks;

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/Trace.h"
 
 extern char** environ;
 
@@ -318,7 +319,7 @@ int Validator::Run(const Options& o, const ValidationScenes& scenes, std::ostrea
     return s.notCleared.empty() ? 0 : 1;
 }
 
-int RunValidation(const AutoplayOptions& options, const ValidationScenes& scenes) {
+int RunValidation(const AutoplayOptions& options, const ValidationScenes& scenes, const std::string& tracePath) {
     if (options.worker) {
         // Reports go to standard output; the log keeps to errors on standard error.
         engine::Log::SetConsoleLevel(engine::Log::Level::Error);
@@ -330,6 +331,15 @@ int RunValidation(const AutoplayOptions& options, const ValidationScenes& scenes
     o.last = options.last;
     o.seeds = options.seeds;
     o.workers = options.workers;
+    if (!tracePath.empty()) {
+        if (!engine::Trace::Open(tracePath)) {
+            std::fprintf(stderr, "slowshot: cannot write the trace file '%s'\n", tracePath.c_str());
+            return 2;
+        }
+        const int code = Validator::Run(o, scenes, std::cout);
+        engine::Trace::Close();
+        return code;
+    }
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {

@@ -79,7 +79,8 @@ public:
 };
 
 /// The app's entry: --validate-worker runs the worker's loop on standard input and output;
-/// --validate runs the validator with workers of this executable. Returns the exit code.
-int RunValidation(const AutoplayOptions& options, const ValidationScenes& scenes);
+/// --validate runs the validator with workers of this executable, or, with a `tracePath`, in this
+/// process with the trace written there (to see what the bot saw and did). Returns the exit code.
+int RunValidation(const AutoplayOptions& options, const ValidationScenes& scenes, const std::string& tracePath = "");
 
 }  // namespace app::autoplay

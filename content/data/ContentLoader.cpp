@@ -29,19 +29,28 @@ constexpr int kMinRoutes = 24;
 constexpr int kMinObstacles = 8;
 constexpr std::size_t kMaxShownProblems = 20;
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
+std::string Quote(const std::string& s) {
+    return "'" + s + "'";
+}
 
 std::string TypeName(const json& j) {
     switch (j.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return "true/false";
-        case json::value_t::string: return "a string";
-        case json::value_t::array: return "a list";
-        case json::value_t::object: return "an object";
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return "true/false";
+        case json::value_t::string:
+            return "a string";
+        case json::value_t::array:
+            return "a list";
+        case json::value_t::object:
+            return "an object";
         case json::value_t::number_integer:
         case json::value_t::number_unsigned:
-        case json::value_t::number_float: return "a number";
-        default: return "something else";
+        case json::value_t::number_float:
+            return "a number";
+        default:
+            return "something else";
     }
 }
 
@@ -50,10 +59,14 @@ class Reader {
 public:
     explicit Reader(std::vector<ContentProblem>& problems) : m_problems(problems) {}
 
-    void Fail(const std::string& path, std::string problem) { m_problems.push_back({path, std::move(problem)}); }
+    void Fail(const std::string& path, std::string problem) {
+        m_problems.push_back({path, std::move(problem)});
+    }
 
     static std::string Key(const std::string& path, const std::string& key) { return path + "/" + key; }
-    static std::string Index(const std::string& path, std::size_t i) { return path + "/" + std::to_string(i); }
+    static std::string Index(const std::string& path, std::size_t i) {
+        return path + "/" + std::to_string(i);
+    }
 
     /// `j` must be an object whose members are all in `allowed` (a typo is a problem, not a silent
     /// default).
@@ -98,7 +111,8 @@ public:
     }
 
     /// An exclusive upper bound, for values that must stay strictly below it.
-    void FloatBelow(const json& obj, const std::string& path, const char* key, float& out, float lo, float below) {
+    void FloatBelow(const json& obj, const std::string& path, const char* key, float& out, float lo,
+                    float below) {
         const json* v = Member(obj, path, key, false);
         if (!v) return;
         if (!v->is_number()) {
@@ -127,8 +141,8 @@ public:
         }
         const auto i = v->get<std::int64_t>();
         if (i < lo || i > hi) {
-            Fail(Key(path, key), "is " + std::to_string(i) + ", outside " + std::to_string(lo) + " to " +
-                                     std::to_string(hi));
+            Fail(Key(path, key),
+                 "is " + std::to_string(i) + ", outside " + std::to_string(lo) + " to " + std::to_string(hi));
             return;
         }
         out = static_cast<int>(i);
@@ -144,7 +158,8 @@ public:
         out = v->get<bool>();
     }
 
-    bool String(const json& obj, const std::string& path, const char* key, std::string& out, bool required = false) {
+    bool String(const json& obj, const std::string& path, const char* key, std::string& out,
+                bool required = false) {
         const json* v = Member(obj, path, key, required);
         if (!v) return false;
         if (!v->is_string()) {
@@ -156,8 +171,8 @@ public:
     }
 
     /// One of `names` (written in the file as they stand); returns its index, or -1.
-    int Choice(const json& obj, const std::string& path, const char* key, std::initializer_list<const char*> names,
-               bool required = false) {
+    int Choice(const json& obj, const std::string& path, const char* key,
+               std::initializer_list<const char*> names, bool required = false) {
         std::string s;
         if (!String(obj, path, key, s, required)) return -1;
         int i = 0;
@@ -180,9 +195,10 @@ public:
         }
         float c[3];
         for (std::size_t i = 0; i < 3; ++i) {
-            if (!v[i].is_number() || !std::isfinite(v[i].get<double>()) || std::fabs(v[i].get<double>()) > limit) {
-                Fail(Index(path, i), "should be a number within " + std::to_string(static_cast<int>(limit)) +
-                                         " of zero");
+            if (!v[i].is_number() || !std::isfinite(v[i].get<double>()) ||
+                std::fabs(v[i].get<double>()) > limit) {
+                Fail(Index(path, i),
+                     "should be a number within " + std::to_string(static_cast<int>(limit)) + " of zero");
                 return false;
             }
             c[i] = v[i].get<float>();
@@ -191,8 +207,8 @@ public:
         return true;
     }
 
-    bool Vec3(const json& obj, const std::string& path, const char* key, engine::Vector3& out, bool required = false,
-              float limit = 500.0f) {
+    bool Vec3(const json& obj, const std::string& path, const char* key, engine::Vector3& out,
+              bool required = false, float limit = 500.0f) {
         const json* v = Member(obj, path, key, required);
         return v && Vec3Value(*v, Key(path, key), out, limit);
     }
@@ -218,7 +234,8 @@ public:
 
     /// Calls `each` for the elements of the list `key` (a missing list is empty, unless required).
     void List(const json& obj, const std::string& path, const char* key, bool required,
-              const std::function<void(const json&, const std::string&)>& each, std::size_t* count = nullptr) {
+              const std::function<void(const json&, const std::string&)>& each,
+              std::size_t* count = nullptr) {
         const json* v = Member(obj, path, key, required);
         if (count) *count = 0;
         if (!v) return;
@@ -252,7 +269,8 @@ void ReadClips(Reader& r, const json& obj, const std::string& path, engine::Huma
 
 /// Runs `read` on the object member `key` when present.
 void Section(Reader& r, const json& obj, const std::string& path, const char* key,
-             std::initializer_list<const char*> allowed, const std::function<void(const json&, const std::string&)>& read) {
+             std::initializer_list<const char*> allowed,
+             const std::function<void(const json&, const std::string&)>& read) {
     const json* v = r.Member(obj, path, key, false);
     if (!v) return;
     const std::string p = Reader::Key(path, key);
@@ -261,12 +279,13 @@ void Section(Reader& r, const json& obj, const std::string& path, const char* ke
 
 void ReadTuning(Reader& r, const json& obj, const std::string& path, Tuning& t) {
     if (!r.Object(obj, path,
-                  {"slowlyTime", "levelConst", "player", "enemy", "gun", "camera", "bullet", "explosion", "generator",
-                   "ads", "bonus", "confetti", "joystick", "tutorial"}))
+                  {"slowlyTime", "levelConst", "player", "enemy", "gun", "camera", "bullet", "explosion",
+                   "generator", "ads", "bonus", "confetti", "joystick", "tutorial"}))
         return;
     // The runner ends the slow motion on a finger lift only below 0.3.
     r.FloatBelow(obj, path, "slowlyTime", t.slowlyTime, 0.0f, 0.3f);
-    Section(r, obj, path, "levelConst", {"distToTarget", "minDistToRotate", "minDistToMove", "maxDistToPlayer"},
+    Section(r, obj, path, "levelConst",
+            {"distToTarget", "minDistToRotate", "minDistToMove", "maxDistToPlayer"},
             [&](const json& v, const std::string& p) {
                 r.Float(v, p, "distToTarget", t.levelConst.distToTarget, 0.05f, 10.0f);
                 r.Float(v, p, "minDistToRotate", t.levelConst.minDistToRotate, 0.1f, 45.0f);
@@ -285,10 +304,12 @@ void ReadTuning(Reader& r, const json& obj, const std::string& path, Tuning& t) 
                 r.Float(v, p, "timeToFire", t.enemy.timeToFire, 0.0f, 5.0f);
                 ReadClips(r, v, p, t.enemy.clips);
             });
-    Section(r, obj, path, "gun", {"timeToFire"},
-            [&](const json& v, const std::string& p) { r.Float(v, p, "timeToFire", t.gunTimeToFire, 0.0f, 2.0f); });
+    Section(r, obj, path, "gun", {"timeToFire"}, [&](const json& v, const std::string& p) {
+        r.Float(v, p, "timeToFire", t.gunTimeToFire, 0.0f, 2.0f);
+    });
     Section(r, obj, path, "camera",
-            {"speed", "speedRotation", "fieldOfView", "startAt", "startLookAt", "followAt", "followLookAt", "aimAt"},
+            {"speed", "speedRotation", "fieldOfView", "startAt", "startLookAt", "followAt", "followLookAt",
+             "aimAt"},
             [&](const json& v, const std::string& p) {
                 r.Float(v, p, "speed", t.camera.speed, 0.1f, 60.0f);
                 r.Float(v, p, "speedRotation", t.camera.speedRotation, 0.1f, 60.0f);
@@ -299,17 +320,19 @@ void ReadTuning(Reader& r, const json& obj, const std::string& path, Tuning& t) 
                 r.Vec3(v, p, "followLookAt", t.camera.followLookAt, false, 30.0f);
                 r.Vec3(v, p, "aimAt", t.camera.aimAt, false, 10.0f);
             });
-    Section(r, obj, path, "bullet", {"maxDistance", "speedRotationWind"}, [&](const json& v, const std::string& p) {
-        r.Float(v, p, "maxDistance", t.bullet.maxDistance, 0.0f, 500.0f);
-        r.Float(v, p, "speedRotationWind", t.bullet.speedRotationWind, 0.0f, 10000.0f);
-    });
+    Section(r, obj, path, "bullet", {"maxDistance", "speedRotationWind"},
+            [&](const json& v, const std::string& p) {
+                r.Float(v, p, "maxDistance", t.bullet.maxDistance, 0.0f, 500.0f);
+                r.Float(v, p, "speedRotationWind", t.bullet.speedRotationWind, 0.0f, 10000.0f);
+            });
     Section(r, obj, path, "explosion", {"strong", "timeToUnActive", "blastRadius"},
             [&](const json& v, const std::string& p) {
                 r.Float(v, p, "strong", t.explosion.strong, 0.0f, 100000.0f);
                 r.Float(v, p, "timeToUnActive", t.explosion.timeToUnActive, 0.1f, 10.0f);
                 r.Float(v, p, "blastRadius", t.explosion.blastRadius, 0.5f, 10.0f);
             });
-    Section(r, obj, path, "generator", {"startLevelCount", "percentObstacles", "minObstacles", "maxObstacles"},
+    Section(r, obj, path, "generator",
+            {"startLevelCount", "percentObstacles", "minObstacles", "maxObstacles"},
             [&](const json& v, const std::string& p) {
                 r.Int(v, p, "startLevelCount", t.generator.startLevelCount, 0, 100000);
                 r.Float(v, p, "percentObstacles", t.generator.percentObstacles, 0.0f, 1.0f);
@@ -323,9 +346,11 @@ void ReadTuning(Reader& r, const json& obj, const std::string& path, Tuning& t) 
         r.Float(v, p, "addPosUp", t.bonus.addPosUp, 0.0f, 2000.0f);
         r.Float(v, p, "timeToAddPos", t.bonus.timeToAddPos, 0.05f, 10.0f);
     });
-    Section(r, obj, path, "confetti", {"timeToNext"},
-            [&](const json& v, const std::string& p) { r.Float(v, p, "timeToNext", t.confettiTimeToNext, 0.05f, 10.0f); });
-    Section(r, obj, path, "joystick", {"handleRange", "deadZone", "axisOptions", "snapX", "snapY", "moveThreshold"},
+    Section(r, obj, path, "confetti", {"timeToNext"}, [&](const json& v, const std::string& p) {
+        r.Float(v, p, "timeToNext", t.confettiTimeToNext, 0.05f, 10.0f);
+    });
+    Section(r, obj, path, "joystick",
+            {"handleRange", "deadZone", "axisOptions", "snapX", "snapY", "moveThreshold"},
             [&](const json& v, const std::string& p) {
                 r.Float(v, p, "handleRange", t.joystick.handleRange, 0.0f, 10.0f);
                 r.Float(v, p, "deadZone", t.joystick.deadZone, 0.0f, 1.0f);
@@ -335,8 +360,9 @@ void ReadTuning(Reader& r, const json& obj, const std::string& path, Tuning& t) 
                 r.Bool(v, p, "snapY", t.joystick.snapY);
                 r.Float(v, p, "moveThreshold", t.joystick.moveThreshold, 0.0f, 10.0f);
             });
-    Section(r, obj, path, "tutorial", {"arrowTime"},
-            [&](const json& v, const std::string& p) { r.Float(v, p, "arrowTime", t.tutorial.arrowTime, 0.1f, 10.0f); });
+    Section(r, obj, path, "tutorial", {"arrowTime"}, [&](const json& v, const std::string& p) {
+        r.Float(v, p, "arrowTime", t.tutorial.arrowTime, 0.1f, 10.0f);
+    });
 }
 
 // ---- obstacles ----
@@ -355,7 +381,8 @@ void ReadCover(Reader& r, const json& v, const std::string& p, std::vector<Cover
     out.push_back(c);
 }
 
-void ReadEnemy(Reader& r, const json& v, const std::string& p, const EnemyValues& defaults, std::vector<EnemyDef>& out) {
+void ReadEnemy(Reader& r, const json& v, const std::string& p, const EnemyValues& defaults,
+               std::vector<EnemyDef>& out) {
     if (!r.Object(v, p, {"at", "yaw", "walk", "cover", "headBonus", "bodyBonus", "speed"})) return;
     EnemyDef e;
     e.headBonus = defaults.headBonus;
@@ -364,12 +391,13 @@ void ReadEnemy(Reader& r, const json& v, const std::string& p, const EnemyValues
     r.Vec3(v, p, "at", e.at, true, 30.0f);
     r.Float(v, p, "yaw", e.yaw, -360.0f, 360.0f);
     std::size_t walkCount = 0;
-    r.List(v, p, "walk", false,
-           [&](const json& w, const std::string& wp) {
-               engine::Vector3 point;
-               if (r.Vec3Value(w, wp, point, 30.0f)) e.walk.push_back(point);
-           },
-           &walkCount);
+    r.List(
+        v, p, "walk", false,
+        [&](const json& w, const std::string& wp) {
+            engine::Vector3 point;
+            if (r.Vec3Value(w, wp, point, 30.0f)) e.walk.push_back(point);
+        },
+        &walkCount);
     if (walkCount == 1) r.Fail(Reader::Key(p, "walk"), "has one point; a patrol needs two or more (or none)");
     if (const json* c = r.Member(v, p, "cover", false)) {
         const std::string cp = Reader::Key(p, "cover");
@@ -386,7 +414,8 @@ void ReadEnemy(Reader& r, const json& v, const std::string& p, const EnemyValues
     out.push_back(e);
 }
 
-void ReadProp(Reader& r, const json& v, const std::string& p, const ExplosionValues& defaults, std::vector<PropDef>& out) {
+void ReadProp(Reader& r, const json& v, const std::string& p, const ExplosionValues& defaults,
+              std::vector<PropDef>& out) {
     if (!r.Object(v, p, {"kind", "at", "strong", "timeToUnActive", "blastRadius"})) return;
     PropDef prop;
     prop.strong = defaults.strong;
@@ -406,30 +435,33 @@ void ReadClear(Reader& r, const json& v, const std::string& p, ObstacleDef& o) {
     if (how >= 0) o.clear.kind = static_cast<ClearKind>(how);
     r.String(v, p, "note", o.clear.note);
     std::size_t written = 0;
-    r.List(v, p, "path", false, [&](const json& item, const std::string& ip) {
-        PathPoint point;
-        if (item.is_string()) {
-            // "enemy N": the chest of enemy N where it stands at that moment.
-            static const std::regex kEnemy(R"(enemy (\d+))");
-            std::smatch m;
-            const std::string s = item.get<std::string>();
-            if (!std::regex_match(s, m, kEnemy)) {
-                r.Fail(ip, Quote(s) + " is neither a point [x, y, z] nor \"enemy N\"");
-                return;
+    r.List(
+        v, p, "path", false,
+        [&](const json& item, const std::string& ip) {
+            PathPoint point;
+            if (item.is_string()) {
+                // "enemy N": the chest of enemy N where it stands at that moment.
+                static const std::regex kEnemy(R"(enemy (\d+))");
+                std::smatch m;
+                const std::string s = item.get<std::string>();
+                if (!std::regex_match(s, m, kEnemy)) {
+                    r.Fail(ip, Quote(s) + " is neither a point [x, y, z] nor \"enemy N\"");
+                    return;
+                }
+                point.enemy = std::atoi(m[1].str().c_str());
+                if (point.enemy >= static_cast<int>(o.enemies.size())) {
+                    r.Fail(ip, "names enemy " + m[1].str() + " of an obstacle with " +
+                                   std::to_string(o.enemies.size()) + " enemies");
+                    return;
+                }
+            } else {
+                engine::Vector3 at;
+                if (!r.Vec3Value(item, ip, at, 30.0f)) return;
+                point.point = at;
             }
-            point.enemy = std::atoi(m[1].str().c_str());
-            if (point.enemy >= static_cast<int>(o.enemies.size())) {
-                r.Fail(ip, "names enemy " + m[1].str() + " of an obstacle with " + std::to_string(o.enemies.size()) +
-                               " enemies");
-                return;
-            }
-        } else {
-            engine::Vector3 at;
-            if (!r.Vec3Value(item, ip, at, 30.0f)) return;
-            point.point = at;
-        }
-        o.clear.path.push_back(point);
-    }, &written);
+            o.clear.path.push_back(point);
+        },
+        &written);
     if (o.clear.kind == ClearKind::Prop && o.props.empty())
         r.Fail(Reader::Key(p, "how"), "is \"prop\" but the obstacle has no prop");
     if (o.clear.kind == ClearKind::Steer && written == 0)
@@ -437,8 +469,9 @@ void ReadClear(Reader& r, const json& v, const std::string& p, ObstacleDef& o) {
 }
 
 void ReadObstacle(Reader& r, const json& v, const std::string& p, const Tuning& t, ContentData& data) {
-    if (!r.Object(v, p, {"name", "isNeedToRotate", "timeToKill", "shotPoint", "view", "enemies", "props", "cover",
-                         "clear"}))
+    if (!r.Object(v, p,
+                  {"name", "isNeedToRotate", "timeToKill", "shotPoint", "view", "enemies", "props", "cover",
+                   "clear"}))
         return;
     ObstacleDef o;
     if (r.String(v, p, "name", o.name, true) && o.name.empty()) r.Fail(Reader::Key(p, "name"), "is empty");
@@ -456,8 +489,9 @@ void ReadObstacle(Reader& r, const json& v, const std::string& p, const Tuning& 
         }
     }
     std::size_t enemies = 0;
-    r.List(v, p, "enemies", true,
-           [&](const json& e, const std::string& ep) { ReadEnemy(r, e, ep, t.enemy, o.enemies); }, &enemies);
+    r.List(
+        v, p, "enemies", true,
+        [&](const json& e, const std::string& ep) { ReadEnemy(r, e, ep, t.enemy, o.enemies); }, &enemies);
     if (r.Member(v, p, "enemies", false) && enemies == 0)
         r.Fail(Reader::Key(p, "enemies"), "is empty; an obstacle holds the player only while it has enemies");
     r.List(v, p, "props", false,
@@ -472,31 +506,34 @@ void ReadObstacle(Reader& r, const json& v, const std::string& p, const Tuning& 
 void ReadScenerySet(Reader& r, const json& v, const std::string& p, ContentData& data) {
     if (!r.Object(v, p, {"name", "variants"})) return;
     ScenerySetDef set;
-    if (r.String(v, p, "name", set.name, true) && set.name.empty()) r.Fail(Reader::Key(p, "name"), "is empty");
+    if (r.String(v, p, "name", set.name, true) && set.name.empty())
+        r.Fail(Reader::Key(p, "name"), "is empty");
     for (const auto& other : data.scenerySets) {
         if (!set.name.empty() && other.name == set.name)
             r.Fail(Reader::Key(p, "name"), Quote(set.name) + " is used by an earlier set");
     }
     std::size_t count = 0;
-    r.List(v, p, "variants", true,
-           [&](const json& item, const std::string& ip) {
-               if (!r.Object(item, ip, {"kind", "size", "color", "roof", "base"})) return;
-               SceneryVariantDef variant;
-               const int kind = r.Choice(item, ip, "kind", {"building", "kiosk", "trees", "tank"});
-               if (kind >= 0) variant.kind = static_cast<SceneryKind>(kind);
-               if (r.Vec3(item, ip, "size", variant.size, true, 200.0f)) {
-                   if (variant.size.x < 0.5f || variant.size.y < 0.5f || variant.size.z < 0.5f)
-                       r.Fail(Reader::Key(ip, "size"), "has a side under 0.5");
-               }
-               r.Int(item, ip, "color", variant.color, 0, static_cast<int>(data.wallColors.size()) - 1);
-               const int roof = r.Choice(item, ip, "roof", {"none", "rim", "tank", "antenna", "sign"});
-               if (roof >= 0) variant.roof = item["roof"].get<std::string>();
-               r.Float(item, ip, "base", variant.base, 0.0f, 100.0f);
-               set.variants.push_back(variant);
-           },
-           &count);
+    r.List(
+        v, p, "variants", true,
+        [&](const json& item, const std::string& ip) {
+            if (!r.Object(item, ip, {"kind", "size", "color", "roof", "base"})) return;
+            SceneryVariantDef variant;
+            const int kind = r.Choice(item, ip, "kind", {"building", "kiosk", "trees", "tank"});
+            if (kind >= 0) variant.kind = static_cast<SceneryKind>(kind);
+            if (r.Vec3(item, ip, "size", variant.size, true, 200.0f)) {
+                if (variant.size.x < 0.5f || variant.size.y < 0.5f || variant.size.z < 0.5f)
+                    r.Fail(Reader::Key(ip, "size"), "has a side under 0.5");
+            }
+            r.Int(item, ip, "color", variant.color, 0, static_cast<int>(data.wallColors.size()) - 1);
+            const int roof = r.Choice(item, ip, "roof", {"none", "rim", "tank", "antenna", "sign"});
+            if (roof >= 0) variant.roof = item["roof"].get<std::string>();
+            r.Float(item, ip, "base", variant.base, 0.0f, 100.0f);
+            set.variants.push_back(variant);
+        },
+        &count);
     if (count < 2 || count > 4)
-        r.Fail(Reader::Key(p, "variants"), "has " + std::to_string(count) + " variants; a slot offers 2 to 4");
+        r.Fail(Reader::Key(p, "variants"),
+               "has " + std::to_string(count) + " variants; a slot offers 2 to 4");
     data.scenerySets.push_back(std::move(set));
 }
 
@@ -517,8 +554,10 @@ void ReadStop(Reader& r, const json& v, const std::string& p, const ContentData&
     std::string name;
     if (r.String(v, p, "obstacle", name)) {
         const int index = data.FindObstacle(name);
-        if (index < 0) r.Fail(Reader::Key(p, "obstacle"), "names " + Quote(name) + ", which no obstacle is called");
-        else s.obstacle = index;
+        if (index < 0)
+            r.Fail(Reader::Key(p, "obstacle"), "names " + Quote(name) + ", which no obstacle is called");
+        else
+            s.obstacle = index;
     }
     const bool holds = s.obstacle.has_value() || s.generate;
     const bool hasPoint = r.FloorPoint(v, p, "obstacleAt", s.obstacleAt, holds);
@@ -527,17 +566,20 @@ void ReadStop(Reader& r, const json& v, const std::string& p, const ContentData&
         const float d = engine::Vector3::Distance(s.at, s.obstacleAt);
         if (d < 6.0f || d > 16.0f) {
             std::ostringstream msg;
-            msg << "stands " << d << " from the stop; obstacles stand 6 to 16 away (a shot needs room to steer)";
+            msg << "stands " << d
+                << " from the stop; obstacles stand 6 to 16 away (a shot needs room to steer)";
             r.Fail(Reader::Key(p, "obstacleAt"), msg.str());
         }
     }
-    if (s.obstacle && s.generate) r.Fail(p, "has a placed obstacle and is a generation stop; a stop holds one");
+    if (s.obstacle && s.generate)
+        r.Fail(p, "has a placed obstacle and is a generation stop; a stop holds one");
     if (s.isUp && !s.generate) r.Fail(Reader::Key(p, "isUp"), "is set on a stop the generator never fills");
     route.stops.push_back(s);
 }
 
 void ReadRoute(Reader& r, const json& v, const std::string& p, ContentData& data) {
-    if (!r.Object(v, p, {"name", "theme", "halfWidth", "length", "stops", "scenery", "windows", "decor"})) return;
+    if (!r.Object(v, p, {"name", "theme", "halfWidth", "length", "stops", "scenery", "windows", "decor"}))
+        return;
     RouteDef route;
     r.String(v, p, "name", route.name, true);
     const int theme = r.Choice(v, p, "theme", {"street", "rooftop"});
@@ -545,7 +587,9 @@ void ReadRoute(Reader& r, const json& v, const std::string& p, ContentData& data
     r.Float(v, p, "halfWidth", route.halfWidth, 3.0f, 40.0f);
     r.Float(v, p, "length", route.length, 0.0f, 200.0f);
     std::size_t stops = 0;
-    r.List(v, p, "stops", true, [&](const json& s, const std::string& sp) { ReadStop(r, s, sp, data, route); }, &stops);
+    r.List(
+        v, p, "stops", true, [&](const json& s, const std::string& sp) { ReadStop(r, s, sp, data, route); },
+        &stops);
     if (r.Member(v, p, "stops", false) && stops == 0) r.Fail(Reader::Key(p, "stops"), "is empty");
     r.List(v, p, "scenery", false, [&](const json& s, const std::string& sp) {
         if (!r.Object(s, sp, {"set", "side", "z"})) return;
@@ -554,8 +598,10 @@ void ReadRoute(Reader& r, const json& v, const std::string& p, ContentData& data
         if (r.String(s, sp, "set", set, true)) {
             auto it = std::find_if(data.scenerySets.begin(), data.scenerySets.end(),
                                    [&](const ScenerySetDef& d) { return d.name == set; });
-            if (it == data.scenerySets.end()) r.Fail(Reader::Key(sp, "set"), "names " + Quote(set) + ", which no set is called");
-            else slot.set = static_cast<int>(it - data.scenerySets.begin());
+            if (it == data.scenerySets.end())
+                r.Fail(Reader::Key(sp, "set"), "names " + Quote(set) + ", which no set is called");
+            else
+                slot.set = static_cast<int>(it - data.scenerySets.begin());
         }
         slot.side = ReadSide(r, s, sp);
         r.Float(s, sp, "z", slot.z, -100.0f, 2000.0f, true);
@@ -569,7 +615,8 @@ void ReadRoute(Reader& r, const json& v, const std::string& p, ContentData& data
         r.Float(s, sp, "y", w.y, 0.5f, 60.0f);
         route.windows.push_back(w);
     });
-    r.List(v, p, "decor", false, [&](const json& s, const std::string& sp) { ReadCover(r, s, sp, route.decor); });
+    r.List(v, p, "decor", false,
+           [&](const json& s, const std::string& sp) { ReadCover(r, s, sp, route.decor); });
     data.routes.push_back(std::move(route));
 }
 
@@ -579,14 +626,16 @@ void CheckWhole(Reader& r, ContentData& data) {
     const auto& g = data.tuning.generator;
     const int routes = static_cast<int>(data.routes.size());
     if (static_cast<int>(data.obstacles.size()) < kMinObstacles)
-        r.Fail("/obstacles", "has " + std::to_string(data.obstacles.size()) + " templates; the generator needs at least " +
-                                 std::to_string(kMinObstacles));
+        r.Fail("/obstacles", "has " + std::to_string(data.obstacles.size()) +
+                                 " templates; the generator needs at least " + std::to_string(kMinObstacles));
     if (routes < kMinRoutes)
-        r.Fail("/routes", "has " + std::to_string(routes) + " routes; levels 1 to 20 play routes 0 to 19 and later levels "
-                          "draw from route 6 to the second last, so at least " + std::to_string(kMinRoutes) +
-                              " are needed");
+        r.Fail("/routes", "has " + std::to_string(routes) +
+                              " routes; levels 1 to 20 play routes 0 to 19 and later levels "
+                              "draw from route 6 to the second last, so at least " +
+                              std::to_string(kMinRoutes) + " are needed");
     if (g.minObstacles > g.maxObstacles)
-        r.Fail("/tuning/generator/minObstacles", "is above maxObstacles (" + std::to_string(g.maxObstacles) + ")");
+        r.Fail("/tuning/generator/minObstacles",
+               "is above maxObstacles (" + std::to_string(g.maxObstacles) + ")");
     if (g.minObstacles > 0 && g.percentObstacles <= 0.0f)
         r.Fail("/tuning/generator/percentObstacles", "is 0 while minObstacles asks for generated obstacles");
     bool anyUnrotated = false;
@@ -601,12 +650,14 @@ void CheckWhole(Reader& r, ContentData& data) {
         }
         const bool drawnLater = i >= kFirstDrawnRoute && i <= routes - 2;
         if (drawnLater && generation < g.minObstacles)
-            r.Fail(p + "/stops", "has " + std::to_string(generation) + " generation stops, but levels above " +
-                                     std::to_string(g.startLevelCount) + " may draw this route and want at least " +
-                                     std::to_string(g.minObstacles) + " generated obstacles");
+            r.Fail(p + "/stops",
+                   "has " + std::to_string(generation) + " generation stops, but levels above " +
+                       std::to_string(g.startLevelCount) + " may draw this route and want at least " +
+                       std::to_string(g.minObstacles) + " generated obstacles");
         // A route whose every stop may stay empty would be won the moment the level starts.
         if (placed == 0 && (g.minObstacles == 0 || generation == 0 || i < kFixedRoutes))
-            r.Fail(p + "/stops", "has no placed obstacle, so a level on it can come out without a single enemy");
+            r.Fail(p + "/stops",
+                   "has no placed obstacle, so a level on it can come out without a single enemy");
         for (std::size_t s = 0; s < route.stops.size(); ++s) {
             if (route.stops[s].isUp && !anyUnrotated)
                 r.Fail(p + "/stops/" + std::to_string(s) + "/isUp",
@@ -657,11 +708,12 @@ std::string LoadResult::Message() const {
     std::string out;
     for (std::size_t i = 0; i < problems.size() && i < kMaxShownProblems; ++i) {
         if (!out.empty()) out += '\n';
-        out += file + ": " + (problems[i].path.empty() ? std::string("(document)") : problems[i].path) + ": " +
-               problems[i].problem;
+        out += file + ": " + (problems[i].path.empty() ? std::string("(document)") : problems[i].path) +
+               ": " + problems[i].problem;
     }
     if (problems.size() > kMaxShownProblems)
-        out += "\n" + file + ": and " + std::to_string(problems.size() - kMaxShownProblems) + " more problems";
+        out +=
+            "\n" + file + ": and " + std::to_string(problems.size() - kMaxShownProblems) + " more problems";
     return out;
 }
 
@@ -725,7 +777,8 @@ LoadResult ContentLoader::LoadJson(const nlohmann::json& document, const std::st
                [&](const json& o, const std::string& op) { ReadObstacle(r, o, op, data.tuning, data); });
         r.List(document, "", "scenerySets", true,
                [&](const json& s, const std::string& sp) { ReadScenerySet(r, s, sp, data); });
-        r.List(document, "", "routes", true, [&](const json& s, const std::string& sp) { ReadRoute(r, s, sp, data); });
+        r.List(document, "", "routes", true,
+               [&](const json& s, const std::string& sp) { ReadRoute(r, s, sp, data); });
         if (result.problems.empty()) CheckWhole(r, data);
     }
     if (result.problems.empty()) {

@@ -10,8 +10,10 @@ namespace content {
 
 void ActiveRoute::Awake() {
     Levels::Way* played = nullptr;
-    if (Levels::LevelGenerator* generator = Levels::LevelGenerator::Instance.Get()) played = generator->WayNow();
-    if (!played) engine::Log::Error("ActiveRoute: the level generator chose no route; every route stays shown");
+    if (Levels::LevelGenerator* generator = Levels::LevelGenerator::Instance.Get())
+        played = generator->WayNow();
+    if (!played)
+        engine::Log::Error("ActiveRoute: the level generator chose no route; every route stays shown");
     for (std::size_t i = 0; i < ways.size(); ++i) {
         const bool mine = played && ways[i].Get() == played;
         if (mine) m_played = static_cast<int>(i);

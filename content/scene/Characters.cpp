@@ -122,7 +122,8 @@ std::vector<engine::MeshRenderer*> Dress(engine::Transform& body, const Style& s
     return out;
 }
 
-engine::Animator& AddAnimator(engine::GameObject& body, const engine::HumanoidClipLengths& clips, const char* source) {
+engine::Animator& AddAnimator(engine::GameObject& body, const engine::HumanoidClipLengths& clips,
+                              const char* source) {
     return body.AddComponent<engine::Animator>(engine::HumanoidClips::Controller(clips.Checked(source)));
 }
 
@@ -134,8 +135,10 @@ Players::Gun& AddGun(engine::Transform& body, float timeToFire, engine::Vector3 
     t.SetLocalRotation(engine::Quaternion::Euler(90.0f, 0.0f, 0.0f));
     const MaterialPtr metal = Look::Solid("gun metal", Palette::kGunMetal);
     renderers.push_back(&Piece(t, "Slide", Look::Box(), metal, {0, 0.03f, 0.07f}, {0.06f, 0.08f, 0.24f}));
-    renderers.push_back(&Piece(t, "Barrel", Look::Cylinder(), metal, {0, 0.045f, 0.22f}, {0.035f, 0.1f, 0.035f}, {90, 0, 0}));
-    renderers.push_back(&Piece(t, "Grip", Look::Box(), metal, {0, -0.04f, -0.01f}, {0.05f, 0.12f, 0.06f}, {-12, 0, 0}));
+    renderers.push_back(
+        &Piece(t, "Barrel", Look::Cylinder(), metal, {0, 0.045f, 0.22f}, {0.035f, 0.1f, 0.035f}, {90, 0, 0}));
+    renderers.push_back(
+        &Piece(t, "Grip", Look::Box(), metal, {0, -0.04f, -0.01f}, {0.05f, 0.12f, 0.06f}, {-12, 0, 0}));
     auto& gun = t.gameObject().AddComponent<Players::Gun>();
     engine::Transform& muzzle = Child(t, "Fire point", {0.0f, 0.045f, 0.36f});
     gun._firePoint = &muzzle;
@@ -146,7 +149,8 @@ Players::Gun& AddGun(engine::Transform& body, float timeToFire, engine::Vector3 
 }
 
 /// The pieces every bullet shares: tag, swept trigger, slug and wind ring.
-Players::Bullet& ShapeBullet(engine::GameObject& go, bool player, float speedRotationWind, float maxDistance) {
+Players::Bullet& ShapeBullet(engine::GameObject& go, bool player, float speedRotationWind,
+                             float maxDistance) {
     go.SetTag(Constants::Tags::BULLET);
     auto& sphere = go.AddComponent<engine::SphereCollider>();
     sphere.SetRadius(0.1f);
@@ -156,8 +160,8 @@ Players::Bullet& ShapeBullet(engine::GameObject& go, bool player, float speedRot
     body.SetUseGravity(false);
     body.SetContinuous(true);
     const engine::Color glow = player ? engine::Color::FromHex("#FFF1B0") : engine::Color::FromHex("#FF6B5A");
-    Piece(go.transform(), "Slug", Look::Capsule(), Look::Glow(player ? "player bullet" : "enemy bullet", glow), {},
-          {0.07f, 0.09f, 0.07f}, {90, 0, 0});
+    Piece(go.transform(), "Slug", Look::Capsule(),
+          Look::Glow(player ? "player bullet" : "enemy bullet", glow), {}, {0.07f, 0.09f, 0.07f}, {90, 0, 0});
     engine::Transform& wind = Child(go.transform(), "Wind", {0.0f, 0.0f, -0.05f});
     if (player) {
         const MaterialPtr ring = Look::Glow("bullet wind", engine::Color::FromHex("#D8F0FF"));
@@ -210,15 +214,16 @@ Players::Bullet& Characters::BulletTemplate(const Tuning& tuning, engine::GameOb
     engine::Ref<engine::ParticleSystem> hit(hitEffect.GetComponent<engine::ParticleSystem>());
     const float spin = tuning.bullet.speedRotationWind;
     const float reach = tuning.bullet.maxDistance;
-    engine::Prefab prefab("Player bullet", [hit, spin, reach](engine::Transform* parent) -> engine::GameObject& {
-        engine::GameObject& go = engine::GameObject::Create("Player bullet", parent);
-        // Resting until a gun releases it.
-        go.SetActive(false);
-        Players::Bullet& bullet = ShapeBullet(go, true, spin, reach);
-        bullet._HitEffect = hit;
-        Effects::Trail(go.transform());
-        return go;
-    });
+    engine::Prefab prefab("Player bullet",
+                          [hit, spin, reach](engine::Transform* parent) -> engine::GameObject& {
+                              engine::GameObject& go = engine::GameObject::Create("Player bullet", parent);
+                              // Resting until a gun releases it.
+                              go.SetActive(false);
+                              Players::Bullet& bullet = ShapeBullet(go, true, spin, reach);
+                              bullet._HitEffect = hit;
+                              Effects::Trail(go.transform());
+                              return go;
+                          });
     engine::BuildScope scope;
     engine::GameObject& go = engine::Object::Instantiate(prefab, nullptr);
     return *go.GetComponent<Players::Bullet>();
@@ -240,10 +245,12 @@ PlayerParts Characters::Player(const Tuning& tuning, const std::vector<SliderCon
     engine::GameObject& model = engine::GameObject::Create("Player body", &root.transform());
     HumanoidRig::Build(model.transform());
     std::vector<engine::MeshRenderer*> renderers = Dress(model.transform(), PlayerStyle());
-    engine::Animator& animator = AddAnimator(model, tuning.player.clips, "the player's clips in the content file");
+    engine::Animator& animator =
+        AddAnimator(model, tuning.player.clips, "the player's clips in the content file");
     auto& body = model.AddComponent<Players::Body>();
     body._animator = &animator;
-    body._moveLook = &ViewPoint(model.transform(), "Follow view", tuning.camera.followAt, tuning.camera.followLookAt);
+    body._moveLook =
+        &ViewPoint(model.transform(), "Follow view", tuning.camera.followAt, tuning.camera.followLookAt);
     body._head = HumanoidRig::FindBone(model.transform(), HumanoidRig::kHead);
     body._headLookAt = &Child(model.transform(), "Head look", {0.0f, 1.6f, 0.0f});
     // The gun takes its bullet from the level generator's template on first use.
@@ -264,7 +271,8 @@ PlayerParts Characters::Player(const Tuning& tuning, const std::vector<SliderCon
     return parts;
 }
 
-Players::Enemy& Characters::Enemy(Levels::Obstacle& obstacle, const EnemyDef& def, int index, const Tuning& tuning) {
+Players::Enemy& Characters::Enemy(Levels::Obstacle& obstacle, const EnemyDef& def, int index,
+                                  const Tuning& tuning) {
     engine::BuildScope scope;
     engine::Transform& frame = obstacle.transform();
     const std::string name = "Enemy " + std::to_string(index);
@@ -299,7 +307,8 @@ Players::Enemy& Characters::Enemy(Levels::Obstacle& obstacle, const EnemyDef& de
     engine::GameObject& model = engine::GameObject::Create("Body", &root.transform());
     HumanoidRig::Build(model.transform());
     std::vector<engine::MeshRenderer*> renderers = Dress(model.transform(), EnemyStyle());
-    engine::Animator& animator = AddAnimator(model, tuning.enemy.clips, "the enemies' clips in the content file");
+    engine::Animator& animator =
+        AddAnimator(model, tuning.enemy.clips, "the enemies' clips in the content file");
     auto& body = model.AddComponent<Players::Body>();
     body._animator = &animator;
     enemy._animator = &animator;

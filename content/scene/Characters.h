@@ -39,7 +39,8 @@ public:
     /// An enemy of `obstacle` built from `def` (index `index` in the obstacle), added to the
     /// obstacle's list. Its patrol and cover points are children of the obstacle, its resting
     /// bullet too.
-    static Players::Enemy& Enemy(Levels::Obstacle& obstacle, const EnemyDef& def, int index, const Tuning& tuning);
+    static Players::Enemy& Enemy(Levels::Obstacle& obstacle, const EnemyDef& def, int index,
+                                 const Tuning& tuning);
 };
 
 }  // namespace content

@@ -134,8 +134,10 @@ engine::ParticleSystem& Effects::SpeedLines(engine::Transform& camera) {
     quiet.playOnAwake = false;
     quiet.looping = true;
     quiet.rateOverTime = 0.0f;
-    engine::ParticleSystem& root = System(camera, "Speed lines", {0.0f, 0.0f, 0.0f}, quiet, ParticleRenderer::Blend::Alpha);
-    const engine::Vector3 edges[] = {{-1.35f, 0.0f, 5.0f}, {1.35f, 0.0f, 5.0f}, {0.0f, 2.3f, 5.0f}, {0.0f, -2.3f, 5.0f}};
+    engine::ParticleSystem& root =
+        System(camera, "Speed lines", {0.0f, 0.0f, 0.0f}, quiet, ParticleRenderer::Blend::Alpha);
+    const engine::Vector3 edges[] = {
+        {-1.35f, 0.0f, 5.0f}, {1.35f, 0.0f, 5.0f}, {0.0f, 2.3f, 5.0f}, {0.0f, -2.3f, 5.0f}};
     int i = 0;
     for (const engine::Vector3& at : edges) {
         ParticleSettings s;
@@ -174,9 +176,9 @@ engine::ParticleSystem& Effects::Confetti(engine::Transform& camera, engine::Vec
         return s;
     };
     const int p = ((palette % 3) + 3) % 3;
-    engine::ParticleSystem& root = System(camera, "Confetti " + std::to_string(palette), local,
-                                          settings(Color::FromHex(kColors[p][0])), ParticleRenderer::Blend::Alpha,
-                                          ParticleRenderer::Shape::Square);
+    engine::ParticleSystem& root =
+        System(camera, "Confetti " + std::to_string(palette), local, settings(Color::FromHex(kColors[p][0])),
+               ParticleRenderer::Blend::Alpha, ParticleRenderer::Shape::Square);
     root.transform().SetLocalRotation(engine::Quaternion::Euler(-20.0f, 0.0f, local.x > 0 ? 25.0f : -25.0f));
     for (int k = 1; k < 3; ++k)
         System(root.transform(), "Colour " + std::to_string(k), {}, settings(Color::FromHex(kColors[p][k])),

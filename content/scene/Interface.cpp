@@ -37,8 +37,8 @@ namespace {
 using engine::Color;
 using engine::RectLayout;
 using engine::Sprite;
-using engine::Vector2;
 using engine::UiFactory;
+using engine::Vector2;
 
 const Color kWhite = Color::White();
 const Color kDim{0.07f, 0.1f, 0.15f, 0.55f};
@@ -49,26 +49,28 @@ engine::Canvas& Canvas(const std::string& name, int order) {
     return canvas;
 }
 
-engine::GameObject& Group(engine::Transform& parent, const std::string& name, const RectLayout& layout, bool active = true) {
+engine::GameObject& Group(engine::Transform& parent, const std::string& name, const RectLayout& layout,
+                          bool active = true) {
     engine::GameObject& go = UiFactory::CreateRect(parent, name, layout).gameObject();
     go.SetActive(active);
     return go;
 }
 
-engine::Image& Decor(engine::Transform& parent, const std::string& name, const RectLayout& layout, const Sprite& sprite,
-                     Color color = kWhite) {
+engine::Image& Decor(engine::Transform& parent, const std::string& name, const RectLayout& layout,
+                     const Sprite& sprite, Color color = kWhite) {
     engine::Image& image = UiFactory::CreateImage(parent, name, layout, sprite, color);
     image.SetRaycastTarget(false);
     return image;
 }
 
-engine::Image& Icon(engine::Transform& parent, const std::string& name, const RectLayout& layout, const char* picture,
-                    Color tint = kWhite) {
+engine::Image& Icon(engine::Transform& parent, const std::string& name, const RectLayout& layout,
+                    const char* picture, Color tint = kWhite) {
     return Decor(parent, name, layout, Sprite::Named(picture), tint);
 }
 
-engine::Text& Label(engine::Transform& parent, const std::string& name, const RectLayout& layout, const std::string& text,
-                    int size, Color color = kWhite, engine::Text::Alignment align = engine::Text::Alignment::MiddleCenter) {
+engine::Text& Label(engine::Transform& parent, const std::string& name, const RectLayout& layout,
+                    const std::string& text, int size, Color color = kWhite,
+                    engine::Text::Alignment align = engine::Text::Alignment::MiddleCenter) {
     engine::Text& label = UiFactory::CreateText(parent, name, layout, text, size, color, align);
     label.SetBold(true);
     return label;
@@ -76,20 +78,24 @@ engine::Text& Label(engine::Transform& parent, const std::string& name, const Re
 
 /// A main (yellow) or secondary (white) button with a bold dark label and an optional icon.
 engine::Button& Button(engine::Transform& parent, const std::string& name, const RectLayout& layout,
-                       const std::string& text, bool main, const char* icon = nullptr, int textSize = 72) {
+                       const std::string& text, bool main, const char* icon = nullptr, int textSize = 72,
+                       engine::Image** iconOut = nullptr) {
     const Color fill = main ? Palette::kButton : kWhite;
-    engine::Button& button =
-        UiFactory::CreateButton(parent, name, layout, Sprite::RoundedRectangle(44.0f), fill, "", 48, Palette::kButtonText);
+    engine::Button& button = UiFactory::CreateButton(parent, name, layout, Sprite::RoundedRectangle(44.0f),
+                                                     fill, "", 48, Palette::kButtonText);
     const float w = layout.sizeDelta.x, h = layout.sizeDelta.y;
     float textX = 0.0f;
     if (icon) {
-        Icon(button.transform(), name + " icon", RectLayout::Centered({h * 0.62f, h * 0.62f}, {-w * 0.5f + h * 0.55f, 0.0f}),
-             icon, Palette::kButtonText);
+        engine::Image& image =
+            Icon(button.transform(), name + " icon",
+                 RectLayout::Centered({h * 0.62f, h * 0.62f}, {-w * 0.5f + h * 0.55f, 0.0f}), icon,
+                 Palette::kButtonText);
+        if (iconOut) *iconOut = &image;
         textX = h * 0.3f;
     }
     if (!text.empty())
-        Label(button.transform(), name + " label", RectLayout::Centered({w - h * 0.4f, h}, {textX, 0.0f}), text, textSize,
-              Palette::kButtonText);
+        Label(button.transform(), name + " label", RectLayout::Centered({w - h * 0.4f, h}, {textX, 0.0f}),
+              text, textSize, Palette::kButtonText);
     return button;
 }
 
@@ -105,10 +111,12 @@ DynamicJoystick& Joystick(const Tuning& tuning, std::vector<engine::Ref<engine::
     canvases.emplace_back(&canvas);
     engine::Transform& root = canvas.transform();
     // The touch area: the whole screen, invisible, so a finger anywhere starts a drag.
-    engine::Image& area = UiFactory::CreateImage(root, "Joystick", RectLayout::Stretch(), Sprite::Rectangle(), Color::Clear());
+    engine::Image& area =
+        UiFactory::CreateImage(root, "Joystick", RectLayout::Stretch(), Sprite::Rectangle(), Color::Clear());
     engine::Image& base = Icon(area.transform(), "Joystick base", RectLayout::At({0, 0}, {0, 0}, {300, 300}),
                                SpriteNames::kJoystickBase);
-    engine::Image& knob = Icon(base.transform(), "Joystick knob", RectLayout::Centered({130, 130}), SpriteNames::kJoystickKnob);
+    engine::Image& knob =
+        Icon(base.transform(), "Joystick knob", RectLayout::Centered({130, 130}), SpriteNames::kJoystickKnob);
     auto& joystick = area.gameObject().AddComponent<DynamicJoystick>();
     joystick.background = base.GetRectTransform();
     joystick.handle = knob.GetRectTransform();
@@ -116,7 +124,7 @@ DynamicJoystick& Joystick(const Tuning& tuning, std::vector<engine::Ref<engine::
     joystick.deadZone = tuning.joystick.deadZone;
     joystick.axisOptions = tuning.joystick.axisOptions == "Horizontal" ? AxisOptions::Horizontal
                            : tuning.joystick.axisOptions == "Vertical" ? AxisOptions::Vertical
-                                                                        : AxisOptions::Both;
+                                                                       : AxisOptions::Both;
     joystick.snapX = tuning.joystick.snapX;
     joystick.snapY = tuning.joystick.snapY;
     joystick.moveThreshold = tuning.joystick.moveThreshold;
@@ -125,31 +133,34 @@ DynamicJoystick& Joystick(const Tuning& tuning, std::vector<engine::Ref<engine::
 
 SliderController& ProgressBar(engine::Transform& parent, int n) {
     constexpr float kWidth = 820.0f, kHeight = 84.0f, kLabel = 96.0f, kMarker = 64.0f, kGap = 10.0f;
-    engine::GameObject& go =
-        Group(parent, "Progress bar " + std::to_string(n), RectLayout::At({0.5f, 1.0f}, {0, -235}, {kWidth, kHeight}), false);
+    engine::GameObject& go = Group(parent, "Progress bar " + std::to_string(n),
+                                   RectLayout::At({0.5f, 1.0f}, {0, -235}, {kWidth, kHeight}), false);
     auto& bar = go.AddComponent<SliderController>();
     engine::Transform& t = go.transform();
-    Decor(t, "First circle", RectLayout::Centered({kLabel, kLabel}, {-kWidth * 0.5f + kLabel * 0.5f, 0}), Sprite::Circle(),
-          Palette::kButton);
-    bar._firstText = &Label(t, "First", RectLayout::Centered({kLabel, kLabel}, {-kWidth * 0.5f + kLabel * 0.5f, 0}), "1",
-                            44, Palette::kButtonText);
-    Decor(t, "Last circle", RectLayout::Centered({kLabel, kLabel}, {kWidth * 0.5f - kLabel * 0.5f, 0}), Sprite::Circle(),
-          kWhite);
-    bar._lastText = &Label(t, "Last", RectLayout::Centered({kLabel, kLabel}, {kWidth * 0.5f - kLabel * 0.5f, 0}), "2", 44,
-                           Palette::kButtonText);
+    Decor(t, "First circle", RectLayout::Centered({kLabel, kLabel}, {-kWidth * 0.5f + kLabel * 0.5f, 0}),
+          Sprite::Circle(), Palette::kButton);
+    bar._firstText =
+        &Label(t, "First", RectLayout::Centered({kLabel, kLabel}, {-kWidth * 0.5f + kLabel * 0.5f, 0}), "1",
+               44, Palette::kButtonText);
+    Decor(t, "Last circle", RectLayout::Centered({kLabel, kLabel}, {kWidth * 0.5f - kLabel * 0.5f, 0}),
+          Sprite::Circle(), kWhite);
+    bar._lastText =
+        &Label(t, "Last", RectLayout::Centered({kLabel, kLabel}, {kWidth * 0.5f - kLabel * 0.5f, 0}), "2", 44,
+               Palette::kButtonText);
     const float inner = kWidth - 2 * (kLabel + kGap);
     const float unit = inner / static_cast<float>(n);
     const float segment = unit - kMarker - kGap;
     float x = -inner * 0.5f;
     for (int k = 0; k < n; ++k) {
-        engine::Slider& slider =
-            UiFactory::CreateSlider(t, "Segment " + std::to_string(k), RectLayout::Centered({segment, 26}, {x + segment * 0.5f, 0}),
-                                    Color{1, 1, 1, 0.45f}, Palette::kButton);
+        engine::Slider& slider = UiFactory::CreateSlider(
+            t, "Segment " + std::to_string(k), RectLayout::Centered({segment, 26}, {x + segment * 0.5f, 0}),
+            Color{1, 1, 1, 0.45f}, Palette::kButton);
         slider.SetValue(0.0f);
         bar._slider.emplace_back(&slider);
-        bar._image.emplace_back(&Icon(t, "Marker " + std::to_string(k),
-                                      RectLayout::Centered({kMarker, kMarker}, {x + segment + kGap * 0.5f + kMarker * 0.5f, 0}),
-                                      SpriteNames::kMarker));
+        bar._image.emplace_back(
+            &Icon(t, "Marker " + std::to_string(k),
+                  RectLayout::Centered({kMarker, kMarker}, {x + segment + kGap * 0.5f + kMarker * 0.5f, 0}),
+                  SpriteNames::kMarker));
         x += unit;
     }
     return bar;
@@ -162,8 +173,8 @@ UI::BonusItem& BonusTemplate(engine::Transform& parent, const Tuning& tuning) {
         RectLayout::Centered({260.0f, 110.0f}).ApplyTo(go.AddComponent<engine::RectTransform>());
         Pill(go.transform(), "Pill", RectLayout::Stretch());
         Icon(go.transform(), "Coin", RectLayout::Centered({70, 70}, {-80, 0}), SpriteNames::kCoin);
-        engine::Text& text = Label(go.transform(), "Text", RectLayout::Centered({170, 110}, {35, 0}), "+0", 60,
-                                   Palette::kCoin);
+        engine::Text& text = Label(go.transform(), "Text", RectLayout::Centered({170, 110}, {35, 0}), "+0",
+                                   60, Palette::kCoin);
         auto& item = go.AddComponent<UI::BonusItem>();
         item._text = &text;
         item._addPosUp = up;
@@ -191,14 +202,16 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
 
     // Top bar, always shown: the level label centred, the coins at the top right.
     Pill(root, "Level pill", RectLayout::At({0.5f, 1.0f}, {0, -100}, {400, 120}));
-    engine::Text& levelText = Label(root, "Level", RectLayout::At({0.5f, 1.0f}, {0, -100}, {400, 120}), "Level 1", 64);
-    engine::Image& coinPill = UiFactory::CreateImage(root, "Coin pill", RectLayout::At({1.0f, 1.0f}, {-165, -100}, {270, 110}),
-                                                     Sprite::RoundedRectangle(50.0f), Palette::kPanel);
+    engine::Text& levelText =
+        Label(root, "Level", RectLayout::At({0.5f, 1.0f}, {0, -100}, {400, 120}), "Level 1", 64);
+    engine::Image& coinPill =
+        UiFactory::CreateImage(root, "Coin pill", RectLayout::At({1.0f, 1.0f}, {-165, -100}, {270, 110}),
+                               Sprite::RoundedRectangle(50.0f), Palette::kPanel);
     // Holding the coin counter for five seconds opens the ad SDK's debugger (a developer aid).
     coinPill.gameObject().AddComponent<OpenDebugMenu>();
     Icon(coinPill.transform(), "Coin icon", RectLayout::Centered({80, 80}, {-82, 0}), SpriteNames::kCoin);
-    engine::Text& coins = Label(coinPill.transform(), "Coins", RectLayout::Centered({170, 110}, {40, 0}), "0", 60, kWhite,
-                                engine::Text::Alignment::MiddleCenter);
+    engine::Text& coins = Label(coinPill.transform(), "Coins", RectLayout::Centered({170, 110}, {40, 0}), "0",
+                                60, kWhite, engine::Text::Alignment::MiddleCenter);
 
     // In play: the route progress bar.
     engine::GameObject& home = Group(root, "Home", RectLayout::Stretch(), false);
@@ -206,14 +219,17 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
 
     // In play: the tap hint and the slow-motion indicator.
     engine::GameObject& game = Group(root, "Game", RectLayout::Stretch(), false);
-    engine::GameObject& tap = Group(game.transform(), "Tap to shoot", RectLayout::At({0.5f, 0.0f}, {0, 600}, {520, 380}), false);
-    engine::Image& tapHand = Icon(tap.transform(), "Hand", RectLayout::Centered({200, 200}, {0, 60}), SpriteNames::kHand);
+    engine::GameObject& tap =
+        Group(game.transform(), "Tap to shoot", RectLayout::At({0.5f, 0.0f}, {0, 600}, {520, 380}), false);
+    engine::Image& tapHand =
+        Icon(tap.transform(), "Hand", RectLayout::Centered({200, 200}, {0, 60}), SpriteNames::kHand);
     auto& pulse = tap.AddComponent<UI::AnimateButton>();
     pulse.obj = &tapHand.gameObject();
     Pill(tap.transform(), "Tap pill", RectLayout::Centered({520, 110}, {0, -110}));
     Label(tap.transform(), "Tap label", RectLayout::Centered({520, 100}, {0, -110}), "TAP TO SHOOT", 58);
-    engine::Image& track = Decor(game.transform(), "Slow motion", RectLayout::At({0.5f, 1.0f}, {0, -330}, {560, 26}),
-                                 Sprite::RoundedRectangle(13.0f), Color{0.11f, 0.17f, 0.23f, 0.6f});
+    engine::Image& track =
+        Decor(game.transform(), "Slow motion", RectLayout::At({0.5f, 1.0f}, {0, -330}, {560, 26}),
+              Sprite::RoundedRectangle(13.0f), Color{0.11f, 0.17f, 0.23f, 0.6f});
     engine::Image& fill = Decor(track.transform(), "Slow motion fill", RectLayout::Stretch({3, 3}, {3, 3}),
                                 Sprite::RoundedRectangle(10.0f), Color::FromHex("#FFE14D"));
     fill.SetType(engine::Image::Type::Filled);
@@ -228,18 +244,26 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
         engine::Transform& t = tutor.transform();
         Pill(t, "Tutorial pill", RectLayout::At({0.5f, 0.0f}, {0, 760}, {640, 120}));
         Label(t, "Tutorial label", RectLayout::At({0.5f, 0.0f}, {0, 760}, {900, 110}), "DRAG TO STEER", 64);
-        engine::Transform& a = UiFactory::CreateRect(t, "Hand left", RectLayout::At({0.5f, 0.0f}, {-230, 520}, {10, 10})).transform();
-        engine::Transform& b = UiFactory::CreateRect(t, "Hand right", RectLayout::At({0.5f, 0.0f}, {230, 520}, {10, 10})).transform();
-        engine::Image& hand = Icon(t, "Drag hand", RectLayout::At({0.5f, 0.0f}, {0, 520}, {190, 190}), SpriteNames::kHand);
+        engine::Transform& a =
+            UiFactory::CreateRect(t, "Hand left", RectLayout::At({0.5f, 0.0f}, {-230, 520}, {10, 10}))
+                .transform();
+        engine::Transform& b =
+            UiFactory::CreateRect(t, "Hand right", RectLayout::At({0.5f, 0.0f}, {230, 520}, {10, 10}))
+                .transform();
+        engine::Image& hand =
+            Icon(t, "Drag hand", RectLayout::At({0.5f, 0.0f}, {0, 520}, {190, 190}), SpriteNames::kHand);
         auto& move = hand.gameObject().AddComponent<UI::HandMovement>();
         move.PointA = &a;
         move.PointB = &b;
         for (int side : {-1, 1}) {
             const float x = 400.0f * static_cast<float>(side);
             engine::Transform& from =
-                UiFactory::CreateRect(t, "Arrow rest", RectLayout::At({0.5f, 0.0f}, {x, 540}, {10, 10})).transform();
+                UiFactory::CreateRect(t, "Arrow rest", RectLayout::At({0.5f, 0.0f}, {x, 540}, {10, 10}))
+                    .transform();
             engine::Transform& to =
-                UiFactory::CreateRect(t, "Arrow out", RectLayout::At({0.5f, 0.0f}, {x * 1.15f, 540}, {10, 10})).transform();
+                UiFactory::CreateRect(t, "Arrow out",
+                                      RectLayout::At({0.5f, 0.0f}, {x * 1.15f, 540}, {10, 10}))
+                    .transform();
             engine::Image& arrow = Icon(t, side < 0 ? "Arrow left" : "Arrow right",
                                         RectLayout::At({0.5f, 0.0f}, {x, 540}, {150, 150}),
                                         side < 0 ? SpriteNames::kArrowLeft : SpriteNames::kArrowRight);
@@ -253,10 +277,12 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
 
     // Start: the title and the play button.
     engine::GameObject& start = Group(root, "Start", RectLayout::Stretch(), true);
-    Label(start.transform(), "Title shadow", RectLayout::Centered({1000, 220}, {8, 392}), "SLOWSHOT", 150, Palette::kPanelSolid);
+    Label(start.transform(), "Title shadow", RectLayout::Centered({1000, 220}, {8, 392}), "SLOWSHOT", 150,
+          Palette::kPanelSolid);
     Label(start.transform(), "Title", RectLayout::Centered({1000, 220}, {0, 400}), "SLOWSHOT", 150, kWhite);
-    engine::Button& startBtn = Button(start.transform(), "Play button", RectLayout::At({0.5f, 0.0f}, {0, 440}, {580, 190}),
-                                      "PLAY", true, nullptr, 96);
+    engine::Button& startBtn =
+        Button(start.transform(), "Play button", RectLayout::At({0.5f, 0.0f}, {0, 440}, {580, 190}), "PLAY",
+               true, nullptr, 96);
     auto& startPulse = startBtn.gameObject().AddComponent<UI::AnimateButton>();
     startPulse.obj = &startBtn.gameObject();
 
@@ -264,7 +290,9 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
     engine::GameObject& win = Group(root, "Win", RectLayout::Stretch(), false);
     {
         engine::Transform& t = win.transform();
-        engine::Transform& toPos = UiFactory::CreateRect(t, "Ribbon rest", RectLayout::At({0.5f, 1.0f}, {0, -520}, {10, 10})).transform();
+        engine::Transform& toPos =
+            UiFactory::CreateRect(t, "Ribbon rest", RectLayout::At({0.5f, 1.0f}, {0, -520}, {10, 10}))
+                .transform();
         engine::Image& ribbon = Decor(t, "Ribbon", RectLayout::At({0.5f, 1.0f}, {0, 200}, {960, 180}),
                                       Sprite::RoundedRectangle(30.0f), Palette::kEnemyAccent);
         Label(ribbon.transform(), "Ribbon label", RectLayout::Stretch(), "LEVEL COMPLETE", 84);
@@ -273,10 +301,12 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
         completed._toPos = &toPos;
         Pill(t, "Win coins pill", RectLayout::Centered({720, 250}, {0, 120}));
         Icon(t, "Win coin", RectLayout::Centered({170, 170}, {-230, 120}), SpriteNames::kCoin);
-        engine::Text& winCoins = Label(t, "Win coins", RectLayout::Centered({520, 220}, {90, 120}), "+0", 170, Palette::kCoin);
-        engine::GameObject& nextSlot = Group(t, "Next slot", RectLayout::At({0.5f, 0.0f}, {0, 520 + 80}, {600, 200}));
-        engine::Button& next = Button(nextSlot.transform(), "Next button", RectLayout::Centered({580, 190}), "NEXT", true,
-                                      nullptr, 96);
+        engine::Text& winCoins =
+            Label(t, "Win coins", RectLayout::Centered({520, 220}, {90, 120}), "+0", 170, Palette::kCoin);
+        engine::GameObject& nextSlot =
+            Group(t, "Next slot", RectLayout::At({0.5f, 0.0f}, {0, 520 + 80}, {600, 200}));
+        engine::Button& next = Button(nextSlot.transform(), "Next button", RectLayout::Centered({580, 190}),
+                                      "NEXT", true, nullptr, 96);
         next.gameObject().AddComponent<UI::ButtonMovement>();
         auto* ui = &screens.gameObject().AddComponent<UI::UIManager>();
         ui->_winUI = &win;
@@ -293,11 +323,13 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
         Decor(t, "Dim", RectLayout::Stretch(), Sprite::Rectangle(), kDim);
         Label(t, "Lose title", RectLayout::Centered({1000, 200}, {0, 330}), "MISSED!", 150, kWhite);
         engine::GameObject& offer = Group(t, "Continue offer", RectLayout::Stretch(), false);
-        engine::Button& cont = Button(offer.transform(), "Continue button", RectLayout::At({0.5f, 0.0f}, {0, 720}, {680, 200}),
-                                      "CONTINUE", true, SpriteNames::kRewarded, 80);
+        engine::Button& cont =
+            Button(offer.transform(), "Continue button", RectLayout::At({0.5f, 0.0f}, {0, 720}, {680, 200}),
+                   "CONTINUE", true, SpriteNames::kRewarded, 80);
         cont.gameObject().AddComponent<UI::AnimateButton>().obj = &cont.gameObject();
-        engine::Button& noThanks = Button(offer.transform(), "No thanks button",
-                                          RectLayout::At({0.5f, 0.0f}, {0, 460}, {460, 140}), "NO THANKS", false, nullptr, 56);
+        engine::Button& noThanks =
+            Button(offer.transform(), "No thanks button", RectLayout::At({0.5f, 0.0f}, {0, 460}, {460, 140}),
+                   "NO THANKS", false, nullptr, 56);
         engine::GameObject& restartOnly = Group(t, "Restart only", RectLayout::Stretch(), false);
         engine::Button& restart = Button(restartOnly.transform(), "Restart button",
                                          RectLayout::At({0.5f, 0.0f}, {0, 600}, {620, 190}), "RESTART", true,
@@ -324,30 +356,36 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
     parts.canvases.emplace_back(&settingsCanvas);
     {
         engine::Transform& t = settingsCanvas.transform();
-        engine::Button& gear = UiFactory::CreateButton(t, "Settings button", RectLayout::At({0.0f, 1.0f}, {110, -100}, {150, 150}),
+        engine::Button& gear = UiFactory::CreateButton(t, "Settings button",
+                                                       RectLayout::At({0.0f, 1.0f}, {110, -100}, {150, 150}),
                                                        Sprite::Circle(), kWhite);
-        Icon(gear.transform(), "Gear", RectLayout::Centered({96, 96}), SpriteNames::kGear, Palette::kButtonText);
+        Icon(gear.transform(), "Gear", RectLayout::Centered({96, 96}), SpriteNames::kGear,
+             Palette::kButtonText);
         // The dim background catches every touch while the panel is open.
-        engine::Image& panel = UiFactory::CreateImage(t, "Settings panel", RectLayout::Stretch(), Sprite::Rectangle(), kDim);
-        engine::Image& box = Decor(panel.transform(), "Settings box", RectLayout::Centered({780, 860}, {0, 40}),
-                                   Sprite::RoundedRectangle(48.0f), Palette::kPanel);
+        engine::Image& panel =
+            UiFactory::CreateImage(t, "Settings panel", RectLayout::Stretch(), Sprite::Rectangle(), kDim);
+        engine::Image& box =
+            Decor(panel.transform(), "Settings box", RectLayout::Centered({780, 860}, {0, 40}),
+                  Sprite::RoundedRectangle(48.0f), Palette::kPanel);
         Label(box.transform(), "Settings title", RectLayout::Centered({700, 120}, {0, 330}), "SETTINGS", 80);
-        engine::Button& sound = Button(panel.transform(), "Sound button", RectLayout::Centered({560, 160}, {0, 230}), "SOUND", false);
+        engine::Image* soundIcon = nullptr;
+        engine::Image* vibrationIcon = nullptr;
+        engine::Button& sound =
+            Button(panel.transform(), "Sound button", RectLayout::Centered({600, 160}, {0, 230}), "SOUND",
+                   false, SpriteNames::kSoundOn, 72, &soundIcon);
         engine::Button& vibration =
-            Button(panel.transform(), "Vibration button", RectLayout::Centered({560, 160}, {0, 40}), "VIBRATE", false);
-        engine::Button& restart = Button(panel.transform(), "Settings restart button", RectLayout::Centered({560, 160}, {0, -170}),
-                                         "RESTART", true, SpriteNames::kRestart);
-        engine::Image& soundIcon = Icon(sound.transform(), "Sound state", RectLayout::Centered({100, 100}, {-200, 0}),
-                                        SpriteNames::kSoundOn, Palette::kButtonText);
-        engine::Image& vibrationIcon = Icon(vibration.transform(), "Vibration state", RectLayout::Centered({100, 100}, {-200, 0}),
-                                            SpriteNames::kVibrationOn, Palette::kButtonText);
+            Button(panel.transform(), "Vibration button", RectLayout::Centered({600, 160}, {0, 40}),
+                   "VIBRATE", false, SpriteNames::kVibrationOn, 72, &vibrationIcon);
+        engine::Button& restart =
+            Button(panel.transform(), "Settings restart button", RectLayout::Centered({600, 160}, {0, -170}),
+                   "RESTART", true, SpriteNames::kRestart);
         auto& settings = settingsCanvas.gameObject().AddComponent<UI::Settings>();
         settings._settingsBtn = &gear;
         settings._soundBtn = &sound;
         settings._vibrationBtn = &vibration;
         settings._restartBtn = &restart;
-        settings._soundImage = &soundIcon;
-        settings._vibrationImage = &vibrationIcon;
+        settings._soundImage = soundIcon;
+        settings._vibrationImage = vibrationIcon;
         settings._onSpriteSound = Sprite::Named(SpriteNames::kSoundOn);
         settings._offSpriteSound = Sprite::Named(SpriteNames::kSoundOff);
         settings._onSpriteVibration = Sprite::Named(SpriteNames::kVibrationOn);

@@ -68,8 +68,9 @@ void BuildLevelScene(const ContentData& data) {
     // Managers. The analytics and advertising managers of later loads find the first scene's
     // copies and remove themselves.
     engine::GameObject::Create("AmplitudeManager").AddComponent<Managers::AmplitudeManager>();
-    engine::GameObject::Create("ApplovinManager").AddComponent<Managers::ApplovinManager>()._minutesToInterstitial =
-        t.minutesToInterstitial;
+    engine::GameObject::Create("ApplovinManager")
+        .AddComponent<Managers::ApplovinManager>()
+        ._minutesToInterstitial = t.minutesToInterstitial;
     auto& manager = engine::GameObject::Create("LevelManager").AddComponent<Levels::LevelManager>();
     manager._slowlyTime = t.slowlyTime;
     manager._winClip = Sounds::Win();
@@ -131,7 +132,8 @@ void BuildLevelScene(const ContentData& data) {
     auto& confetti = engine::GameObject::Create("Confetti").AddComponent<Levels::ConfettiRandom>();
     confetti._timeToNext = t.confettiTimeToNext;
     const engine::Vector3 spots[] = {{-1.6f, -1.6f, 6.0f}, {1.6f, -1.6f, 6.0f}, {0.0f, -1.9f, 6.5f}};
-    for (int i = 0; i < 3; ++i) confetti._particles.emplace_back(&Effects::Confetti(cameraObject.transform(), spots[i], i));
+    for (int i = 0; i < 3; ++i)
+        confetti._particles.emplace_back(&Effects::Confetti(cameraObject.transform(), spots[i], i));
 
     PlayerParts player = Characters::Player(t, ui.bars);
     active.player = player.root;

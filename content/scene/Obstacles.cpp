@@ -41,8 +41,10 @@ Levels::Obstacle& Shape(engine::GameObject& go, const ObstacleDef& def) {
 /// What stands in the obstacle: cover first (so enemies stand behind it), props, then enemies.
 void Fill(Levels::Obstacle& obstacle, const ObstacleDef& def, const Tuning& tuning) {
     engine::Transform& frame = obstacle.transform();
-    for (std::size_t i = 0; i < def.cover.size(); ++i) Obstacles::Cover(frame, def.cover[i], static_cast<int>(i));
-    for (std::size_t i = 0; i < def.props.size(); ++i) Obstacles::Barrel(frame, def.props[i], static_cast<int>(i));
+    for (std::size_t i = 0; i < def.cover.size(); ++i)
+        Obstacles::Cover(frame, def.cover[i], static_cast<int>(i));
+    for (std::size_t i = 0; i < def.props.size(); ++i)
+        Obstacles::Barrel(frame, def.props[i], static_cast<int>(i));
     for (std::size_t i = 0; i < def.enemies.size(); ++i)
         Characters::Enemy(obstacle, def.enemies[i], static_cast<int>(i), tuning);
 }
@@ -54,12 +56,14 @@ void Crate(engine::Transform& t, Vector3 s) {
     const float bar = std::min(0.1f, std::min(s.x, s.z) * 0.12f);
     for (float x : {-1.0f, 1.0f}) {
         for (float z : {-1.0f, 1.0f}) {
-            Piece(t, "Edge", Look::Box(), edge, {x * (s.x * 0.5f - bar * 0.4f), s.y * 0.5f, z * (s.z * 0.5f - bar * 0.4f)},
+            Piece(t, "Edge", Look::Box(), edge,
+                  {x * (s.x * 0.5f - bar * 0.4f), s.y * 0.5f, z * (s.z * 0.5f - bar * 0.4f)},
                   {bar, s.y + 0.01f, bar});
         }
     }
     for (float z : {-1.0f, 1.0f})
-        Piece(t, "Plank", Look::Box(), edge, {0, s.y * 0.5f, z * (s.z * 0.5f + 0.005f)}, {s.x - bar, bar * 0.9f, 0.02f});
+        Piece(t, "Plank", Look::Box(), edge, {0, s.y * 0.5f, z * (s.z * 0.5f + 0.005f)},
+              {s.x - bar, bar * 0.9f, 0.02f});
     Piece(t, "Lid", Look::Box(), edge, {0, s.y - bar * 0.35f, 0}, {s.x + 0.01f, bar * 0.7f, s.z + 0.01f});
 }
 
@@ -76,11 +80,14 @@ void Car(engine::Transform& t, Vector3 s) {
     Piece(car, "Body", Look::RoundedBox(), paint, {0, bodyBottom + bodyH * 0.5f, 0}, {w, bodyH, l});
     Piece(car, "Cabin", Look::RoundedBox(), glass, {0, bodyBottom + bodyH + h * 0.16f, -l * 0.06f},
           {w * 0.88f, h * 0.32f, l * 0.52f});
-    Piece(car, "Roof", Look::Box(), paint, {0, bodyBottom + bodyH + h * 0.33f, -l * 0.06f}, {w * 0.86f, 0.06f, l * 0.48f});
+    Piece(car, "Roof", Look::Box(), paint, {0, bodyBottom + bodyH + h * 0.33f, -l * 0.06f},
+          {w * 0.86f, 0.06f, l * 0.48f});
     for (float x : {-1.0f, 1.0f}) {
         for (float z : {-1.0f, 1.0f})
-            Piece(car, "Wheel", Look::Cylinder(), tyre, {x * w * 0.45f, 0.3f, z * l * 0.32f}, {0.6f, 0.2f, 0.6f}, {0, 0, 90});
-        Piece(car, "Lamp", Look::Box(), light, {x * w * 0.32f, bodyBottom + bodyH * 0.6f, l * 0.5f}, {0.3f, 0.12f, 0.03f});
+            Piece(car, "Wheel", Look::Cylinder(), tyre, {x * w * 0.45f, 0.3f, z * l * 0.32f},
+                  {0.6f, 0.2f, 0.6f}, {0, 0, 90});
+        Piece(car, "Lamp", Look::Box(), light, {x * w * 0.32f, bodyBottom + bodyH * 0.6f, l * 0.5f},
+              {0.3f, 0.12f, 0.03f});
     }
 }
 
@@ -100,15 +107,19 @@ void Balcony(engine::Transform& t, Vector3 s) {
     for (float x = -s.x * 0.5f + 0.05f; x <= s.x * 0.5f; x += 0.45f)
         Piece(t, "Post", Look::Box(), rail, {x, floor + 0.31f, s.z * 0.5f - 0.05f}, {0.04f, 0.62f, 0.04f});
     for (float x : {-1.0f, 1.0f})
-        Piece(t, "Bracket", Look::Box(), slab, {x * (s.x * 0.5f - 0.2f), floor - 0.45f, -s.z * 0.25f}, {0.18f, 0.5f, s.z * 0.5f});
-    Piece(t, "Doorway", Look::Quad(), door, {0, floor + 1.05f, -s.z * 0.5f + 0.012f}, {1.2f, 2.1f, 1.0f}, {0, 180, 0});
-    Piece(t, "Window", Look::Quad(), door, {0, floor - 2.0f, -s.z * 0.5f + 0.012f}, {1.4f, 1.2f, 1.0f}, {0, 180, 0});
+        Piece(t, "Bracket", Look::Box(), slab, {x * (s.x * 0.5f - 0.2f), floor - 0.45f, -s.z * 0.25f},
+              {0.18f, 0.5f, s.z * 0.5f});
+    Piece(t, "Doorway", Look::Quad(), door, {0, floor + 1.05f, -s.z * 0.5f + 0.012f}, {1.2f, 2.1f, 1.0f},
+          {0, 180, 0});
+    Piece(t, "Window", Look::Quad(), door, {0, floor - 2.0f, -s.z * 0.5f + 0.012f}, {1.4f, 1.2f, 1.0f},
+          {0, 180, 0});
     // The rest of the facade: windows either side, a cornice on top.
     const auto dark = Look::Solid("window dark", Palette::kWindowDark);
     for (float x : {-s.x * 0.5f - 0.35f, s.x * 0.5f + 0.35f}) {
         for (float y : {floor - 2.0f, floor + 1.2f, floor + 3.4f}) {
             if (y + 0.8f > s.y) continue;
-            Piece(t, "Facade window", Look::Quad(), dark, {x, y, -s.z * 0.5f + 0.012f}, {0.7f, 1.2f, 1.0f}, {0, 180, 0});
+            Piece(t, "Facade window", Look::Quad(), dark, {x, y, -s.z * 0.5f + 0.012f}, {0.7f, 1.2f, 1.0f},
+                  {0, 180, 0});
         }
     }
     Piece(t, "Cornice", Look::Box(), slab, {0, s.y + 0.1f, facadeZ + 0.1f}, {s.x + 1.9f, 0.25f, 0.75f});
@@ -119,7 +130,8 @@ void Balcony(engine::Transform& t, Vector3 s) {
 engine::GameObject& Obstacles::Cover(engine::Transform& parent, const CoverDef& def, int index) {
     static const char* kNames[] = {"Crate", "Block", "Car", "Wall", "Balcony"};
     const int kind = static_cast<int>(def.kind);
-    engine::Transform& t = Child(parent, std::string(kNames[kind]) + " " + std::to_string(index), def.at, def.yaw);
+    engine::Transform& t =
+        Child(parent, std::string(kNames[kind]) + " " + std::to_string(index), def.at, def.yaw);
     const Vector3 s = def.size;
     switch (def.kind) {
         case CoverKind::Crate:
@@ -127,7 +139,8 @@ engine::GameObject& Obstacles::Cover(engine::Transform& parent, const CoverDef& 
             SolidBox(t, "Collider", {0, s.y * 0.5f, 0}, s);
             break;
         case CoverKind::Block:
-            Piece(t, "Block", Look::RoundedBox(), Look::Solid("concrete", Palette::kConcrete), {0, s.y * 0.5f, 0}, s);
+            Piece(t, "Block", Look::RoundedBox(), Look::Solid("concrete", Palette::kConcrete),
+                  {0, s.y * 0.5f, 0}, s);
             SolidBox(t, "Collider", {0, s.y * 0.5f, 0}, s);
             break;
         case CoverKind::Car:
@@ -149,14 +162,18 @@ engine::GameObject& Obstacles::Cover(engine::Transform& parent, const CoverDef& 
     return t.gameObject();
 }
 
-Levels::Interaction::ExplodingObject& Obstacles::Barrel(engine::Transform& parent, const PropDef& def, int index) {
+Levels::Interaction::ExplodingObject& Obstacles::Barrel(engine::Transform& parent, const PropDef& def,
+                                                        int index) {
     engine::Transform& t = Child(parent, "Barrel " + std::to_string(index), def.at);
     engine::GameObject& root = t.gameObject();
     root.SetTag(Constants::Tags::EXPLODE);
     const Look::BarrelMeshes& meshes = Look::Barrel();
-    auto& body = root.AddComponent<engine::MeshRenderer>(meshes.body, Look::Solid("barrel", Palette::kBarrel));
-    engine::MeshRenderer& band = Piece(t, "Band", meshes.band, Look::Solid("barrel band", Palette::kBarrelBand), {});
-    engine::MeshRenderer& cap = Piece(t, "Cap", meshes.cap, Look::Solid("barrel cap", Palette::kBarrelCap), {});
+    auto& body =
+        root.AddComponent<engine::MeshRenderer>(meshes.body, Look::Solid("barrel", Palette::kBarrel));
+    engine::MeshRenderer& band =
+        Piece(t, "Band", meshes.band, Look::Solid("barrel band", Palette::kBarrelBand), {});
+    engine::MeshRenderer& cap =
+        Piece(t, "Cap", meshes.cap, Look::Solid("barrel cap", Palette::kBarrelCap), {});
 
     auto& prop = root.AddComponent<Levels::Interaction::ExplodingObject>();
     prop._strong = def.strong;
@@ -206,7 +223,8 @@ Levels::Obstacle& Obstacles::Placed(const ObstacleDef& def, const Tuning& tuning
     go.transform().SetPosition(position);
     engine::Vector3 face = faceTo - position;
     face.y = 0.0f;
-    if (face.SqrMagnitude() > 1e-6f) go.transform().SetRotation(engine::Quaternion::LookRotation(face.Normalized()));
+    if (face.SqrMagnitude() > 1e-6f)
+        go.transform().SetRotation(engine::Quaternion::LookRotation(face.Normalized()));
     go.SetActive(false);
     // First, so the enemies exist by the time anything reads the obstacle after switching it on.
     auto& lazy = go.AddComponent<BuildOnEnable>();

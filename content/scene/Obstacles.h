@@ -30,7 +30,8 @@ public:
     /// A solid piece under `parent` at the piece's local pose.
     static engine::GameObject& Cover(engine::Transform& parent, const CoverDef& def, int index);
     /// An explosive barrel under `parent`.
-    static Levels::Interaction::ExplodingObject& Barrel(engine::Transform& parent, const PropDef& def, int index);
+    static Levels::Interaction::ExplodingObject& Barrel(engine::Transform& parent, const PropDef& def,
+                                                        int index);
 };
 
 }  // namespace content

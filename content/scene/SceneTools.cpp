@@ -5,7 +5,8 @@
 
 namespace content {
 
-engine::Transform& Child(engine::Transform& parent, const std::string& name, engine::Vector3 local, float yaw) {
+engine::Transform& Child(engine::Transform& parent, const std::string& name, engine::Vector3 local,
+                         float yaw) {
     engine::GameObject& go = engine::GameObject::Create(name, &parent);
     go.transform().SetLocalPosition(local);
     if (yaw != 0.0f) go.transform().SetLocalRotation(engine::Quaternion::Euler(0.0f, yaw, 0.0f));
@@ -16,13 +17,15 @@ engine::Transform& ViewPoint(engine::Transform& parent, const std::string& name,
                              engine::Vector3 lookAtLocal) {
     engine::Transform& t = Child(parent, name, local);
     const engine::Vector3 forward = lookAtLocal - local;
-    if (forward.SqrMagnitude() > 1e-6f) t.SetLocalRotation(engine::Quaternion::LookRotation(forward.Normalized()));
+    if (forward.SqrMagnitude() > 1e-6f)
+        t.SetLocalRotation(engine::Quaternion::LookRotation(forward.Normalized()));
     return t;
 }
 
-engine::MeshRenderer& Piece(engine::Transform& parent, const std::string& name, std::shared_ptr<const engine::Mesh> mesh,
-                            std::shared_ptr<engine::Material> material, engine::Vector3 local, engine::Vector3 scale,
-                            engine::Vector3 euler) {
+engine::MeshRenderer& Piece(engine::Transform& parent, const std::string& name,
+                            std::shared_ptr<const engine::Mesh> mesh,
+                            std::shared_ptr<engine::Material> material, engine::Vector3 local,
+                            engine::Vector3 scale, engine::Vector3 euler) {
     engine::GameObject& go = engine::GameObject::Create(name, &parent);
     go.transform().SetLocalPosition(local);
     go.transform().SetLocalScale(scale);

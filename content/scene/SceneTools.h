@@ -17,14 +17,16 @@ class MeshRenderer;
 namespace content {
 
 /// An empty child of `parent` at a local position (and yaw in degrees).
-engine::Transform& Child(engine::Transform& parent, const std::string& name, engine::Vector3 local, float yaw = 0.0f);
+engine::Transform& Child(engine::Transform& parent, const std::string& name, engine::Vector3 local,
+                         float yaw = 0.0f);
 
 /// A child that looks from `local` at `lookAtLocal` (both in the parent's frame): camera view points.
 engine::Transform& ViewPoint(engine::Transform& parent, const std::string& name, engine::Vector3 local,
                              engine::Vector3 lookAtLocal);
 
 /// A drawn piece: a child with a mesh renderer, at a local position, scaled, turned by Euler angles.
-engine::MeshRenderer& Piece(engine::Transform& parent, const std::string& name, std::shared_ptr<const engine::Mesh> mesh,
+engine::MeshRenderer& Piece(engine::Transform& parent, const std::string& name,
+                            std::shared_ptr<const engine::Mesh> mesh,
                             std::shared_ptr<engine::Material> material, engine::Vector3 local,
                             engine::Vector3 scale = engine::Vector3::One(), engine::Vector3 euler = {});
 

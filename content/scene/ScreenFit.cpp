@@ -16,7 +16,9 @@ float ScreenFit::FieldOfViewFor(float aspect, float fov, float minHorizontalFov,
     return std::clamp(needed, fov, std::max(fov, maxFov));
 }
 
-void ScreenFit::Awake() { Apply(); }
+void ScreenFit::Awake() {
+    Apply();
+}
 
 void ScreenFit::LateUpdate() {
     if (engine::Screen::Width() != m_width || engine::Screen::Height() != m_height) Apply();

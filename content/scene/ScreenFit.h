@@ -30,7 +30,8 @@ public:
     void LateUpdate() override;
 
     /// The vertical field of view for a window of `aspect` (width / height).
-    static float FieldOfViewFor(float aspect, float fieldOfView, float minHorizontalFov, float maxFieldOfView);
+    static float FieldOfViewFor(float aspect, float fieldOfView, float minHorizontalFov,
+                                float maxFieldOfView);
 
 private:
     void Apply();

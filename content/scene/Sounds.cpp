@@ -77,8 +77,8 @@ engine::SynthRecipe Sounds::WinRecipe() {
     for (int i = 0; i < 4; ++i) {
         r.layers.push_back(Layer(Waveform::Triangle, notes[i], notes[i], 0.11f * static_cast<float>(i), 0.12f,
                                  {0.005f, 0.06f, 0.6f, 0.15f}, 0.8f));
-        r.layers.push_back(Layer(Waveform::Square, notes[i] * 2.0f, notes[i] * 2.0f, 0.11f * static_cast<float>(i), 0.06f,
-                                 {0.003f, 0.05f, 0.2f, 0.1f}, 0.12f));
+        r.layers.push_back(Layer(Waveform::Square, notes[i] * 2.0f, notes[i] * 2.0f,
+                                 0.11f * static_cast<float>(i), 0.06f, {0.003f, 0.05f, 0.2f, 0.1f}, 0.12f));
     }
     for (float f : {523.25f, 659.25f, 783.99f})
         r.layers.push_back(Layer(Waveform::Triangle, f, f, 0.46f, 0.4f, {0.01f, 0.1f, 0.7f, 0.45f}, 0.45f));

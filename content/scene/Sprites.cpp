@@ -31,7 +31,8 @@ Shape RoundRect(Vector2 c, Vector2 half, float radius) {
     return [=](Vector2 p) {
         const float qx = std::fabs(p.x - c.x) - half.x + radius;
         const float qy = std::fabs(p.y - c.y) - half.y + radius;
-        const float outside = std::sqrt(std::max(qx, 0.0f) * std::max(qx, 0.0f) + std::max(qy, 0.0f) * std::max(qy, 0.0f));
+        const float outside =
+            std::sqrt(std::max(qx, 0.0f) * std::max(qx, 0.0f) + std::max(qy, 0.0f) * std::max(qy, 0.0f));
         return outside + std::min(std::max(qx, qy), 0.0f) - radius;
     };
 }
@@ -40,7 +41,8 @@ Shape RoundRect(Vector2 c, Vector2 half, float radius) {
 Shape Segment(Vector2 a, Vector2 b, float width) {
     return [=](Vector2 p) {
         const Vector2 ab = b - a;
-        const float t = std::clamp(Vector2::Dot(p - a, ab) / std::max(Vector2::Dot(ab, ab), 1e-9f), 0.0f, 1.0f);
+        const float t =
+            std::clamp(Vector2::Dot(p - a, ab) / std::max(Vector2::Dot(ab, ab), 1e-9f), 0.0f, 1.0f);
         return (p - (a + ab * t)).Magnitude() - width * 0.5f;
     };
 }
@@ -96,7 +98,8 @@ public:
         for (int y = 0; y < m_size; ++y) {
             for (int x = 0; x < m_size; ++x) {
                 // Row 0 is the top of the picture; shapes are written y up.
-                const Vector2 p{(static_cast<float>(x) + 0.5f) * pixel, 1.0f - (static_cast<float>(y) + 0.5f) * pixel};
+                const Vector2 p{(static_cast<float>(x) + 0.5f) * pixel,
+                                1.0f - (static_cast<float>(y) + 0.5f) * pixel};
                 const float coverage = std::clamp(0.5f - shape(p) / pixel, 0.0f, 1.0f);
                 if (coverage <= 0.0f) continue;
                 Blend(x, y, color, coverage * color.a);
@@ -114,7 +117,9 @@ public:
 
 private:
     void Blend(int x, int y, Color c, float alpha) {
-        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(m_size) + static_cast<std::size_t>(x)) * 4;
+        const std::size_t i =
+            (static_cast<std::size_t>(y) * static_cast<std::size_t>(m_size) + static_cast<std::size_t>(x)) *
+            4;
         const float dstA = m_rgba[i + 3] / 255.0f;
         const float outA = alpha + dstA * (1.0f - alpha);
         auto mix = [&](std::size_t k, float src) {
@@ -142,7 +147,8 @@ Shape Speaker() {
 }
 
 Shape Phone() {
-    return Cut(RoundRect({0.5f, 0.5f}, {0.16f, 0.28f}, 0.05f), RoundRect({0.5f, 0.53f}, {0.1f, 0.19f}, 0.01f));
+    return Cut(RoundRect({0.5f, 0.5f}, {0.16f, 0.28f}, 0.05f),
+               RoundRect({0.5f, 0.53f}, {0.1f, 0.19f}, 0.01f));
 }
 
 Shape Cross(Vector2 c, float half, float width) {
@@ -172,11 +178,21 @@ void PaintAll(std::vector<Painted>& atlas) {
     }
     {
         Picture left(kSize), right(kSize);
-        left.FillOutlined(Polygon({{0.12f, 0.5f}, {0.55f, 0.85f}, {0.55f, 0.64f}, {0.88f, 0.64f}, {0.88f, 0.36f},
-                                   {0.55f, 0.36f}, {0.55f, 0.15f}}),
+        left.FillOutlined(Polygon({{0.12f, 0.5f},
+                                   {0.55f, 0.85f},
+                                   {0.55f, 0.64f},
+                                   {0.88f, 0.64f},
+                                   {0.88f, 0.36f},
+                                   {0.55f, 0.36f},
+                                   {0.55f, 0.15f}}),
                           kWhite, kNavy, 0.03f);
-        right.FillOutlined(Polygon({{0.88f, 0.5f}, {0.45f, 0.15f}, {0.45f, 0.36f}, {0.12f, 0.36f}, {0.12f, 0.64f},
-                                    {0.45f, 0.64f}, {0.45f, 0.85f}}),
+        right.FillOutlined(Polygon({{0.88f, 0.5f},
+                                    {0.45f, 0.15f},
+                                    {0.45f, 0.36f},
+                                    {0.12f, 0.36f},
+                                    {0.12f, 0.64f},
+                                    {0.45f, 0.64f},
+                                    {0.45f, 0.85f}}),
                            kWhite, kNavy, 0.03f);
         left.AddTo(atlas, SpriteNames::kArrowLeft);
         right.AddTo(atlas, SpriteNames::kArrowRight);
@@ -187,7 +203,8 @@ void PaintAll(std::vector<Painted>& atlas) {
         for (int i = 0; i < 8; ++i) {
             const float a = static_cast<float>(i) * 3.14159265f / 4.0f;
             const Vector2 d{std::cos(a), std::sin(a)};
-            gear = Union(gear, Segment(Vector2{0.5f, 0.5f} + d * 0.28f, Vector2{0.5f, 0.5f} + d * 0.4f, 0.13f));
+            gear =
+                Union(gear, Segment(Vector2{0.5f, 0.5f} + d * 0.28f, Vector2{0.5f, 0.5f} + d * 0.4f, 0.13f));
         }
         p.Fill(Cut(gear, Circle({0.5f, 0.5f}, 0.13f)), kWhite);
         p.AddTo(atlas, SpriteNames::kGear);
@@ -203,8 +220,10 @@ void PaintAll(std::vector<Painted>& atlas) {
     }
     {
         Picture on(kSize), off(kSize);
-        const Shape buzz = Union(Union(Segment({0.22f, 0.38f}, {0.22f, 0.62f}, 0.05f), Segment({0.12f, 0.42f}, {0.12f, 0.58f}, 0.05f)),
-                                 Union(Segment({0.78f, 0.38f}, {0.78f, 0.62f}, 0.05f), Segment({0.88f, 0.42f}, {0.88f, 0.58f}, 0.05f)));
+        const Shape buzz = Union(Union(Segment({0.22f, 0.38f}, {0.22f, 0.62f}, 0.05f),
+                                       Segment({0.12f, 0.42f}, {0.12f, 0.58f}, 0.05f)),
+                                 Union(Segment({0.78f, 0.38f}, {0.78f, 0.62f}, 0.05f),
+                                       Segment({0.88f, 0.42f}, {0.88f, 0.58f}, 0.05f)));
         on.Fill(Union(Phone(), buzz), kWhite);
         off.Fill(Phone(), kWhite);
         off.FillOutlined(Segment({0.2f, 0.2f}, {0.8f, 0.8f}, 0.07f), kWhite, kNavy, 0.03f);
@@ -232,7 +251,9 @@ void PaintAll(std::vector<Painted>& atlas) {
         marker.Fill(Circle({0.5f, 0.5f}, 0.44f), Color::FromHex("#55606E"));
         marker.Fill(Circle({0.5f, 0.5f}, 0.3f), Color::FromHex("#8A96A6"));
         done.Fill(Circle({0.5f, 0.5f}, 0.44f), Color::FromHex("#2FAE5B"));
-        done.Fill(Union(Segment({0.3f, 0.5f}, {0.45f, 0.34f}, 0.1f), Segment({0.45f, 0.34f}, {0.72f, 0.66f}, 0.1f)), kWhite);
+        done.Fill(
+            Union(Segment({0.3f, 0.5f}, {0.45f, 0.34f}, 0.1f), Segment({0.45f, 0.34f}, {0.72f, 0.66f}, 0.1f)),
+            kWhite);
         marker.AddTo(atlas, SpriteNames::kMarker);
         done.AddTo(atlas, SpriteNames::kMarkerDone);
     }

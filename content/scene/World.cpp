@@ -35,28 +35,34 @@ std::uint32_t Hash(std::uint32_t x) {
     return x;
 }
 
-float SideSign(Side side) { return side == Side::Left ? -1.0f : 1.0f; }
+float SideSign(Side side) {
+    return side == Side::Left ? -1.0f : 1.0f;
+}
 
 /// Yaw of a slot or window frame whose local -z faces the route.
-float FacingYaw(Side side) { return side == Side::Left ? -90.0f : 90.0f; }
+float FacingYaw(Side side) {
+    return side == Side::Left ? -90.0f : 90.0f;
+}
 
 // ---- floors ----
 
 void StreetFloor(engine::Transform& t, const RouteDef& r, float end) {
     const float length = end - kFloorStart, mid = (end + kFloorStart) * 0.5f;
     const float road = 4.5f, hw = r.halfWidth;
-    Piece(t, "Road", Look::Box(), Look::Solid("road", Palette::kRoad), {0, -0.05f, mid}, {road * 2, 0.1f, length});
+    Piece(t, "Road", Look::Box(), Look::Solid("road", Palette::kRoad), {0, -0.05f, mid},
+          {road * 2, 0.1f, length});
     const float pave = hw - road;
     for (float side : {-1.0f, 1.0f}) {
         Piece(t, "Pavement", Look::Box(), Look::Solid("pavement", Palette::kGround),
               {side * (road + pave * 0.5f), -0.04f, mid}, {pave, 0.1f, length});
-        Piece(t, "Kerb", Look::Box(), Look::Solid("kerb", Palette::kKerb), {side * road, 0.02f, mid}, {0.25f, 0.12f, length});
+        Piece(t, "Kerb", Look::Box(), Look::Solid("kerb", Palette::kKerb), {side * road, 0.02f, mid},
+              {0.25f, 0.12f, length});
     }
     const auto paint = Look::Solid("road paint", Palette::kKerb);
     for (float z = kFloorStart + 2.0f; z < end; z += 5.0f)
         Piece(t, "Dash", Look::Box(), paint, {0, 0.005f, z}, {0.16f, 0.02f, 2.2f});
-    Piece(t, "Far ground", Look::Plane(), Look::Solid("far ground", Color::FromHex("#A8A29C")), {0, -0.08f, mid},
-          {420.0f, 1.0f, length + 260.0f});
+    Piece(t, "Far ground", Look::Plane(), Look::Solid("far ground", Color::FromHex("#A8A29C")),
+          {0, -0.08f, mid}, {420.0f, 1.0f, length + 260.0f});
     SolidBox(t, "Ground", {0, -0.5f, mid}, {hw * 2 + 80.0f, 1.0f, length + 60.0f});
 }
 
@@ -72,13 +78,14 @@ void RoofFloor(engine::Transform& t, const RouteDef& r, float end, int index) {
     }
     Piece(t, "Parapet back", Look::Box(), rim, {0, 0.25f, end - 0.18f}, {hw * 2, 0.5f, 0.36f});
     Piece(t, "Parapet front", Look::Box(), rim, {0, 0.25f, kFloorStart + 0.18f}, {hw * 2, 0.5f, 0.36f});
-    Piece(t, "Building", Look::Box(), Look::Solid("roof building", Color::FromHex("#D9B48C")), {0, -10.3f, mid},
-          {hw * 2 - 0.6f, 19.4f, length - 0.6f});
+    Piece(t, "Building", Look::Box(), Look::Solid("roof building", Color::FromHex("#D9B48C")),
+          {0, -10.3f, mid}, {hw * 2 - 0.6f, 19.4f, length - 0.6f});
     // Roof clutter along the parapets, clear of the running lanes and the obstacles.
     const auto unit = Look::Solid("ac unit", Color::FromHex("#C9CDD2"));
     const auto dark = Look::Solid("ac fan", Color::FromHex("#4A4F57"));
     for (float z = kFloorStart + 6.0f; z < end - 4.0f; z += 14.0f) {
-        const float side = (Hash(static_cast<std::uint32_t>(index * 131 + static_cast<int>(z))) & 1U) ? 1.0f : -1.0f;
+        const float side =
+            (Hash(static_cast<std::uint32_t>(index * 131 + static_cast<int>(z))) & 1U) ? 1.0f : -1.0f;
         const Vector3 at{side * (hw - 1.1f), 0.0f, z};
         Piece(t, "AC unit", Look::Box(), unit, at + Vector3{0, 0.45f, 0}, {1.1f, 0.9f, 1.5f});
         Piece(t, "AC fan", Look::Cylinder(), dark, at + Vector3{0, 0.92f, 0}, {0.8f, 0.05f, 0.8f});
@@ -107,7 +114,8 @@ void WindowGrid(engine::Transform& t, const SceneryVariantDef& v, std::uint32_t 
     }
 }
 
-void RoofDressing(engine::Transform& t, const SceneryVariantDef& v, const Color& wallColor, std::uint32_t seed) {
+void RoofDressing(engine::Transform& t, const SceneryVariantDef& v, const Color& wallColor,
+                  std::uint32_t seed) {
     const float top = v.size.y - v.base, w = v.size.x, d = v.size.z;
     const auto rim = Look::Solid("rim " + std::to_string(static_cast<int>(wallColor.r * 255)) + "-" +
                                      std::to_string(static_cast<int>(wallColor.g * 255)) + "-" +
@@ -128,18 +136,20 @@ void RoofDressing(engine::Transform& t, const SceneryVariantDef& v, const Color&
     } else if (v.roof == "antenna") {
         const auto metal = Look::Solid("antenna", Color::FromHex("#5B6068"));
         Piece(t, "Mast", Look::Cylinder(), metal, {dx, top + 2.5f, d * 0.5f}, {0.12f, 5.0f, 0.12f});
-        Piece(t, "Dish", Look::Sphere(), Look::Solid("dish", Color::FromHex("#E5E5E5")), {dx + 1.2f, top + 0.6f, d * 0.4f},
-              {0.9f, 0.9f, 0.3f}, {0, 30, 0});
+        Piece(t, "Dish", Look::Sphere(), Look::Solid("dish", Color::FromHex("#E5E5E5")),
+              {dx + 1.2f, top + 0.6f, d * 0.4f}, {0.9f, 0.9f, 0.3f}, {0, 30, 0});
     } else if (v.roof == "sign") {
         const auto board = Look::Glow("sign", Color::FromHex("#FF6F61"));
         Piece(t, "Sign", Look::Box(), board, {0, top + 1.0f, 0.4f}, {w * 0.6f, 1.2f, 0.15f});
-        Piece(t, "Sign post", Look::Box(), Look::Solid("antenna", Color::FromHex("#5B6068")), {0, top + 0.25f, 0.5f},
-              {0.15f, 0.5f, 0.15f});
+        Piece(t, "Sign post", Look::Box(), Look::Solid("antenna", Color::FromHex("#5B6068")),
+              {0, top + 0.25f, 0.5f}, {0.15f, 0.5f, 0.15f});
     }
 }
 
-void BuildVariant(engine::Transform& t, const SceneryVariantDef& v, const ContentData& data, std::uint32_t seed) {
-    const Color wall = data.wallColors[static_cast<std::size_t>(std::clamp(v.color, 0, static_cast<int>(data.wallColors.size()) - 1))];
+void BuildVariant(engine::Transform& t, const SceneryVariantDef& v, const ContentData& data,
+                  std::uint32_t seed) {
+    const Color wall = data.wallColors[static_cast<std::size_t>(
+        std::clamp(v.color, 0, static_cast<int>(data.wallColors.size()) - 1))];
     const auto wallMaterial = Look::Solid("wall " + std::to_string(v.color), wall);
     const Vector3 s = v.size;
     switch (v.kind) {
@@ -151,7 +161,8 @@ void BuildVariant(engine::Transform& t, const SceneryVariantDef& v, const Conten
             RoofDressing(t, v, wall, seed);
             if (v.base <= 0.0f) {
                 // A shop front: a darker band and an awning over the ground floor.
-                Piece(t, "Awning", Look::Box(), Look::Solid("awning " + std::to_string(v.color), wall * 0.8f + Color{0, 0, 0, 0.2f}),
+                Piece(t, "Awning", Look::Box(),
+                      Look::Solid("awning " + std::to_string(v.color), wall * 0.8f + Color{0, 0, 0, 0.2f}),
                       {0, 3.1f, -0.45f}, {s.x * 0.8f, 0.12f, 0.9f}, {-12, 0, 0});
             }
             break;
@@ -181,14 +192,15 @@ void BuildVariant(engine::Transform& t, const SceneryVariantDef& v, const Conten
 
 engine::GameObject& BuildWindow(engine::Transform& decor, const RouteDef& r, const WindowDef& w, int index) {
     const float line = World::SlotLine(r);
-    engine::Transform& t =
-        Child(decor, "Window " + std::to_string(index), {SideSign(w.side) * line, w.y, w.z}, FacingYaw(w.side));
+    engine::Transform& t = Child(decor, "Window " + std::to_string(index),
+                                 {SideSign(w.side) * line, w.y, w.z}, FacingYaw(w.side));
     t.gameObject().SetActive(false);
     auto& lazy = t.gameObject().AddComponent<BuildOnEnable>();
     lazy.build = [](engine::GameObject& go) {
         engine::Transform& f = go.transform();
         const auto frame = Look::Solid("window frame", Color::FromHex("#F4F1EA"));
-        Piece(f, "Glow", Look::Quad(), Look::Glow("big lit window", Color::FromHex("#FFD66B")), {0, 0, -0.05f}, {1.5f, 1.9f, 1.0f});
+        Piece(f, "Glow", Look::Quad(), Look::Glow("big lit window", Color::FromHex("#FFD66B")),
+              {0, 0, -0.05f}, {1.5f, 1.9f, 1.0f});
         Piece(f, "Frame top", Look::Box(), frame, {0, 1.0f, -0.06f}, {1.8f, 0.14f, 0.12f});
         Piece(f, "Sill", Look::Box(), frame, {0, -1.0f, -0.1f}, {1.9f, 0.12f, 0.25f});
         Piece(f, "Frame left", Look::Box(), frame, {-0.84f, 0, -0.06f}, {0.12f, 2.0f, 0.12f});
@@ -229,12 +241,13 @@ RouteParts World::Route(int index, const ContentData& data) {
         stop._lookAt = &Child(stopT, "Look at", def.lookAt - def.at + Vector3{0, 1.3f, 0});
         stop._isGenerate = def.generate;
         stop.IsUp = def.isUp;
-        if (def.generate || def.obstacle) stop._generatePoint = &Child(stopT, "Obstacle point", def.obstacleAt - def.at);
+        if (def.generate || def.obstacle)
+            stop._generatePoint = &Child(stopT, "Obstacle point", def.obstacleAt - def.at);
         if (def.obstacle) {
             const ObstacleDef& o = data.obstacles[static_cast<std::size_t>(*def.obstacle)];
-            stop._obstacle = &Obstacles::Placed(o, data.tuning, frame.TransformPoint(def.obstacleAt),
-                                                 frame.TransformPoint(def.at),
-                                                 "Obstacle " + o.name + " (" + name + " stop " + std::to_string(s) + ")");
+            stop._obstacle = &Obstacles::Placed(
+                o, data.tuning, frame.TransformPoint(def.obstacleAt), frame.TransformPoint(def.at),
+                "Obstacle " + o.name + " (" + name + " stop " + std::to_string(s) + ")");
         }
         way._points.emplace_back(&stop);
     }
@@ -247,8 +260,10 @@ RouteParts World::Route(int index, const ContentData& data) {
     const float end = FloorEnd(r);
     lazy.build = [&data, index, end](engine::GameObject& go) {
         const RouteDef& route = data.routes[static_cast<std::size_t>(index)];
-        if (route.theme == Theme::Street) StreetFloor(go.transform(), route, end);
-        else RoofFloor(go.transform(), route, end, index);
+        if (route.theme == Theme::Street)
+            StreetFloor(go.transform(), route, end);
+        else
+            RoofFloor(go.transform(), route, end, index);
         for (std::size_t i = 0; i < route.decor.size(); ++i)
             Obstacles::Cover(go.transform(), route.decor[i], static_cast<int>(i));
     };
@@ -256,15 +271,19 @@ RouteParts World::Route(int index, const ContentData& data) {
     const float line = SlotLine(r);
     for (std::size_t k = 0; k < r.scenery.size(); ++k) {
         const ScenerySlotDef& slotDef = r.scenery[k];
-        engine::Transform& slotT = Child(decor.transform(), "Slot " + std::to_string(k),
-                                         {SideSign(slotDef.side) * line, 0.0f, slotDef.z}, FacingYaw(slotDef.side));
+        engine::Transform& slotT =
+            Child(decor.transform(), "Slot " + std::to_string(k),
+                  {SideSign(slotDef.side) * line, 0.0f, slotDef.z}, FacingYaw(slotDef.side));
         auto& slot = slotT.gameObject().AddComponent<Levels::Environment>();
         const ScenerySetDef& set = data.scenerySets[static_cast<std::size_t>(slotDef.set)];
         for (std::size_t v = 0; v < set.variants.size(); ++v) {
-            engine::GameObject& variant = engine::GameObject::Create(set.name + " " + std::to_string(v), &slotT);
+            engine::GameObject& variant =
+                engine::GameObject::Create(set.name + " " + std::to_string(v), &slotT);
             variant.SetActive(false);
-            const std::uint32_t seed = Hash(static_cast<std::uint32_t>(index * 1000 + static_cast<int>(k) * 10 + static_cast<int>(v)));
-            variant.AddComponent<BuildOnEnable>().build = [&data, def = set.variants[v], seed](engine::GameObject& go) {
+            const std::uint32_t seed = Hash(
+                static_cast<std::uint32_t>(index * 1000 + static_cast<int>(k) * 10 + static_cast<int>(v)));
+            variant.AddComponent<BuildOnEnable>().build = [&data, def = set.variants[v],
+                                                           seed](engine::GameObject& go) {
                 BuildVariant(go.transform(), def, data, seed);
             };
             slot._environments.emplace_back(&variant);

@@ -33,7 +33,9 @@ public:
     /// Route `index` of `data`, at its place in the scene.
     static RouteParts Route(int index, const ContentData& data);
     /// The route's world origin.
-    static engine::Vector3 Origin(int index) { return {kRouteSpacing * static_cast<float>(index), 0.0f, 0.0f}; }
+    static engine::Vector3 Origin(int index) {
+        return {kRouteSpacing * static_cast<float>(index), 0.0f, 0.0f};
+    }
     /// The far end of the route's floor along z (route frame).
     static float FloorEnd(const RouteDef& route);
 };

@@ -1,8 +1,8 @@
 // The designers' file: the shipped one reads cleanly; a broken one is refused as a whole, with the
 // file, the place inside it and the problem.
 
-#include <fstream>
 #include <cctype>
+#include <fstream>
 #include <functional>
 
 #include <unistd.h>
@@ -40,11 +40,14 @@ TEST(ContentLoader, TheShippedFileHasWhatTheGameNeeds) {
             generation += stop.generate ? 1 : 0;
             raised += stop.isUp ? 1 : 0;
         }
-        if (r < 20) EXPECT_EQ(generation, 0) << "route " << r;
-        else EXPECT_GT(generation, 0) << "route " << r;
+        if (r < 20)
+            EXPECT_EQ(generation, 0) << "route " << r;
+        else
+            EXPECT_GT(generation, 0) << "route " << r;
     }
     EXPECT_GT(raised, 0);
-    for (const auto& set : data->scenerySets) EXPECT_TRUE(set.variants.size() >= 2 && set.variants.size() <= 4);
+    for (const auto& set : data->scenerySets)
+        EXPECT_TRUE(set.variants.size() >= 2 && set.variants.size() <= 4);
 }
 
 struct Broken {
@@ -63,29 +66,36 @@ TEST_P(BrokenFile, IsRefusedWithThePlaceAndTheProblem) {
     content::LoadResult result = content::ContentLoader::LoadJson(doc, "levels.json");
     EXPECT_FALSE(result.Ok());
     const std::string message = result.Message();
-    EXPECT_NE(message.find(std::string("levels.json: ") + GetParam().path + ": "), std::string::npos) << message;
+    EXPECT_NE(message.find(std::string("levels.json: ") + GetParam().path + ": "), std::string::npos)
+        << message;
     EXPECT_NE(message.find(GetParam().problem), std::string::npos) << message;
     EXPECT_TRUE(log.Contains(GetParam().path)) << "the problem is logged too";
 }
 
 const Broken kBroken[] = {
-    {"slow motion too fast for a finger lift", [](json& d) { d["tuning"]["slowlyTime"] = 0.3; }, "/tuning/slowlyTime",
-     "below 0.3"},
+    {"slow motion too fast for a finger lift", [](json& d) { d["tuning"]["slowlyTime"] = 0.3; },
+     "/tuning/slowlyTime", "below 0.3"},
     {"no version", [](json& d) { d.erase("version"); }, "/version", "is missing"},
     {"a typo in a member name", [](json& d) { d["tuning"]["player"]["sped"] = 6; }, "/tuning/player/sped",
      "not a member"},
-    {"a point with two numbers", [](json& d) { d["obstacles"][0]["enemies"][0]["at"] = json::array({0, 0}); },
+    {"a point with two numbers",
+     [](json& d) {
+         d["obstacles"][0]["enemies"][0]["at"] = json::array({0, 0});
+     },
      "/obstacles/0/enemies/0/at", "three numbers"},
     {"an unknown obstacle at a stop", [](json& d) { d["routes"][3]["stops"][0]["obstacle"] = "nope"; },
      "/routes/3/stops/0/obstacle", "'nope'"},
-    {"an obstacle too far from its stop", [](json& d) { d["routes"][0]["stops"][0]["obstacleAt"] = json::array({2.5, 40}); },
+    {"an obstacle too far from its stop",
+     [](json& d) {
+         d["routes"][0]["stops"][0]["obstacleAt"] = json::array({2.5, 40});
+     },
      "/routes/0/stops/0/obstacleAt", "6 to 16"},
     {"a slot set with one variant",
      [](json& d) { d["scenerySets"][0]["variants"] = json::array({d["scenerySets"][0]["variants"][0]}); },
      "/scenerySets/0/variants", "2 to 4"},
     {"a steered path through a missing enemy",
-     [](json& d) { d["obstacles"][3]["clear"]["path"] = json::array({"enemy 9"}); }, "/obstacles/3/clear/path/0",
-     "enemy 9"},
+     [](json& d) { d["obstacles"][3]["clear"]["path"] = json::array({"enemy 9"}); },
+     "/obstacles/3/clear/path/0", "enemy 9"},
     {"a prop clear without a prop", [](json& d) { d["obstacles"][0]["clear"]["how"] = "prop"; },
      "/obstacles/0/clear/how", "no prop"},
     {"two obstacles of one name", [](json& d) { d["obstacles"][1]["name"] = "single"; }, "/obstacles/1/name",
@@ -94,7 +104,8 @@ const Broken kBroken[] = {
     {"a wall colour out of the palette", [](json& d) { d["scenerySets"][0]["variants"][0]["color"] = 99; },
      "/scenerySets/0/variants/0/color", "outside"},
     {"fewer routes than the levels draw from",
-     [](json& d) { d["routes"].erase(d["routes"].begin() + 23, d["routes"].end()); }, "/routes", "at least 24"},
+     [](json& d) { d["routes"].erase(d["routes"].begin() + 23, d["routes"].end()); }, "/routes",
+     "at least 24"},
     {"generator bounds the wrong way round", [](json& d) { d["tuning"]["generator"]["minObstacles"] = 5; },
      "/tuning/generator/minObstacles", "above maxObstacles"},
     {"a route that can come out empty",
@@ -105,24 +116,29 @@ const Broken kBroken[] = {
      "/routes/2/stops", "without a single enemy"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, BrokenFile, ::testing::ValuesIn(kBroken), [](const ::testing::TestParamInfo<Broken>& info) {
-    std::string name;
-    for (const char* c = info.param.what; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenFile, ::testing::ValuesIn(kBroken),
+                         [](const ::testing::TestParamInfo<Broken>& info) {
+                             std::string name;
+                             for (const char* c = info.param.what; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
 
 TEST(ContentLoader, TextThatIsNotJsonOrAFileThatIsMissing) {
     engine::LogCapture log;
     content::LoadResult text = content::ContentLoader::LoadText("{ \"version\": 1, ", "levels.json");
     EXPECT_FALSE(text.Ok());
-    EXPECT_NE(text.Message().find("levels.json: (document): is not valid JSON"), std::string::npos) << text.Message();
+    EXPECT_NE(text.Message().find("levels.json: (document): is not valid JSON"), std::string::npos)
+        << text.Message();
     content::LoadResult missing = content::ContentLoader::LoadFile("/nonexistent/levels.json");
     EXPECT_FALSE(missing.Ok());
-    EXPECT_NE(missing.Message().find("/nonexistent/levels.json: (document): cannot be read"), std::string::npos);
+    EXPECT_NE(missing.Message().find("/nonexistent/levels.json: (document): cannot be read"),
+              std::string::npos);
 }
 
 TEST(ContentLoader, ABrokenFileRegistersNoScene) {
-    const auto dir = std::filesystem::temp_directory_path() / ("slowshot-content-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("slowshot-content-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     json doc = ShippedJson();
     doc["tuning"]["slowlyTime"] = -1;

@@ -29,8 +29,10 @@ TEST_P(AnyLevel, BuildsAndStartsWithoutAnError) {
     ASSERT_NE(generator, nullptr);
     const int routes = static_cast<int>(w.Data().routes.size());
     const int way = generator->Ids().WayId;
-    if (level <= 20) EXPECT_EQ(way, level - 1);
-    else EXPECT_TRUE(way >= 6 && way <= routes - 2) << "route " << way;
+    if (level <= 20)
+        EXPECT_EQ(way, level - 1);
+    else
+        EXPECT_TRUE(way >= 6 && way <= routes - 2) << "route " << way;
     EXPECT_GT(generator->GetEnemyCount(), 0) << "a level without enemies is won at once";
 
     // The played route's world is up, the others are not; the character stands at its start.
@@ -44,7 +46,8 @@ TEST_P(AnyLevel, BuildsAndStartsWithoutAnError) {
     ASSERT_GT(played->Count(), 0);
     Players::Player* player = Players::Player::Instance.Get();
     ASSERT_NE(player, nullptr);
-    const float d = engine::Vector3::Distance(player->transform().Position(), (*played)[0]->Point()->Position());
+    const float d =
+        engine::Vector3::Distance(player->transform().Position(), (*played)[0]->Point()->Position());
     EXPECT_NEAR(d, active->runIn, 0.5f);
 
     // Exactly one progress bar is switched on (it shows with the in-play screen), with a marker per
@@ -61,7 +64,9 @@ TEST_P(AnyLevel, BuildsAndStartsWithoutAnError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels1To60, AnyLevel, ::testing::Range(1, 61),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Level" + std::to_string(info.param);
+                         });
 
 class GeneratedLevel : public ::testing::TestWithParam<int> {};
 
@@ -74,14 +79,16 @@ TEST_P(GeneratedLevel, TheShotBotWinsIt) {
     const bool won = bot.PlayLevel(reports);
     std::string story = "layout " + Levels::LevelGenerator::Instance->Ids().ToJson() + "\n";
     for (const auto& r : reports)
-        story += "stop " + std::to_string(r.stop) + " (" + r.obstacle + "): " + std::to_string(r.killed) + "/" +
-                 std::to_string(r.enemies) + (r.problem.empty() ? "" : ", " + r.problem) + "\n";
+        story += "stop " + std::to_string(r.stop) + " (" + r.obstacle + "): " + std::to_string(r.killed) +
+                 "/" + std::to_string(r.enemies) + (r.problem.empty() ? "" : ", " + r.problem) + "\n";
     EXPECT_TRUE(won) << story;
     EXPECT_EQ(Errors(w.World().Log()), "") << story;
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels21To60, GeneratedLevel, ::testing::Range(21, 61),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Level" + std::to_string(info.param);
+                         });
 
 }  // namespace
 }  // namespace ContentTest

@@ -9,6 +9,7 @@
 #include "engine/anim/HumanoidRig.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Button.h"
 #include "game/Levels/LevelGenerator.h"
 #include "game/Levels/Obstacle.h"
 #include "game/Levels/Way.h"
@@ -16,7 +17,6 @@
 #include "game/Players/Enemy.h"
 #include "game/Players/Player.h"
 #include "game/UI/UIManager.h"
-#include "engine/ui/Button.h"
 #include "tests/content/RenderedLevel.h"
 #include "tests/content/ShotBot.h"
 #include "tests/game/support/ScreenKit.h"
@@ -32,7 +32,8 @@ engine::Vector2 OnScreen(engine::Vector3 world) {
     return {p.x, p.y};
 }
 
-Color At(const std::vector<std::uint8_t>& px, const RenderedLevel& r, engine::Vector2 screen, int dx = 0, int dy = 0) {
+Color At(const std::vector<std::uint8_t>& px, const RenderedLevel& r, engine::Vector2 screen, int dx = 0,
+         int dy = 0) {
     const int x = static_cast<int>(std::lround(screen.x)) + dx;
     const int y = r.Height() - 1 - static_cast<int>(std::lround(screen.y)) - dy;
     return engine::Screenshot::PixelAt(px, r.Width(), r.Height(), x, y);
@@ -40,15 +41,16 @@ Color At(const std::vector<std::uint8_t>& px, const RenderedLevel& r, engine::Ve
 
 /// Some pixel of the (2 radius + 1) square around `screen` passes `test`.
 template <typename Test>
-bool Around(const std::vector<std::uint8_t>& px, const RenderedLevel& r, engine::Vector2 screen, int radius, Test test) {
+bool Around(const std::vector<std::uint8_t>& px, const RenderedLevel& r, engine::Vector2 screen, int radius,
+            Test test) {
     for (int dy = -radius; dy <= radius; ++dy)
         for (int dx = -radius; dx <= radius; ++dx)
             if (test(At(px, r, screen, dx, dy))) return true;
     return false;
 }
 
-float Difference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, const RenderedLevel& r,
-                 engine::Vector2 screen, int radius) {
+float Difference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
+                 const RenderedLevel& r, engine::Vector2 screen, int radius) {
     float most = 0;
     for (int dy = -radius; dy <= radius; ++dy) {
         for (int dx = -radius; dx <= radius; ++dx) {
@@ -111,18 +113,21 @@ TEST(Screenshot, LevelOneShowsThePlayerTheEnemyAndTheStartButton) {
     EXPECT_GT(Difference(frame, without, r, enemyAt, 2), 0.3f);
 }
 
-// Not a check: with SLOWSHOT_SHOTS set, plays a level (SLOWSHOT_TOUR_LEVEL, 1 by default) and
-// keeps pictures of its moments for people to look at.
+// Not a check: with SLOWSHOT_SHOTS set, plays a level (SLOWSHOT_TOUR_LEVEL, 1 by default; in a
+// landscape window with SLOWSHOT_TOUR_LANDSCAPE; missing on purpose with SLOWSHOT_TOUR_MISS) and keeps
+// pictures of its moments for people to look at.
 TEST(Screenshot, Tour) {
     const char* dir = std::getenv("SLOWSHOT_SHOTS");
     if (!dir || !*dir) GTEST_SKIP() << "set SLOWSHOT_SHOTS to a directory to keep the tour's pictures";
     const int level = std::getenv("SLOWSHOT_TOUR_LEVEL") ? std::atoi(std::getenv("SLOWSHOT_TOUR_LEVEL")) : 1;
-    RenderedLevel r(level);
+    const bool landscape = std::getenv("SLOWSHOT_TOUR_LANDSCAPE") != nullptr;
+    RenderedLevel r(level, landscape ? 1280 : 720, landscape ? 720 : 1280);
     if (!r.SkipReason().empty()) GTEST_SKIP() << r.SkipReason();
     ASSERT_TRUE(r.Level().Load());
     r.Frames(5);
     r.Keep("tour-" + std::to_string(level) + "-0-start");
     ShotBot bot(r.Level());
+    bot.missOnPurpose = std::getenv("SLOWSHOT_TOUR_MISS") != nullptr;
     int frame = 0;
     bot.onFrame = [&] {
         if (++frame % 45 == 0) r.Keep("tour-" + std::to_string(level) + "-" + std::to_string(frame));

@@ -37,16 +37,21 @@ constexpr float kChest = 1.3f;
 constexpr float kRestDistance = 1.8f;
 
 GameStatusType Status() {
-    return Levels::LevelManager::Instance ? Levels::LevelManager::Instance->GameStatus() : GameStatusType::Start;
+    return Levels::LevelManager::Instance ? Levels::LevelManager::Instance->GameStatus()
+                                          : GameStatusType::Start;
 }
 
-bool Ended() { return Status() == GameStatusType::Win || Status() == GameStatusType::Lose; }
+bool Ended() {
+    return Status() == GameStatusType::Win || Status() == GameStatusType::Lose;
+}
 
 engine::Vector3 PointOf(const content::PathPoint& p, Levels::Obstacle& obstacle) {
     if (p.point) return obstacle.transform().TransformPoint(*p.point);
     const auto& enemies = obstacle.Enemies();
-    if (p.enemy >= 0 && p.enemy < static_cast<int>(enemies.size()) && enemies[static_cast<std::size_t>(p.enemy)])
-        return enemies[static_cast<std::size_t>(p.enemy)]->transform().Position() + engine::Vector3{0, kChest, 0};
+    if (p.enemy >= 0 && p.enemy < static_cast<int>(enemies.size()) &&
+        enemies[static_cast<std::size_t>(p.enemy)])
+        return enemies[static_cast<std::size_t>(p.enemy)]->transform().Position() +
+               engine::Vector3{0, kChest, 0};
     return obstacle.transform().Position();
 }
 
@@ -100,7 +105,8 @@ ShotBot::StopReport ShotBot::ShootStop(double maxSeconds) {
         report.problem = "the level ended before the stop";
         return report;
     }
-    Levels::Way* way = Levels::LevelGenerator::Instance ? Levels::LevelGenerator::Instance->WayNow() : nullptr;
+    Levels::Way* way =
+        Levels::LevelGenerator::Instance ? Levels::LevelGenerator::Instance->WayNow() : nullptr;
     report.stop = player->_pointId;
     Levels::WayPoint* stop = way ? (*way)[report.stop] : nullptr;
     Levels::Obstacle* obstacle = stop ? stop->Obstacle() : nullptr;
@@ -111,7 +117,7 @@ ShotBot::StopReport ShotBot::ShootStop(double maxSeconds) {
     const content::ObstacleDef* def = DefOf(*obstacle);
     report.obstacle = def ? def->name : obstacle->Name();
     report.enemies = static_cast<int>(obstacle->Enemies().size());
-    const bool steer = def && def->clear.kind == content::ClearKind::Steer;
+    const bool steer = missOnPurpose || (def && def->clear.kind == content::ClearKind::Steer);
 
     // Press in the lower middle of the screen, clear of every button.
     engine::Vector2 finger{static_cast<float>(engine::Screen::Width()) * 0.5f,
@@ -130,7 +136,17 @@ ShotBot::StopReport ShotBot::ShootStop(double maxSeconds) {
         for (double t = 0; t < maxSeconds && fingerDown; t += 1.0 / 60.0) {
             Players::Bullet* bullet = player->Bullet();
             const bool flying = bullet && bullet->gameObject().ActiveInHierarchy();
-            if (flying && next < def->clear.path.size() && engine::Time::TimeScale() < Players::Bullet::kSteerTimeScale) {
+            if (missOnPurpose) {
+                if (flying && engine::Time::TimeScale() < Players::Bullet::kSteerTimeScale &&
+                    finger.x < 700.0f) {
+                    finger = finger + engine::Vector2{kMaxDragPerFrame, kMaxDragPerFrame * 0.5f};
+                    GameTest::QueueMove(finger);
+                } else if (flying && finger.x >= 700.0f) {
+                    GameTest::QueueRelease(finger);
+                    fingerDown = false;
+                }
+            } else if (flying && next < def->clear.path.size() &&
+                       engine::Time::TimeScale() < Players::Bullet::kSteerTimeScale) {
                 engine::Transform& b = bullet->transform();
                 engine::Vector3 target = PointOf(def->clear.path[next], *obstacle);
                 engine::Vector3 local = b.InverseTransformDirection(target - b.Position());
@@ -151,20 +167,24 @@ ShotBot::StopReport ShotBot::ShootStop(double maxSeconds) {
                 }
                 if (next < def->clear.path.size() && !resting) {
                     const float yaw = std::atan2(local.x, local.z) * kRadToDeg;
-                    const float pitch = std::atan2(local.y, std::sqrt(local.x * local.x + local.z * local.z)) * kRadToDeg;
+                    const float pitch =
+                        std::atan2(local.y, std::sqrt(local.x * local.x + local.z * local.z)) * kRadToDeg;
                     // A turn of one degree needs this many pixels at the coming frame's time step.
-                    const float perDegree =
-                        1.0f / (Players::Bullet::kTurnPerPixel * static_cast<float>(engine::Time::TimeScale()) / 60.0f);
+                    const float perDegree = 1.0f / (Players::Bullet::kTurnPerPixel *
+                                                    static_cast<float>(engine::Time::TimeScale()) / 60.0f);
                     engine::Vector2 drag{yaw * kGain * perDegree, pitch * kGain * perDegree};
                     if (drag.Magnitude() > kMaxDragPerFrame) drag = drag.Normalized() * kMaxDragPerFrame;
                     finger = finger + drag;
                     // SHOTBOT_DEBUG=1 prints the steering, for designers tuning a curve.
                     if (std::getenv("SHOTBOT_DEBUG"))
-                        std::printf("t=%.3f next=%zu yaw=%.2f pitch=%.2f drag=(%.1f,%.1f) finger=(%.0f,%.0f) pos=(%.2f,%.2f,%.2f) target=(%.2f,%.2f,%.2f)\n",
-                                    t, next, yaw, pitch, drag.x, drag.y, finger.x, finger.y, b.Position().x, b.Position().y,
-                                    b.Position().z, target.x, target.y, target.z);
+                        std::printf(
+                            "t=%.3f next=%zu yaw=%.2f pitch=%.2f drag=(%.1f,%.1f) finger=(%.0f,%.0f) "
+                            "pos=(%.2f,%.2f,%.2f) target=(%.2f,%.2f,%.2f)\n",
+                            t, next, yaw, pitch, drag.x, drag.y, finger.x, finger.y, b.Position().x,
+                            b.Position().y, b.Position().z, target.x, target.y, target.z);
                     report.dragged += drag.Magnitude();
-                    if (finger.x < 0 || finger.y < 0 || finger.x > static_cast<float>(engine::Screen::Width()) ||
+                    if (finger.x < 0 || finger.y < 0 ||
+                        finger.x > static_cast<float>(engine::Screen::Width()) ||
                         finger.y > static_cast<float>(engine::Screen::Height())) {
                         report.problem = "the drag ran off the screen";
                         GameTest::QueueRelease(finger);
@@ -178,7 +198,7 @@ ShotBot::StopReport ShotBot::ShootStop(double maxSeconds) {
             // rests a moment before it lifts: the bullet keeps the last movement it sampled for its
             // next flight, so lifting mid-swipe would bend the next shot by itself.
             const bool released = bullet && !flying && t > 1.0;
-            if (fingerDown && (next >= def->clear.path.size() || released || Ended())) {
+            if (fingerDown && !missOnPurpose && (next >= def->clear.path.size() || released || Ended())) {
                 if (++stillFrames > kRestFrames) {
                     GameTest::QueueRelease(finger);
                     fingerDown = false;
@@ -194,8 +214,8 @@ ShotBot::StopReport ShotBot::ShootStop(double maxSeconds) {
     }
     report.cleared = Status() != GameStatusType::Lose && report.killed == report.enemies;
     if (!report.cleared && report.problem.empty())
-        report.problem = std::to_string(report.enemies - report.killed) + " of " + std::to_string(report.enemies) +
-                         " enemies survived";
+        report.problem = std::to_string(report.enemies - report.killed) + " of " +
+                         std::to_string(report.enemies) + " enemies survived";
     return report;
 }
 

@@ -38,6 +38,8 @@ public:
 
     /// Called after every frame the bot steps (screenshots, probes).
     std::function<void()> onFrame;
+    /// Swipes the bullet off to the side instead of following the path (a lost stop on purpose).
+    bool missOnPurpose = false;
 
     /// Taps PLAY; false when the start button is missing.
     bool Start();

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <system_error>
 
+#include <time.h>
 #include <unistd.h>
 
 #include "engine/core/Engine.h"
@@ -35,11 +36,18 @@ std::filesystem::path FreshDirectory() {
     }
 }
 
+double ThreadCpuMilliseconds() {
+    timespec ts{};
+    if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) != 0) return 0.0;
+    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+}
+
 }  // namespace
 
 HarnessResult RunHeadless(const HarnessOptions& options) {
     HarnessResult result;
     const auto wallStart = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadCpuMilliseconds();
 
     const bool ownDir = options.dataDir.empty();
     const std::filesystem::path dir = ownDir ? FreshDirectory() : options.dataDir;
@@ -108,6 +116,7 @@ HarnessResult RunHeadless(const HarnessOptions& options) {
     }
     result.wallMilliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
+    result.cpuMilliseconds = ThreadCpuMilliseconds() - cpuStart;
     return result;
 }
 

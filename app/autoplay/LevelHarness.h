@@ -47,6 +47,8 @@ struct HarnessResult {
     std::int64_t frames = 0;
     double gameSeconds = 0.0;
     double wallMilliseconds = 0.0;
+    /// Processor time of this thread over the run.
+    double cpuMilliseconds = 0.0;
     /// Error lines the log got during the run, and the first of them.
     int logErrors = 0;
     std::string firstError;

@@ -20,6 +20,7 @@ nlohmann::ordered_json LevelReport::ToJson() const {
     j["max_turn"] = maxTurn;
     j["game_s"] = gameSeconds;
     j["wall_ms"] = wallMilliseconds;
+    j["cpu_ms"] = cpuMilliseconds;
     j["note"] = note;
     return j;
 }
@@ -41,6 +42,7 @@ bool LevelReport::FromJson(const nlohmann::json& j, LevelReport& out, std::strin
         r.maxTurn = j.at("max_turn").get<double>();
         r.gameSeconds = j.at("game_s").get<double>();
         r.wallMilliseconds = j.at("wall_ms").get<double>();
+        r.cpuMilliseconds = j.value("cpu_ms", 0.0);
         r.note = j.at("note").get<std::string>();
         out = r;
         return true;

@@ -28,6 +28,9 @@ struct LevelReport {
     double maxTurn = 0.0;
     double gameSeconds = 0.0;
     double wallMilliseconds = 0.0;
+    /// Processor time the run took on its thread (the wall time less what a busy machine kept
+    /// from it).
+    double cpuMilliseconds = 0.0;
     /// Why it was not cleared (empty when it was).
     std::string note;
 

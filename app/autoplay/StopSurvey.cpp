@@ -175,6 +175,7 @@ StopSurvey StopSurvey::Take(const MotionTracker& motion) {
         s.enemies.push_back(v);
     }
 
+    const std::vector<TargetExplode*> volumes = engine::Engine::Current().FindObjectsOfType<TargetExplode>();
     for (auto* prop : engine::Engine::Current().FindObjectsOfType<Levels::Interaction::ExplodingObject>()) {
         engine::Collider* trigger = prop->_trigger.Get();
         if (!trigger || trigger->Enabled()) continue;  // no blast, or already set off
@@ -184,7 +185,7 @@ StopSurvey StopSurvey::Take(const MotionTracker& motion) {
         p.blastCenter = blast.center;
         p.blastRadius = std::max({blast.extents.x, blast.extents.y, blast.extents.z});
         bool found = false;
-        for (auto* volume : engine::Engine::Current().FindObjectsOfType<TargetExplode>()) {
+        for (TargetExplode* volume : volumes) {
             if (volume->_explodingObject.Get() != prop) continue;
             for (engine::Collider* c : volume->gameObject().GetComponents<engine::Collider>()) {
                 if (!c->Enabled()) continue;

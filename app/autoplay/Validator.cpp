@@ -129,8 +129,9 @@ std::vector<std::string> ValidationSummary::Lines() const {
     }
     if (runs > 0) lines.push_back("slowest: " + Describe(slowest) + ", " + Fixed(slowestWallMs, 0) + " ms wall");
     lines.push_back("headless speed: " + Fixed(gameSeconds, 0) + " game seconds in " + Fixed(runSeconds, 1) +
-                    " s of run time on one core = " + Fixed(Speed(), 0) + "x real time; " + Fixed(wallSeconds, 1) +
-                    " s wall on " + std::to_string(workers) + (workers == 1 ? " worker" : " workers"));
+                    " s of run time on one core = " + Fixed(Speed(), 0) + "x real time (" + Fixed(CpuSpeed(), 0) +
+                    "x per second of processor time); " + Fixed(wallSeconds, 1) + " s wall on " +
+                    std::to_string(workers) + (workers == 1 ? " worker" : " workers"));
     return lines;
 }
 
@@ -151,6 +152,7 @@ LevelReport Validator::RunOne(const ValidationJob& job, const ValidationScenes& 
     report.level = job.level;
     report.seed = job.seed;
     report.wallMilliseconds = result.wallMilliseconds;
+    report.cpuMilliseconds = result.cpuMilliseconds;
     if (report.gameSeconds <= 0.0) report.gameSeconds = result.gameSeconds;
     if (!report.cleared && result.logErrors > 0) report.note += "; first error in the log: " + result.firstError;
     return report;
@@ -307,6 +309,7 @@ int Validator::Run(const Options& o, const ValidationScenes& scenes, std::ostrea
         else s.notCleared.push_back(jobs[i]);
         s.gameSeconds += r.gameSeconds;
         s.runSeconds += r.wallMilliseconds / 1000.0;
+        s.cpuSeconds += r.cpuMilliseconds / 1000.0;
         if (r.wallMilliseconds > s.slowestWallMs) {
             s.slowestWallMs = r.wallMilliseconds;
             s.slowest = jobs[i];

@@ -43,13 +43,15 @@ struct ValidationSummary {
     double slowestWallMs = 0.0;
     ValidationJob slowest;
     double gameSeconds = 0.0;
-    /// Wall time summed over the runs (what one core spent).
+    /// Wall time summed over the runs (what one core spent), and their processor time.
     double runSeconds = 0.0;
+    double cpuSeconds = 0.0;
     /// Wall time from the first job to the last report.
     double wallSeconds = 0.0;
     int workers = 1;
-    /// Game seconds per second of one core's wall time.
+    /// Game seconds per second of one core's wall time, and per second of processor time.
     double Speed() const { return runSeconds > 0.0 ? gameSeconds / runSeconds : 0.0; }
+    double CpuSpeed() const { return cpuSeconds > 0.0 ? gameSeconds / cpuSeconds : 0.0; }
     std::vector<std::string> Lines() const;
 };
 

@@ -17,6 +17,8 @@
 #include "engine/platform/FrameLoop.h"
 #include "engine/platform/HeadlessBackend.h"
 #include "engine/platform/SdlBackend.h"
+#include "app/autoplay/Bot.h"
+#include "app/autoplay/Validator.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/platform/Vibration.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -45,6 +47,10 @@ bool PrepareDataDir(const std::string& dir) {
 
 int Run(const AppOptions& options, const SceneSet& scenes) {
     using namespace engine;
+    if (options.autoplay.validate || options.autoplay.worker) {
+        return autoplay::RunValidation(options.autoplay, {scenes.registerScenes, scenes.firstScene},
+                                       options.tracePath);
+    }
     if (!options.tracePath.empty() && !Trace::Open(options.tracePath)) {
         std::fprintf(stderr, "slowshot: cannot write the trace file '%s'\n", options.tracePath.c_str());
         return 2;
@@ -124,6 +130,8 @@ int Run(const AppOptions& options, const SceneSet& scenes) {
             // Without a sound device the mixer pumps itself, so play goes on silently.
             engine.GetModule<AudioMixer>().OpenDevice();
         }
+        // The bot looks at each drawn frame and answers through the input layer, like a person.
+        if (options.autoplay.autoplay) autoplay::Bot::Attach(engine, autoplay::BotOptionsFor(options.autoplay));
         if (scenes.registerScenes) scenes.registerScenes(engine);
         std::string first = options.scene.empty() ? scenes.firstScene : options.scene;
         if (exitCode != 0) {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "app/autoplay/AutoplayOptions.h"
+
 namespace app {
 
 struct AppOptions {
@@ -17,6 +19,7 @@ struct AppOptions {
     std::string configPath;   ///< account settings file; empty: slowshot.toml in the data dir if present
     std::optional<std::uint64_t> seed;
     std::string scene;        ///< first scene to load; empty: the content's default
+    autoplay::AutoplayOptions autoplay;  ///< --autoplay, --levels, --validate, --seeds
     bool offscreen = false;   ///< draw through SDL's offscreen driver (EGL), no window system
     bool gles = false;        ///< OpenGL ES 3.0 context instead of OpenGL 3.3 core
     std::string screenshotPath;          ///< save a PNG of one frame here, then quit

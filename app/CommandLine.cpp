@@ -32,6 +32,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     std::uint64_t seed = 0;
     CLI::Option* seedOption = cli.add_option("--seed", seed, "Seed of the shared random source");
     cli.add_option("--scene", o.scene, "First scene to load");
+    autoplay::AddFlags(cli, o.autoplay);
     cli.add_flag("--offscreen", o.offscreen, "Draw without a window system (SDL offscreen driver, EGL)");
     cli.add_flag("--gles", o.gles, "Use an OpenGL ES 3.0 context instead of OpenGL 3.3 core");
     cli.add_option("--screenshot", o.screenshotPath, "Save one frame as a PNG to FILE, then quit");
@@ -81,6 +82,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (o.headless && (o.offscreen || o.gles)) return refuse("--offscreen and --gles choose a renderer; --headless has none");
     if (!o.screenshotPath.empty() && o.benchmarkFrames > 0) return refuse("--screenshot and --benchmark-frames are separate runs");
+    if (auto why = autoplay::FinishFlags(o.autoplay)) {
+        result.exitCode = 2;
+        result.message = "slowshot: " + *why + " (see --help)";
+        return result;
+    }
     if (*seedOption) o.seed = seed;
     if (o.dataDir.empty()) o.dataDir = DefaultDataDir();
     return result;

@@ -159,7 +159,6 @@ void Bot::NoteScene() {
     const int loads = engine::Engine::Current().SceneLoadCount();
     if (loads == m_sceneLoads) return;
     m_sceneLoads = loads;
-    m_sceneFrame = engine::Time::FrameCount();
     m_status.reset();
     m_continuedThisScene = false;
     m_lossHandled = false;
@@ -232,6 +231,9 @@ void Bot::NoteStatus() {
             FinishLevel(false, m_record->note);
         } else if (m_options.policy == Policy::Miss) {
             FinishLevel(false, "missed on purpose");
+        } else if (m_record->losses >= m_options.maxLosses) {
+            GiveUp("level " + std::to_string(m_record->level) + " lost " + std::to_string(m_record->losses) +
+                   " times (" + m_record->note + ")");
         }
     }
 }
@@ -250,8 +252,16 @@ void Bot::FinishLevel(bool won, const std::string& note) {
     m_record.reset();
     Emit("level_end", r.ToJson());
 
-    const bool meantToLose = m_options.policy == Policy::Miss;
-    if (!meantToLose && !won) m_exitCode = 1;
+    // Each policy means one ending: clear wins every stop at its first shot, miss loses,
+    // continue and restart win after the one loss they make on purpose.
+    bool asMeant = false;
+    switch (m_options.policy) {
+        case Policy::Clear: asMeant = r.cleared; break;
+        case Policy::Miss: asMeant = !won; break;
+        case Policy::Continue:
+        case Policy::Restart: asMeant = won && r.losses == 1; break;
+    }
+    if (!asMeant) m_exitCode = 1;
     ++m_counted;
     if (m_options.endAtFirstLoss || (m_options.levels > 0 && m_counted >= m_options.levels)) {
         m_done = true;
@@ -294,12 +304,10 @@ void Bot::TrackFlight() {
         // Released in this frame's routines: its first flight step is the next frame.
         m_flight = {};
         m_flight.active = true;
-        m_flight.ours = bullet->IsPlayer;
         m_flight.state.rotate = bullet->_playerBullet;
         m_flight.state.position = bullet->transform().Position();
         m_flight.state.rotation = bullet->transform().Rotation();
         m_flight.lastForward = bullet->transform().Forward();
-        m_flight.startFrame = engine::Time::FrameCount();
         ++m_shotsThisLevel;
         if (m_record) ++m_record->shots;
         Progress();
@@ -342,7 +350,7 @@ void Bot::TrackFlight() {
 
 void Bot::RememberWhatTheBulletWillSee() {
     m_scaleSeen = engine::Time::TimeScale();
-    m_heldSeen = m_finger.IsDown() && !m_finger.TapPending();
+    m_heldSeen = m_finger.IsDown();
     m_fingerSeen = m_finger.Position();
 }
 
@@ -591,8 +599,14 @@ void Bot::Aim() {
         const ShotPlanner::Choice choice = m_planner->Choose(start);
         plan = choice.plan;
         m_predicted = choice.outcome;
+        nlohmann::ordered_json considered = nlohmann::ordered_json::array();
+        for (const auto& t : choice.considered) {
+            considered.push_back({{"plan", t.label}, {"down", t.down}, {"stopped", t.stopped},
+                                  {"turn", std::round(t.turn * 10.0f) / 10.0f}});
+        }
         Emit("plan", {{"plan", plan.label},
                       {"tried", choice.tried},
+                      {"considered", considered},
                       {"down", choice.outcome.down},
                       {"of", choice.outcome.enemies},
                       {"turn", std::round(choice.outcome.turn * 10.0f) / 10.0f}});
@@ -633,7 +647,11 @@ void Bot::Steer() {
     const float dt = dtU * scale;
     const bool miss = m_guidance.Plan().miss;
 
-    if (!miss && m_steerFrames % ShotPlanner::kLiftCheckEvery == 0) {
+    // A walking enemy may turn at the end of its walk: the finger stays on (the aim keeps
+    // following it) until the near-target event ends the steering.
+    bool walkerLeft = false;
+    for (const EnemyView& v : m_survey->enemies) walkerLeft |= v.Moving() && v.enemy && v.enemy->Alive();
+    if (!miss && !walkerLeft && m_steerFrames % ShotPlanner::kLiftCheckEvery == 0) {
         // The next frame's turn is fixed already; would a straight flight after it do?
         FlightState next = m_flight.state;
         next.position += next.Forward() * (next.speed * dt);
@@ -641,7 +659,8 @@ void Bot::Steer() {
         const engine::Vector3 fixed = SteeringRule::Rotation(memory, next.rotate, scale, dt);
         if (fixed != engine::Vector3{}) next.rotation = (next.rotation * engine::Quaternion::Euler(fixed)).Normalized();
         const float elapsed = float(engine::Time::Now() - m_surveyTime) + dt;
-        const PlanOutcome ahead = m_planner->Straight(next, elapsed, false, 0.0f, DownFlags(), GoneFlags());
+        const PlanOutcome ahead =
+            m_planner->Straight(next, elapsed, false, 0.0f, DownFlags(), GoneFlags(), ShotPlanner::kLiftMargin);
         if (ahead.cleared) {
             // A last tiny movement, so the bullet keeps no turn, then the lift.
             m_finger.DragBy({SteeringController::kSmallestMove, 0.0f});

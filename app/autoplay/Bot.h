@@ -44,6 +44,8 @@ struct BotOptions {
     bool endAtFirstLoss = false;
     /// Unscaled seconds without any progress of the game before the bot gives up.
     double stallSeconds = 120.0;
+    /// Losses of one level (outside the miss policy) before the bot gives up on it.
+    int maxLosses = 5;
 };
 
 class Bot : public engine::EngineModule {
@@ -57,8 +59,9 @@ public:
 
     /// The levels are played (or the bot gave up).
     bool Done() const { return m_done; }
-    /// 0 when every level it was asked to play ended as its policy meant; 1 when it gave up or a
-    /// level it meant to clear was lost.
+    /// 0 when every level ended as its policy means (clear: every stop at its first shot; miss:
+    /// lost; continue and restart: won after their one loss on purpose); 1 otherwise, or when it
+    /// gave up.
     int ExitCode() const { return m_exitCode; }
     /// Every level finished so far, in order.
     const std::vector<LevelReport>& Levels() const { return m_levels; }
@@ -72,13 +75,11 @@ private:
 
     struct Flight {
         bool active = false;
-        bool ours = false;
         bool nearSeen = false;
         bool steered = false;
         FlightState state;  // the bot's mirror: real pose, mirrored samples
         float turn = 0.0f;
         engine::Vector3 lastForward;
-        std::int64_t startFrame = 0;
     };
 
     // Looking.
@@ -115,7 +116,6 @@ private:
 
     // The scene.
     int m_sceneLoads = -1;
-    std::int64_t m_sceneFrame = 0;
     std::optional<Levels::GameStatusType> m_status;
     bool m_continuedThisScene = false;
     bool m_lossHandled = false;

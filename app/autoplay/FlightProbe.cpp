@@ -84,7 +84,7 @@ Contact FlightProbe::Classify(const engine::Collider& collider) const {
     return c;
 }
 
-std::vector<Contact> FlightProbe::Sweep(engine::Vector3 from, engine::Vector3 to, float seconds) const {
+std::vector<Contact> FlightProbe::Sweep(engine::Vector3 from, engine::Vector3 to, float seconds, float margin) const {
     std::vector<Contact> out;
     const engine::Vector3 d = to - from;
     const float length = d.Magnitude();
@@ -102,10 +102,11 @@ std::vector<Contact> FlightProbe::Sweep(engine::Vector3 from, engine::Vector3 to
             a = a - it->second;
             b = b - it->second;
         }
-        const float grow = e.contact.passes ? 0.0f : r;
-        if (std::max(a.x, b.x) + grow < e.shape.boundsMin.x || std::min(a.x, b.x) - grow > e.shape.boundsMax.x ||
-            std::max(a.y, b.y) + grow < e.shape.boundsMin.y || std::min(a.y, b.y) - grow > e.shape.boundsMax.y ||
-            std::max(a.z, b.z) + grow < e.shape.boundsMin.z || std::min(a.z, b.z) - grow > e.shape.boundsMax.z)
+        const float grow = e.contact.passes ? -margin * (e.mover >= 0 ? 2.0f : 1.0f) : r;
+        const float reach = std::max(grow, 0.0f);
+        if (std::max(a.x, b.x) + reach < e.shape.boundsMin.x || std::min(a.x, b.x) - reach > e.shape.boundsMax.x ||
+            std::max(a.y, b.y) + reach < e.shape.boundsMin.y || std::min(a.y, b.y) - reach > e.shape.boundsMax.y ||
+            std::max(a.z, b.z) + reach < e.shape.boundsMin.z || std::min(a.z, b.z) - reach > e.shape.boundsMax.z)
             continue;
         const std::optional<float> t = e.shape.Enter(a, dir, length, grow);
         if (!t) continue;

@@ -54,8 +54,9 @@ public:
 
     /// Contacts from `from` to `to` at `seconds` of game time from now, nearest first, ending at
     /// (and including) the first that stops the bullet. What stops it is met by the bullet's whole
-    /// sphere (a graze counts); what it flies through only by its middle (a graze does not).
-    std::vector<Contact> Sweep(engine::Vector3 from, engine::Vector3 to, float seconds) const;
+    /// sphere (a graze counts); what it flies through only by its middle, `margin` inside the
+    /// volume (twice that for a walking enemy, whose place is a guess), so a graze does not.
+    std::vector<Contact> Sweep(engine::Vector3 from, engine::Vector3 to, float seconds, float margin = 0.0f) const;
     /// Every enemy, prop and the player character the blast of prop `index` reaches, following
     /// the chain of props it sets off.
     BlastReach Blast(int index) const;

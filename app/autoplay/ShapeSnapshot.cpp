@@ -101,10 +101,12 @@ std::optional<Shape> Shape::Of(const engine::Collider& collider) {
 }
 
 std::optional<float> Shape::Enter(Vector3 o, Vector3 d, float length, float inflate) const {
+    // A negative inflate shrinks the shape (never below a sliver).
+    constexpr float kSliver = 0.01f;
     switch (kind) {
-        case Kind::Sphere: return RaySphere(o, d, length, center, radius + inflate);
+        case Kind::Sphere: return RaySphere(o, d, length, center, std::max(radius + inflate, kSliver));
         case Kind::Capsule: {
-            const float r = radius + inflate;
+            const float r = std::max(radius + inflate, kSliver);
             const Vector3 p = center - axis * halfSegment;
             const Vector3 q = center + axis * halfSegment;
             std::optional<float> best = RayCylinderSide(o, d, length, p, axis, 2.0f * halfSegment, r);
@@ -120,7 +122,8 @@ std::optional<float> Shape::Enter(Vector3 o, Vector3 d, float length, float infl
             const engine::Quaternion inv = engine::Quaternion::Inverse(rotation);
             const Vector3 lo = inv * (o - center);
             const Vector3 ld = inv * d;
-            const Vector3 h = halfExtents + Vector3{inflate, inflate, inflate};
+            const Vector3 h{std::max(halfExtents.x + inflate, kSliver), std::max(halfExtents.y + inflate, kSliver),
+                            std::max(halfExtents.z + inflate, kSliver)};
             float enter = 0.0f, leave = length;
             const float oo[3] = {lo.x, lo.y, lo.z}, dd[3] = {ld.x, ld.y, ld.z}, hh[3] = {h.x, h.y, h.z};
             for (int i = 0; i < 3; ++i) {

@@ -37,7 +37,8 @@ struct Shape {
     static std::optional<Shape> Of(const engine::Collider& collider);
     /// Distance along the segment from `from` (unit `dir`, `length` long) at which a sphere of
     /// `inflate` radius moving along it first touches the shape (0 when it starts touching);
-    /// nothing when it never does.
+    /// nothing when it never does. A negative `inflate` asks for the middle to pass that far
+    /// inside the shape.
     std::optional<float> Enter(engine::Vector3 from, engine::Vector3 dir, float length, float inflate) const;
     /// Distance from `point` to the shape (0 inside).
     float DistanceTo(engine::Vector3 point) const;

@@ -28,7 +28,9 @@ engine::Vector3 Guidance::Aim(engine::Vector3 position, const Resolver& resolve)
         const engine::Vector3 u = length > 1e-5f ? leg / length : (*end - position).Normalized();
         if (u.SqrMagnitude() > 0.0f) m_direction = u;
         const float s = engine::Vector3::Dot(position - a, u);
-        if (!last && s >= length) {
+        // A way point (not a goal) only has to be rounded, not hit: near enough is passed.
+        const bool rounded = !points[m_leg].IsGoal() && (*end - position).Magnitude() < kWayPointReach;
+        if (!last && (s >= length || rounded)) {
             m_legStart = *end;
             ++m_leg;
             continue;

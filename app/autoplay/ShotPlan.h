@@ -44,6 +44,9 @@ struct ShotPlan {
 /// Follows a plan's legs: the aim point for where the bullet is.
 class Guidance {
 public:
+    /// A way point counts as passed this near (world units).
+    static constexpr float kWayPointReach = 0.8f;
+
     /// Where a point is when the bullet, now at `from`, gets there; nothing once its goal is
     /// down (or gone).
     using Resolver = std::function<std::optional<engine::Vector3>(const PlanPoint& point, engine::Vector3 from)>;

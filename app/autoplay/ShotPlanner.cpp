@@ -95,8 +95,8 @@ std::optional<engine::Vector3> ShotPlanner::Resolve(const PlanPoint& point, engi
     return point.fixed;
 }
 
-bool ShotPlanner::Meet(Flight& f, engine::Vector3 from, engine::Vector3 to, float seconds) const {
-    for (const Contact& c : m_probe.Sweep(from, to, seconds)) {
+bool ShotPlanner::Meet(Flight& f, engine::Vector3 from, engine::Vector3 to, float seconds, float margin) const {
+    for (const Contact& c : m_probe.Sweep(from, to, seconds, margin)) {
         switch (c.kind) {
             case ContactKind::Enemy: {
                 if (f.down[std::size_t(c.enemy)]) break;
@@ -139,7 +139,7 @@ bool ShotPlanner::Meet(Flight& f, engine::Vector3 from, engine::Vector3 to, floa
 }
 
 PlanOutcome ShotPlanner::Straight(const FlightState& bullet, float elapsed, bool nearDone, float flightLeft,
-                                  std::vector<bool> enemyDown, std::vector<bool> propGone) const {
+                                  std::vector<bool> enemyDown, std::vector<bool> propGone, float margin) const {
     Flight f;
     f.down = std::move(enemyDown);
     f.gone = std::move(propGone);
@@ -155,7 +155,7 @@ PlanOutcome ShotPlanner::Straight(const FlightState& bullet, float elapsed, bool
         const float step = std::min(kStraightChord, length - done);
         const engine::Vector3 next = at + dir * step;
         done += step;
-        if (!Meet(f, at, next, elapsed + done / kSpeed)) break;
+        if (!Meet(f, at, next, elapsed + done / kSpeed, margin)) break;
         at = next;
     }
     PlanOutcome out;
@@ -257,8 +257,14 @@ PlanOutcome ShotPlanner::Rollout(const ShotPlan& plan, const RolloutStart& start
             SteeringMemory memory = next.memory;
             const engine::Vector3 fixed = SteeringRule::Rotation(memory, next.rotate, scale, dt);
             if (fixed != engine::Vector3{}) next.rotation = (next.rotation * engine::Quaternion::Euler(fixed)).Normalized();
-            const PlanOutcome ahead = Straight(next, t + dt, false, 0.0f, f.down, f.gone);
-            if (ahead.cleared && !plan.miss) lifting = true;
+            // The bot keeps its finger on while a walking enemy is left (see Bot::Steer).
+            bool walkerLeft = false;
+            for (std::size_t e = 0; e < m_survey.enemies.size(); ++e)
+                walkerLeft |= m_survey.enemies[e].Moving() && !f.down[e];
+            if (!walkerLeft && !plan.miss) {
+                const PlanOutcome ahead = Straight(next, t + dt, false, 0.0f, f.down, f.gone, kLiftMargin);
+                if (ahead.cleared) lifting = true;
+            }
         }
         room.position = finger;
         room.held = held;
@@ -374,23 +380,27 @@ std::vector<ShotPlan> ShotPlanner::Candidates(engine::Vector3 start, engine::Vec
         if (side.SqrMagnitude() < 1e-6f) side = engine::Vector3::Right();
         side = side.Normalized();
         const engine::Vector3 up = engine::Vector3::Cross(dir, side).Normalized();
-        const float margin = m_survey.bulletRadius + 0.45f;
-        for (const engine::Vector3& w : {side, side * -1.0f, up}) {
-            const engine::Vector3 e = block.boxExtents;
-            const float half = std::abs(e.x * w.x) + std::abs(e.y * w.y) + std::abs(e.z * w.z);
-            const float needed = engine::Vector3::Dot(block.boxCenter - block.point, w) + half + margin;
-            const engine::Vector3 detour = block.point + w * needed - dir * std::min(1.0f, half);
-            ShotPlan round = plan;
-            round.label += "+round";
-            PlanPoint p;
-            p.fixed = detour;
-            // The detour goes before the point the blocked stretch was heading for.
-            const int insertAt = std::max(0, int(seg) + 1 - first);
-            if (insertAt == 0) round.anchor.reset();
-            round.points.insert(round.points.begin() + std::min<std::ptrdiff_t>(insertAt, std::ptrdiff_t(round.points.size())), p);
-            std::vector<engine::Vector3> roundPath(path.begin(), path.end() - 1);
-            roundPath.insert(roundPath.begin() + std::ptrdiff_t(seg + 1), detour);
-            self(round, roundPath, first, depth + 1, self);
+        for (float clearance : {0.45f, 1.0f}) {
+            const float margin = m_survey.bulletRadius + clearance;
+            for (const engine::Vector3& w : {side, side * -1.0f, up}) {
+                const engine::Vector3 e = block.boxExtents;
+                const float half = std::abs(e.x * w.x) + std::abs(e.y * w.y) + std::abs(e.z * w.z);
+                const float needed = engine::Vector3::Dot(block.boxCenter - block.point, w) + half + margin;
+                // Beside the obstacle, level with where the path met it.
+                const engine::Vector3 detour = block.point + w * needed;
+                ShotPlan round = plan;
+                round.label += "+round";
+                PlanPoint p;
+                p.fixed = detour;
+                // The detour goes before the point the blocked stretch was heading for.
+                const int insertAt = std::max(0, int(seg) + 1 - first);
+                if (insertAt == 0) round.anchor.reset();
+                round.points.insert(
+                    round.points.begin() + std::min<std::ptrdiff_t>(insertAt, std::ptrdiff_t(round.points.size())), p);
+                std::vector<engine::Vector3> roundPath(path.begin(), path.end() - 1);
+                roundPath.insert(roundPath.begin() + std::ptrdiff_t(seg + 1), detour);
+                self(round, roundPath, first, depth + 1, self);
+            }
         }
     };
 
@@ -417,9 +427,13 @@ std::vector<ShotPlan> ShotPlanner::Candidates(engine::Vector3 start, engine::Vec
             ShotPlan plan;
             plan.label = "line " + name(a) + "-" + name(b);
             plan.anchor = a.at - u * 10.0f;
-            plan.points = {a.point, b.point};
+            // The bullet joins the line before the first goal (a point of the plan, so that a
+            // detour in front of it still comes back onto the line).
             const float join = std::min(2.5f, 0.5f * (a.at - start).Magnitude());
-            add(plan, {start, a.at - u * join, a.at, b.at}, 2, 1, add);
+            PlanPoint onLine;
+            onLine.fixed = a.at - u * join;
+            plan.points = {onLine, a.point, b.point};
+            add(plan, {start, onLine.fixed, a.at, b.at}, 1, 0, add);
         }
     }
     // Paths through every enemy (bodies), in some orders.
@@ -505,9 +519,10 @@ ShotPlanner::Choice ShotPlanner::Choose(const RolloutStart& start) const {
     auto consider = [&](const ShotPlan& plan) {
         const PlanOutcome outcome = Rollout(plan, start);
         ++best.tried;
+        best.considered.push_back({plan.label, outcome.down, outcome.stopped, outcome.playerHit, outcome.turn});
         if (!have || better(outcome, best.outcome)) {
-            const int tried = best.tried;
-            best = {plan, outcome, tried};
+            best.plan = plan;
+            best.outcome = outcome;
             have = true;
         }
         if (outcome.cleared) ++clears;

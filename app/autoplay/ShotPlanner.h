@@ -57,6 +57,10 @@ public:
     /// The finger is lifted once a straight flight from here would finish the stop; checked
     /// this often (frames).
     static constexpr int kLiftCheckEvery = 4;
+    /// How far inside a volume the middle of the bullet must pass for a plan to count on the hit,
+    /// and for the finger to be lifted on it (world units).
+    static constexpr float kPlanMargin = 0.04f;
+    static constexpr float kLiftMargin = 0.08f;
 
     explicit ShotPlanner(const StopSurvey& survey);
 
@@ -69,12 +73,21 @@ public:
     /// survey; `flightLeft` game seconds of flight are left when the near-target event has been
     /// raised (`nearDone`), otherwise the flight lasts until that event plus its 1.45 s.
     PlanOutcome Straight(const FlightState& bullet, float elapsed, bool nearDone, float flightLeft,
-                         std::vector<bool> enemyDown, std::vector<bool> propGone) const;
+                         std::vector<bool> enemyDown, std::vector<bool> propGone, float margin = kPlanMargin) const;
 
     struct Choice {
         ShotPlan plan;
         PlanOutcome outcome;
         int tried = 0;
+        /// Every plan flown, with what it brought down and its turning (for the trace).
+        struct Tried {
+            std::string label;
+            int down = 0;
+            bool stopped = false;
+            bool playerHit = false;
+            float turn = 0.0f;
+        };
+        std::vector<Tried> considered;
     };
     /// The best of the candidates flown from `start`: every enemy down with the least turning,
     /// else the most enemies down without harm to the player character.
@@ -93,7 +106,7 @@ public:
 private:
     struct Flight;
     /// Counts the contacts of one stretch into `flight`; false once the bullet has stopped.
-    bool Meet(Flight& flight, engine::Vector3 from, engine::Vector3 to, float seconds) const;
+    bool Meet(Flight& flight, engine::Vector3 from, engine::Vector3 to, float seconds, float margin = kPlanMargin) const;
     /// A quick straight look along a plan's points: does it bring everyone down?
     int StaticDown(const std::vector<engine::Vector3>& path, int* blockedAt, Contact* block) const;
 

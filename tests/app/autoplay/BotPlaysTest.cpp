@@ -12,6 +12,7 @@
 #include "app/autoplay/LevelHarness.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Trace.h"
+#include "tests/app/autoplay/FixtureLevels.h"
 #include "tests/game/support/FullLevelKit.h"
 #include "tests/game/support/ScreenKit.h"
 
@@ -81,6 +82,20 @@ TEST(BotPlays, TheClearPolicyWinsAHeadlessLevelWithOneSteeredBulletThroughBothEn
     EXPECT_EQ(trace.Of("kill").size(), 2u);
     // One tap on the start button, not a second before the first one's click landed.
     EXPECT_EQ(trace.Of("bot", "tap").size(), 1u);
+}
+
+TEST(BotPlays, ACurveRoundAWallClearsAStopNoStraightLineCan) {
+    GameTest::ScopedAds ads(GameTest::ScopedAds::Network::Local);
+    TraceLog trace;
+    HarnessOptions options = FullLevel(AutoplayTest::kWalledLevel, Policy::Clear);
+    options.registerScenes = &AutoplayTest::RegisterFixtureScenes;
+    const HarnessResult r = app::autoplay::RunHeadless(options);
+    ASSERT_EQ(r.levels.size(), 1u) << trace.Bot();
+    EXPECT_TRUE(r.levels[0].cleared) << r.levels[0].note << "\n" << trace.Bot();
+    EXPECT_GT(r.levels[0].maxTurn, 10.0);
+    const auto plans = trace.Of("bot", "plan");
+    ASSERT_FALSE(plans.empty());
+    EXPECT_NE(plans.front()["plan"].get<std::string>().find("round"), std::string::npos) << trace.Bot();
 }
 
 TEST(BotPlays, TheMissPolicyFiresIntoTheSkyAndLoses) {

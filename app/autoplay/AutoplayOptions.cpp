@@ -21,15 +21,17 @@ bool ParseInt(const std::string& text, int& out) {
 }  // namespace
 
 void AddFlags(CLI::App& cli, AutoplayOptions& o) {
-    cli.add_option("--autoplay", o.policyText,
-                   "A bot plays through the input layer: clear (default), miss, continue (miss once, take the "
-                   "rewarded continue, clear) or restart (miss once, restart, clear)")
+    cli.add_option(
+           "--autoplay", o.policyText,
+           "A bot plays through the input layer: clear (default), miss, continue (miss once, take the "
+           "rewarded continue, clear) or restart (miss once, restart, clear)")
         ->expected(0, 1)
         ->default_str("clear");
     cli.add_option("--levels", o.levels, "With --autoplay: play N levels in a row, then quit");
-    cli.add_option("--validate", o.rangeText,
-                   "Headless: play levels FIRST-LAST (or one level) with the bot from a fresh store and report "
-                   "each; exits 1 if any was not cleared at the first try of each stop");
+    cli.add_option(
+        "--validate", o.rangeText,
+        "Headless: play levels FIRST-LAST (or one level) with the bot from a fresh store and report "
+        "each; exits 1 if any was not cleared at the first try of each stop");
     cli.add_option("--seeds", o.seeds, "With --validate: play each level with seeds 1 to K");
     cli.add_option("--workers", o.workers, "With --validate: worker processes (default one per core)")
         ->group("");
@@ -53,7 +55,8 @@ std::optional<std::string> FinishFlags(AutoplayOptions& o) {
         const std::size_t dash = o.rangeText.find('-');
         const std::string a = o.rangeText.substr(0, dash);
         const std::string b = dash == std::string::npos ? a : o.rangeText.substr(dash + 1);
-        if (!ParseInt(a, o.first) || !ParseInt(b, o.last) || o.first < 1 || o.last < o.first || o.last > kMostLevels)
+        if (!ParseInt(a, o.first) || !ParseInt(b, o.last) || o.first < 1 || o.last < o.first ||
+            o.last > kMostLevels)
             return "--validate takes FIRST-LAST with 1 <= FIRST <= LAST <= " + std::to_string(kMostLevels) +
                    " (or one level), not '" + o.rangeText + "'";
         if (o.autoplay) return "--validate and --autoplay are separate runs";

@@ -55,10 +55,14 @@ constexpr double kArmMargin = 0.05;
 
 const char* StatusName(GameStatusType s) {
     switch (s) {
-        case GameStatusType::Start: return "start";
-        case GameStatusType::Play: return "play";
-        case GameStatusType::Win: return "win";
-        case GameStatusType::Lose: return "lose";
+        case GameStatusType::Start:
+            return "start";
+        case GameStatusType::Play:
+            return "play";
+        case GameStatusType::Win:
+            return "win";
+        case GameStatusType::Lose:
+            return "lose";
     }
     return "?";
 }
@@ -94,8 +98,9 @@ nlohmann::ordered_json Point(engine::Vector2 p) {
 }
 
 nlohmann::ordered_json Point(engine::Vector3 p) {
-    return nlohmann::ordered_json::array(
-        {std::round(p.x * 100.0f) / 100.0f, std::round(p.y * 100.0f) / 100.0f, std::round(p.z * 100.0f) / 100.0f});
+    return nlohmann::ordered_json::array({std::round(p.x * 100.0f) / 100.0f,
+                                          std::round(p.y * 100.0f) / 100.0f,
+                                          std::round(p.z * 100.0f) / 100.0f});
 }
 
 }  // namespace
@@ -134,9 +139,15 @@ void Bot::Render() {
     if (m_status == GameStatusType::Play) m_motion.Observe(StopEnemies(), engine::Time::Now());
     if (!m_done && !HandleAds()) {
         switch (m_phase) {
-            case Phase::Playing: Play(); break;
-            case Phase::Aiming: Aim(); break;
-            case Phase::Steering: Steer(); break;
+            case Phase::Playing:
+                Play();
+                break;
+            case Phase::Aiming:
+                Aim();
+                break;
+            case Phase::Steering:
+                Steer();
+                break;
             case Phase::Lifting:
                 m_finger.Release();
                 Emit("lift");
@@ -172,7 +183,8 @@ void Bot::NoteScene() {
 
     Levels::LevelGenerator* generator = Levels::LevelGenerator::Instance.Get();
     if (!generator) return;
-    if (m_record && m_record->level != generator->Level()) FinishLevel(false, "the level changed before it ended");
+    if (m_record && m_record->level != generator->Level())
+        FinishLevel(false, "the level changed before it ended");
     if (m_record) return;  // the same level again, after a restart
 
     LevelReport r;
@@ -191,7 +203,10 @@ void Bot::NoteScene() {
     m_recordGameStart = engine::Time::Now();
     m_recordWallStart = std::chrono::steady_clock::now();
     m_shotsThisLevel = 0;
-    Emit("level", {{"level", r.level}, {"stops", r.stops}, {"enemies", r.enemies}, {"props", r.props},
+    Emit("level", {{"level", r.level},
+                   {"stops", r.stops},
+                   {"enemies", r.enemies},
+                   {"props", r.props},
                    {"policy", PolicyName(m_options.policy)}});
 }
 
@@ -247,7 +262,8 @@ void Bot::FinishLevel(bool won, const std::string& note) {
     if (r.cleared) r.note.clear();
     r.gameSeconds = engine::Time::Now() - m_recordGameStart;
     r.wallMilliseconds =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_recordWallStart).count();
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_recordWallStart)
+            .count();
     m_levels.push_back(r);
     m_record.reset();
     Emit("level_end", r.ToJson());
@@ -256,10 +272,16 @@ void Bot::FinishLevel(bool won, const std::string& note) {
     // continue and restart win after the one loss they make on purpose.
     bool asMeant = false;
     switch (m_options.policy) {
-        case Policy::Clear: asMeant = r.cleared; break;
-        case Policy::Miss: asMeant = !won; break;
+        case Policy::Clear:
+            asMeant = r.cleared;
+            break;
+        case Policy::Miss:
+            asMeant = !won;
+            break;
         case Policy::Continue:
-        case Policy::Restart: asMeant = won && r.losses == 1; break;
+        case Policy::Restart:
+            asMeant = won && r.losses == 1;
+            break;
     }
     if (!asMeant) m_exitCode = 1;
     ++m_counted;
@@ -332,7 +354,8 @@ void Bot::TrackFlight() {
     m_flight.state.rotation = bullet->transform().Rotation();
     NearTarget near;
     if (engine::Transform* t = player->NearTarget()) near.position = t->Position();
-    if (Levels::LevelConst* constants = Levels::LevelConst::Instance.Get()) near.distance = constants->DistToTarget();
+    if (Levels::LevelConst* constants = Levels::LevelConst::Instance.Get())
+        near.distance = constants->DistToTarget();
     if (near.position) {
         const float d = FlightModel::Margin(m_flight.state.position, near);
         if (d > m_flight.state.margin || d <= 0.0f) {
@@ -378,7 +401,8 @@ bool Bot::HandleAds() {
     if (ad->closeButton && engine::Time::UnscaledNow() - m_lastTap >= kTapGap) {
         m_finger.Tap(ad->closeButton->Center());
         m_lastTap = engine::Time::UnscaledNow();
-        Emit("tap", {{"what", ad->format == services::ads::AdFormat::Rewarded ? "rewarded close" : "interstitial close"},
+        Emit("tap", {{"what", ad->format == services::ads::AdFormat::Rewarded ? "rewarded close"
+                                                                              : "interstitial close"},
                      {"at", Point(ad->closeButton->Center())},
                      {"reward", ad->rewardGranted}});
     }
@@ -443,7 +467,8 @@ void Bot::Play() {
     const bool settled = now - m_screenSince >= kScreenSettle;
     switch (manager->GameStatus()) {
         case GameStatusType::Start:
-            if (ui && settled && (!ui->_startUI || Shown(ui->_startUI))) TapObject(ObjectOf(ui->_startBtn), "start");
+            if (ui && settled && (!ui->_startUI || Shown(ui->_startUI)))
+                TapObject(ObjectOf(ui->_startBtn), "start");
             break;
         case GameStatusType::Play: {
             // The hint is armed a second after the runner arrives at an obstacle stop (it may
@@ -471,7 +496,8 @@ void Bot::Play() {
                 Progress();
                 break;
             }
-            if (game - m_arrivedAt >= Players::Player::kArmTapDelay + kArmMargin && ui && Shown(ui->TapToShoot))
+            if (game - m_arrivedAt >= Players::Player::kArmTapDelay + kArmMargin && ui &&
+                Shown(ui->TapToShoot))
                 StartShot();
             break;
         }
@@ -492,7 +518,9 @@ void Bot::Play() {
             engine::GameObject* restart = nullptr;
             if (Shown(ui->_loseContinue)) restart = ObjectOf(ui->_restartTwoBtn);
             if (!restart && Shown(ui->_loseRestart)) restart = ObjectOf(ui->_restartBtn);
-            if (!restart) restart = ObjectOf(ui->_restartBtn) ? ObjectOf(ui->_restartBtn) : ObjectOf(ui->_restartTwoBtn);
+            if (!restart)
+                restart =
+                    ObjectOf(ui->_restartBtn) ? ObjectOf(ui->_restartBtn) : ObjectOf(ui->_restartTwoBtn);
             if (TapObject(restart, "restart")) {
                 m_lossHandled = true;
                 if (m_record) ++m_record->restarts;
@@ -601,7 +629,9 @@ void Bot::Aim() {
         m_predicted = choice.outcome;
         nlohmann::ordered_json considered = nlohmann::ordered_json::array();
         for (const auto& t : choice.considered) {
-            considered.push_back({{"plan", t.label}, {"down", t.down}, {"stopped", t.stopped},
+            considered.push_back({{"plan", t.label},
+                                  {"down", t.down},
+                                  {"stopped", t.stopped},
                                   {"turn", std::round(t.turn * 10.0f) / 10.0f}});
         }
         Emit("plan", {{"plan", plan.label},
@@ -615,8 +645,12 @@ void Bot::Aim() {
     for (const PropView& p : m_survey->props) props.push_back(Point(p.volume));
     nlohmann::ordered_json enemies = nlohmann::ordered_json::array();
     for (const EnemyView& e : m_survey->enemies)
-        enemies.push_back({{"body", Point(e.body)}, {"moving", Point(e.velocity)}, {"route", e.route.size()}});
-    Emit("saw", {{"stop", m_survey->stop}, {"enemies", enemies}, {"props", props}, {"bullet", Point(start.bullet.position)}});
+        enemies.push_back(
+            {{"body", Point(e.body)}, {"moving", Point(e.velocity)}, {"route", e.route.size()}});
+    Emit("saw", {{"stop", m_survey->stop},
+                 {"enemies", enemies},
+                 {"props", props},
+                 {"bullet", Point(start.bullet.position)}});
     m_guidance = Guidance(plan, start.bullet.position);
     m_replans = 0;
     m_flight.steered = true;
@@ -641,7 +675,9 @@ void Bot::Steer() {
         m_planner = std::make_unique<ShotPlanner>(*m_survey);
         m_surveyTime = engine::Time::Now();
     }
-    const Guidance::Resolver resolve = [this](const PlanPoint& p, engine::Vector3 from) { return ResolveLive(p, from); };
+    const Guidance::Resolver resolve = [this](const PlanPoint& p, engine::Vector3 from) {
+        return ResolveLive(p, from);
+    };
     const float dtU = std::max(1e-4f, engine::Time::UnscaledDeltaTime());
     const float scale = engine::Time::TimeScale();
     const float dt = dtU * scale;
@@ -657,15 +693,18 @@ void Bot::Steer() {
         next.position += next.Forward() * (next.speed * dt);
         SteeringMemory memory = next.memory;
         const engine::Vector3 fixed = SteeringRule::Rotation(memory, next.rotate, scale, dt);
-        if (fixed != engine::Vector3{}) next.rotation = (next.rotation * engine::Quaternion::Euler(fixed)).Normalized();
+        if (fixed != engine::Vector3{})
+            next.rotation = (next.rotation * engine::Quaternion::Euler(fixed)).Normalized();
         const float elapsed = float(engine::Time::Now() - m_surveyTime) + dt;
-        const PlanOutcome ahead =
-            m_planner->Straight(next, elapsed, false, 0.0f, DownFlags(), GoneFlags(), ShotPlanner::kLiftMargin);
+        const PlanOutcome ahead = m_planner->Straight(next, elapsed, false, 0.0f, DownFlags(), GoneFlags(),
+                                                      ShotPlanner::kLiftMargin);
         if (ahead.cleared) {
             // A last tiny movement, so the bullet keeps no turn, then the lift.
             m_finger.DragBy({SteeringController::kSmallestMove, 0.0f});
             m_phase = Phase::Lifting;
-            Emit("on_its_way", {{"down", ahead.down}, {"of", ahead.enemies}, {"from", Point(next.position)},
+            Emit("on_its_way", {{"down", ahead.down},
+                                {"of", ahead.enemies},
+                                {"from", Point(next.position)},
                                 {"heading", Point(next.Forward())}});
             return;
         }
@@ -681,7 +720,9 @@ void Bot::Steer() {
             if (choice.outcome.cleared || choice.outcome.down > now.down) {
                 m_guidance = Guidance(choice.plan, start.bullet.position);
                 m_predicted = choice.outcome;
-                Emit("replan", {{"plan", choice.plan.label}, {"down", choice.outcome.down}, {"of", choice.outcome.enemies}});
+                Emit("replan", {{"plan", choice.plan.label},
+                                {"down", choice.outcome.down},
+                                {"of", choice.outcome.enemies}});
             }
         }
     }

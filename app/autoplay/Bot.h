@@ -105,7 +105,8 @@ private:
     std::optional<engine::Vector3> ResolveLive(const PlanPoint& point, engine::Vector3 from) const;
     std::vector<bool> DownFlags() const;
     std::vector<bool> GoneFlags() const;
-    void Emit(const std::string& event, nlohmann::ordered_json fields = nlohmann::ordered_json::object()) const;
+    void Emit(const std::string& event,
+              nlohmann::ordered_json fields = nlohmann::ordered_json::object()) const;
 
     BotOptions m_options;
     PointerDriver m_finger;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
-#include "engine/core/Engine.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/Constants.h"
 #include "game/Levels/Interaction/ExplodingObject.h"
@@ -84,7 +84,8 @@ Contact FlightProbe::Classify(const engine::Collider& collider) const {
     return c;
 }
 
-std::vector<Contact> FlightProbe::Sweep(engine::Vector3 from, engine::Vector3 to, float seconds, float margin) const {
+std::vector<Contact> FlightProbe::Sweep(engine::Vector3 from, engine::Vector3 to, float seconds,
+                                        float margin) const {
     std::vector<Contact> out;
     const engine::Vector3 d = to - from;
     const float length = d.Magnitude();
@@ -104,9 +105,12 @@ std::vector<Contact> FlightProbe::Sweep(engine::Vector3 from, engine::Vector3 to
         }
         const float grow = e.contact.passes ? -margin * (e.mover >= 0 ? 2.0f : 1.0f) : r;
         const float reach = std::max(grow, 0.0f);
-        if (std::max(a.x, b.x) + reach < e.shape.boundsMin.x || std::min(a.x, b.x) - reach > e.shape.boundsMax.x ||
-            std::max(a.y, b.y) + reach < e.shape.boundsMin.y || std::min(a.y, b.y) - reach > e.shape.boundsMax.y ||
-            std::max(a.z, b.z) + reach < e.shape.boundsMin.z || std::min(a.z, b.z) - reach > e.shape.boundsMax.z)
+        if (std::max(a.x, b.x) + reach < e.shape.boundsMin.x ||
+            std::min(a.x, b.x) - reach > e.shape.boundsMax.x ||
+            std::max(a.y, b.y) + reach < e.shape.boundsMin.y ||
+            std::min(a.y, b.y) - reach > e.shape.boundsMax.y ||
+            std::max(a.z, b.z) + reach < e.shape.boundsMin.z ||
+            std::min(a.z, b.z) - reach > e.shape.boundsMax.z)
             continue;
         const std::optional<float> t = e.shape.Enter(a, dir, length, grow);
         if (!t) continue;
@@ -117,7 +121,8 @@ std::vector<Contact> FlightProbe::Sweep(engine::Vector3 from, engine::Vector3 to
         c.boxExtents = (e.shape.boundsMax - e.shape.boundsMin) * 0.5f;
         out.push_back(c);
     }
-    std::sort(out.begin(), out.end(), [](const Contact& x, const Contact& y) { return x.distance < y.distance; });
+    std::sort(out.begin(), out.end(),
+              [](const Contact& x, const Contact& y) { return x.distance < y.distance; });
     for (std::size_t i = 0; i < out.size(); ++i) {
         if (!out[i].passes) {
             out.resize(i + 1);

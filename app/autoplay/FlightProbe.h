@@ -20,18 +20,18 @@ class Collider;
 namespace app::autoplay {
 
 enum class ContactKind {
-    Ignore,   ///< the bullet itself, or nothing that matters
-    Enemy,    ///< a live enemy of the stop is struck (flown through)
-    Prop,     ///< a prop of the survey is set off
-    Pass,     ///< flown through, nothing happens that the plan counts
-    Player,   ///< the player character: the bullet stops and the character dies
-    Stop,     ///< scenery, the ground, other bullets: the bullet stops
+    Ignore,  ///< the bullet itself, or nothing that matters
+    Enemy,   ///< a live enemy of the stop is struck (flown through)
+    Prop,    ///< a prop of the survey is set off
+    Pass,    ///< flown through, nothing happens that the plan counts
+    Player,  ///< the player character: the bullet stops and the character dies
+    Stop,    ///< scenery, the ground, other bullets: the bullet stops
 };
 
 struct Contact {
     ContactKind kind = ContactKind::Ignore;
-    int enemy = -1;   ///< index in the survey's enemies
-    int prop = -1;    ///< index in the survey's props
+    int enemy = -1;  ///< index in the survey's enemies
+    int prop = -1;   ///< index in the survey's props
     bool head = false;
     bool passes = true;
     float distance = 0.0f;  ///< along the stretch
@@ -56,7 +56,8 @@ public:
     /// (and including) the first that stops the bullet. What stops it is met by the bullet's whole
     /// sphere (a graze counts); what it flies through only by its middle, `margin` inside the
     /// volume (twice that for a walking enemy, whose place is a guess), so a graze does not.
-    std::vector<Contact> Sweep(engine::Vector3 from, engine::Vector3 to, float seconds, float margin = 0.0f) const;
+    std::vector<Contact> Sweep(engine::Vector3 from, engine::Vector3 to, float seconds,
+                               float margin = 0.0f) const;
     /// Every enemy, prop and the player character the blast of prop `index` reaches, following
     /// the chain of props it sets off.
     BlastReach Blast(int index) const;

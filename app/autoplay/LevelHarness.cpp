@@ -83,7 +83,8 @@ HarnessResult RunHeadless(const HarnessOptions& options) {
             r.note = "no scene named '" + options.scene + "'";
             result.levels.push_back(r);
         } else {
-            while (!bot.Done() && !engine::Input::QuitRequested() && engine::Time::Now() < options.maxGameSeconds) {
+            while (!bot.Done() && !engine::Input::QuitRequested() &&
+                   engine::Time::Now() < options.maxGameSeconds) {
                 engine::FrameLoop::RunFrame(engine, options.frameSeconds, nullptr);
                 ++result.frames;
             }
@@ -91,7 +92,8 @@ HarnessResult RunHeadless(const HarnessOptions& options) {
             if (!bot.Done()) {
                 LevelReport r = bot.Current().value_or(LevelReport{});
                 if (!bot.Current()) r.level = options.level;
-                r.note = "still playing after " + std::to_string(int(options.maxGameSeconds)) + " s of game time";
+                r.note =
+                    "still playing after " + std::to_string(int(options.maxGameSeconds)) + " s of game time";
                 r.gameSeconds = engine::Time::Now();
                 result.levels.push_back(r);
                 result.exitCode = 1;

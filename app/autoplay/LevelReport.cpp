@@ -55,9 +55,10 @@ bool LevelReport::FromJson(const nlohmann::json& j, LevelReport& out, std::strin
 std::string LevelReport::Line() const {
     char buffer[256];
     std::snprintf(buffer, sizeof buffer,
-                  "level %d seed %llu: %-11s shots %d stops %d enemies %d props %d turn %.1f deg game %.1f s wall %.0f ms",
-                  level, static_cast<unsigned long long>(seed), cleared ? "cleared" : "NOT CLEARED", shots, stops, enemies,
-                  props, maxTurn, gameSeconds, wallMilliseconds);
+                  "level %d seed %llu: %-11s shots %d stops %d enemies %d props %d turn %.1f deg game %.1f s "
+                  "wall %.0f ms",
+                  level, static_cast<unsigned long long>(seed), cleared ? "cleared" : "NOT CLEARED", shots,
+                  stops, enemies, props, maxTurn, gameSeconds, wallMilliseconds);
     std::string line = buffer;
     if (!note.empty()) line += "  (" + note + ")";
     return line;

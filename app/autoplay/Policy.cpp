@@ -12,10 +12,14 @@ std::optional<Policy> ParsePolicy(const std::string& text) {
 
 const char* PolicyName(Policy policy) {
     switch (policy) {
-        case Policy::Clear: return "clear";
-        case Policy::Miss: return "miss";
-        case Policy::Continue: return "continue";
-        case Policy::Restart: return "restart";
+        case Policy::Clear:
+            return "clear";
+        case Policy::Miss:
+            return "miss";
+        case Policy::Continue:
+            return "continue";
+        case Policy::Restart:
+            return "restart";
     }
     return "clear";
 }

@@ -38,7 +38,8 @@ std::optional<float> RaySphere(Vector3 o, Vector3 d, float length, Vector3 c, fl
 
 // First t where the ray meets the infinite cylinder of radius r round the line p + s * a (a unit),
 // within 0 <= s <= h; nothing when it does not there.
-std::optional<float> RayCylinderSide(Vector3 o, Vector3 d, float length, Vector3 p, Vector3 a, float h, float r) {
+std::optional<float> RayCylinderSide(Vector3 o, Vector3 d, float length, Vector3 p, Vector3 a, float h,
+                                     float r) {
     const Vector3 m = o - p;
     const Vector3 dp = d - a * Vector3::Dot(d, a);
     const Vector3 mp = m - a * Vector3::Dot(m, a);
@@ -86,8 +87,12 @@ std::optional<Shape> Shape::Of(const engine::Collider& collider) {
     }
     Vector3 reach;
     switch (s.kind) {
-        case Kind::Sphere: reach = {s.radius, s.radius, s.radius}; break;
-        case Kind::Capsule: reach = Abs(s.axis) * s.halfSegment + Vector3{s.radius, s.radius, s.radius}; break;
+        case Kind::Sphere:
+            reach = {s.radius, s.radius, s.radius};
+            break;
+        case Kind::Capsule:
+            reach = Abs(s.axis) * s.halfSegment + Vector3{s.radius, s.radius, s.radius};
+            break;
         case Kind::Box: {
             const Vector3 x = s.rotation * Vector3::Right(), y = s.rotation * Vector3::Up(),
                           z = s.rotation * Vector3::Forward();
@@ -104,7 +109,8 @@ std::optional<float> Shape::Enter(Vector3 o, Vector3 d, float length, float infl
     // A negative inflate shrinks the shape (never below a sliver).
     constexpr float kSliver = 0.01f;
     switch (kind) {
-        case Kind::Sphere: return RaySphere(o, d, length, center, std::max(radius + inflate, kSliver));
+        case Kind::Sphere:
+            return RaySphere(o, d, length, center, std::max(radius + inflate, kSliver));
         case Kind::Capsule: {
             const float r = std::max(radius + inflate, kSliver);
             const Vector3 p = center - axis * halfSegment;
@@ -122,7 +128,8 @@ std::optional<float> Shape::Enter(Vector3 o, Vector3 d, float length, float infl
             const engine::Quaternion inv = engine::Quaternion::Inverse(rotation);
             const Vector3 lo = inv * (o - center);
             const Vector3 ld = inv * d;
-            const Vector3 h{std::max(halfExtents.x + inflate, kSliver), std::max(halfExtents.y + inflate, kSliver),
+            const Vector3 h{std::max(halfExtents.x + inflate, kSliver),
+                            std::max(halfExtents.y + inflate, kSliver),
                             std::max(halfExtents.z + inflate, kSliver)};
             float enter = 0.0f, leave = length;
             const float oo[3] = {lo.x, lo.y, lo.z}, dd[3] = {ld.x, ld.y, ld.z}, hh[3] = {h.x, h.y, h.z};
@@ -146,14 +153,16 @@ std::optional<float> Shape::Enter(Vector3 o, Vector3 d, float length, float infl
 
 float Shape::DistanceTo(Vector3 p) const {
     switch (kind) {
-        case Kind::Sphere: return std::max(0.0f, (p - center).Magnitude() - radius);
+        case Kind::Sphere:
+            return std::max(0.0f, (p - center).Magnitude() - radius);
         case Kind::Capsule: {
             const float s = engine::Mathf::Clamp(Vector3::Dot(p - center, axis), -halfSegment, halfSegment);
             return std::max(0.0f, (p - (center + axis * s)).Magnitude() - radius);
         }
         case Kind::Box: {
             const Vector3 l = engine::Quaternion::Inverse(rotation) * (p - center);
-            const Vector3 q{std::max(std::fabs(l.x) - halfExtents.x, 0.0f), std::max(std::fabs(l.y) - halfExtents.y, 0.0f),
+            const Vector3 q{std::max(std::fabs(l.x) - halfExtents.x, 0.0f),
+                            std::max(std::fabs(l.y) - halfExtents.y, 0.0f),
                             std::max(std::fabs(l.z) - halfExtents.z, 0.0f)};
             return q.Magnitude();
         }

@@ -4,7 +4,8 @@
 
 namespace app::autoplay {
 
-Guidance::Guidance(ShotPlan plan, engine::Vector3 start) : m_plan(std::move(plan)), m_start(start), m_legStart(start) {}
+Guidance::Guidance(ShotPlan plan, engine::Vector3 start)
+    : m_plan(std::move(plan)), m_start(start), m_legStart(start) {}
 
 engine::Vector3 Guidance::Aim(engine::Vector3 position, const Resolver& resolve) {
     const std::vector<PlanPoint>& points = m_plan.points;

@@ -49,7 +49,8 @@ public:
 
     /// Where a point is when the bullet, now at `from`, gets there; nothing once its goal is
     /// down (or gone).
-    using Resolver = std::function<std::optional<engine::Vector3>(const PlanPoint& point, engine::Vector3 from)>;
+    using Resolver =
+        std::function<std::optional<engine::Vector3>(const PlanPoint& point, engine::Vector3 from)>;
 
     Guidance() = default;
     Guidance(ShotPlan plan, engine::Vector3 start);

@@ -13,8 +13,8 @@ namespace app::autoplay {
 
 namespace {
 
-constexpr float kChord = 0.25f;            // longest stretch of path met at once while steering
-constexpr float kStraightChord = 8.0f;     // and while flying straight
+constexpr float kChord = 0.25f;         // longest stretch of path met at once while steering
+constexpr float kStraightChord = 8.0f;  // and while flying straight
 constexpr float kHeadOrLastKillSlowDown = 0.08f;
 constexpr float kBlastSlowDown = 1.0f;
 constexpr float kFlightAfterNear = Players::Bullet::kFinishDelay;
@@ -54,7 +54,9 @@ struct ShotPlanner::Flight {
     // Time-scale changes to come: (game second, scale).
     std::vector<std::pair<float, float>> schedule;
 
-    bool AllDown() const { return std::all_of(down.begin(), down.end(), [](bool d) { return d; }); }
+    bool AllDown() const {
+        return std::all_of(down.begin(), down.end(), [](bool d) { return d; });
+    }
     int Down() const { return int(std::count(down.begin(), down.end(), true)); }
 };
 
@@ -73,8 +75,8 @@ ShotPlan ShotPlanner::MissPlan(engine::Vector3 start, engine::Vector3 forward) {
     return plan;
 }
 
-std::optional<engine::Vector3> ShotPlanner::Resolve(const PlanPoint& point, engine::Vector3 from, float elapsed,
-                                                    const std::vector<bool>& enemyDown,
+std::optional<engine::Vector3> ShotPlanner::Resolve(const PlanPoint& point, engine::Vector3 from,
+                                                    float elapsed, const std::vector<bool>& enemyDown,
                                                     const std::vector<bool>& propGone) const {
     if (point.enemy) {
         const int i = m_survey.IndexOf(point.enemy.Get());
@@ -95,7 +97,8 @@ std::optional<engine::Vector3> ShotPlanner::Resolve(const PlanPoint& point, engi
     return point.fixed;
 }
 
-bool ShotPlanner::Meet(Flight& f, engine::Vector3 from, engine::Vector3 to, float seconds, float margin) const {
+bool ShotPlanner::Meet(Flight& f, engine::Vector3 from, engine::Vector3 to, float seconds,
+                       float margin) const {
     for (const Contact& c : m_probe.Sweep(from, to, seconds, margin)) {
         switch (c.kind) {
             case ContactKind::Enemy: {
@@ -132,14 +135,16 @@ bool ShotPlanner::Meet(Flight& f, engine::Vector3 from, engine::Vector3 to, floa
                 f.stop = c;
                 return false;
             case ContactKind::Pass:
-            case ContactKind::Ignore: break;
+            case ContactKind::Ignore:
+                break;
         }
     }
     return true;
 }
 
 PlanOutcome ShotPlanner::Straight(const FlightState& bullet, float elapsed, bool nearDone, float flightLeft,
-                                  std::vector<bool> enemyDown, std::vector<bool> propGone, float margin) const {
+                                  std::vector<bool> enemyDown, std::vector<bool> propGone,
+                                  float margin) const {
     Flight f;
     f.down = std::move(enemyDown);
     f.gone = std::move(propGone);
@@ -147,8 +152,9 @@ PlanOutcome ShotPlanner::Straight(const FlightState& bullet, float elapsed, bool
     f.gone.resize(m_survey.props.size(), false);
     f.kills = 0;
     const engine::Vector3 dir = bullet.Forward().Normalized();
-    const float length = nearDone ? std::max(0.0f, flightLeft) * kSpeed
-                                  : DistanceToNear(bullet.position, dir, m_survey.near) + kFlightAfterNear * kSpeed;
+    const float length =
+        nearDone ? std::max(0.0f, flightLeft) * kSpeed
+                 : DistanceToNear(bullet.position, dir, m_survey.near) + kFlightAfterNear * kSpeed;
     engine::Vector3 at = bullet.position;
     float done = 0.0f;
     while (done < length && !f.AllDown()) {
@@ -168,7 +174,8 @@ PlanOutcome ShotPlanner::Straight(const FlightState& bullet, float elapsed, bool
     return out;
 }
 
-PlanOutcome ShotPlanner::Rollout(const ShotPlan& plan, const RolloutStart& start, const Guidance* under) const {
+PlanOutcome ShotPlanner::Rollout(const ShotPlan& plan, const RolloutStart& start,
+                                 const Guidance* under) const {
     Flight f;
     f.down = start.enemyDown;
     f.gone = start.propGone;
@@ -256,7 +263,8 @@ PlanOutcome ShotPlanner::Rollout(const ShotPlan& plan, const RolloutStart& start
             next.position += next.Forward() * (next.speed * dt);
             SteeringMemory memory = next.memory;
             const engine::Vector3 fixed = SteeringRule::Rotation(memory, next.rotate, scale, dt);
-            if (fixed != engine::Vector3{}) next.rotation = (next.rotation * engine::Quaternion::Euler(fixed)).Normalized();
+            if (fixed != engine::Vector3{})
+                next.rotation = (next.rotation * engine::Quaternion::Euler(fixed)).Normalized();
             // The bot keeps its finger on while a walking enemy is left (see Bot::Steer).
             bool walkerLeft = false;
             for (std::size_t e = 0; e < m_survey.enemies.size(); ++e)
@@ -274,7 +282,8 @@ PlanOutcome ShotPlanner::Rollout(const ShotPlan& plan, const RolloutStart& start
             drag = {SteeringController::kSmallestMove, 0.0f};
         } else {
             const SteeringDecision d = SteeringController::Decide(
-                s, room, outlook, [&](engine::Vector3 at, engine::Vector3) { return guidance.Aim(at, resolve); });
+                s, room, outlook,
+                [&](engine::Vector3 at, engine::Vector3) { return guidance.Aim(at, resolve); });
             drag = d.drag;
         }
         finger += drag;
@@ -364,7 +373,8 @@ std::vector<ShotPlan> ShotPlanner::Candidates(engine::Vector3 start, engine::Vec
         return cost;
     };
     // `first` is the index in `path` of the plan's first point (the points follow in order).
-    auto add = [&](ShotPlan plan, std::vector<engine::Vector3> path, int first, int depth, auto& self) -> void {
+    auto add = [&](ShotPlan plan, std::vector<engine::Vector3> path, int first, int depth,
+                   auto& self) -> void {
         const engine::Vector3 last = path.back() - path[path.size() - 2];
         path.push_back(path.back() + last.Normalized() * 30.0f);
         int blocked = -1;
@@ -395,8 +405,9 @@ std::vector<ShotPlan> ShotPlanner::Candidates(engine::Vector3 start, engine::Vec
                 // The detour goes before the point the blocked stretch was heading for.
                 const int insertAt = std::max(0, int(seg) + 1 - first);
                 if (insertAt == 0) round.anchor.reset();
-                round.points.insert(
-                    round.points.begin() + std::min<std::ptrdiff_t>(insertAt, std::ptrdiff_t(round.points.size())), p);
+                round.points.insert(round.points.begin() + std::min<std::ptrdiff_t>(
+                                                               insertAt, std::ptrdiff_t(round.points.size())),
+                                    p);
                 std::vector<engine::Vector3> roundPath(path.begin(), path.end() - 1);
                 roundPath.insert(roundPath.begin() + std::ptrdiff_t(seg + 1), detour);
                 self(round, roundPath, first, depth + 1, self);
@@ -485,7 +496,8 @@ std::vector<ShotPlan> ShotPlanner::Candidates(engine::Vector3 start, engine::Vec
         if (reach.player) continue;
         std::vector<int> rest;
         for (int e = 0; e < all; ++e) {
-            if (std::find(reach.enemies.begin(), reach.enemies.end(), e) == reach.enemies.end()) rest.push_back(e);
+            if (std::find(reach.enemies.begin(), reach.enemies.end(), e) == reach.enemies.end())
+                rest.push_back(e);
         }
         if (rest.empty() || rest.size() > 3) continue;
         do {
@@ -519,7 +531,8 @@ ShotPlanner::Choice ShotPlanner::Choose(const RolloutStart& start) const {
     auto consider = [&](const ShotPlan& plan) {
         const PlanOutcome outcome = Rollout(plan, start);
         ++best.tried;
-        best.considered.push_back({plan.label, outcome.down, outcome.stopped, outcome.playerHit, outcome.turn});
+        best.considered.push_back(
+            {plan.label, outcome.down, outcome.stopped, outcome.playerHit, outcome.turn});
         if (!have || better(outcome, best.outcome)) {
             best.plan = plan;
             best.outcome = outcome;
@@ -544,7 +557,8 @@ ShotPlanner::Choice ShotPlanner::Choose(const RolloutStart& start) const {
     }
     if (!have) {
         best.plan.label = "straight";
-        best.outcome = Straight(start.bullet, 0.0f, start.nearDone, start.flightLeft, start.enemyDown, start.propGone);
+        best.outcome =
+            Straight(start.bullet, 0.0f, start.nearDone, start.flightLeft, start.enemyDown, start.propGone);
     }
     return best;
 }

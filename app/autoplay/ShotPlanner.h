@@ -68,12 +68,14 @@ public:
     std::vector<ShotPlan> Candidates(engine::Vector3 start, engine::Vector3 forward) const;
     /// Flies `plan` from `start` with the bot's steering; `guidance` carries on a plan already
     /// under way (its legs flown so far), nullptr starts it afresh.
-    PlanOutcome Rollout(const ShotPlan& plan, const RolloutStart& start, const Guidance* guidance = nullptr) const;
+    PlanOutcome Rollout(const ShotPlan& plan, const RolloutStart& start,
+                        const Guidance* guidance = nullptr) const;
     /// Flies on straight from `bullet` with no more steering, `elapsed` game seconds after the
     /// survey; `flightLeft` game seconds of flight are left when the near-target event has been
     /// raised (`nearDone`), otherwise the flight lasts until that event plus its 1.45 s.
     PlanOutcome Straight(const FlightState& bullet, float elapsed, bool nearDone, float flightLeft,
-                         std::vector<bool> enemyDown, std::vector<bool> propGone, float margin = kPlanMargin) const;
+                         std::vector<bool> enemyDown, std::vector<bool> propGone,
+                         float margin = kPlanMargin) const;
 
     struct Choice {
         ShotPlan plan;
@@ -106,7 +108,8 @@ public:
 private:
     struct Flight;
     /// Counts the contacts of one stretch into `flight`; false once the bullet has stopped.
-    bool Meet(Flight& flight, engine::Vector3 from, engine::Vector3 to, float seconds, float margin = kPlanMargin) const;
+    bool Meet(Flight& flight, engine::Vector3 from, engine::Vector3 to, float seconds,
+              float margin = kPlanMargin) const;
     /// A quick straight look along a plan's points: does it bring everyone down?
     int StaticDown(const std::vector<engine::Vector3>& path, int* blockedAt, Contact* block) const;
 

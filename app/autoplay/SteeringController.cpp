@@ -38,7 +38,8 @@ float Room(engine::Vector2 drag, const FingerRoom& f) {
 // The turn of the frame after next if the finger makes `drag` now.
 engine::Vector2 TurnAfter(SteeringMemory memory, const FingerRoom& f, const FrameOutlook& o, bool rotate,
                           engine::Vector2 drag) {
-    SteeringRule::Sample(memory, f.held, o.scaleNext, SteeringRule::ToScreen(f.position + drag, f.screenHeight));
+    SteeringRule::Sample(memory, f.held, o.scaleNext,
+                         SteeringRule::ToScreen(f.position + drag, f.screenHeight));
     const engine::Vector3 turn = SteeringRule::Rotation(memory, rotate, o.scaleAfter, o.dtAfter);
     return {turn.x, turn.y};
 }
@@ -51,15 +52,17 @@ SteeringDecision SteeringController::Decide(const FlightState& state, const Fing
     // The next frame: its move and its turn are already settled.
     FlightState next = state;
     next.position += next.Forward() * (next.speed * outlook.dtNext);
-    const engine::Vector3 fixedTurn = SteeringRule::Rotation(next.memory, next.rotate, outlook.scaleNext, outlook.dtNext);
-    if (fixedTurn != engine::Vector3{}) next.rotation = (next.rotation * engine::Quaternion::Euler(fixedTurn)).Normalized();
+    const engine::Vector3 fixedTurn =
+        SteeringRule::Rotation(next.memory, next.rotate, outlook.scaleNext, outlook.dtNext);
+    if (fixedTurn != engine::Vector3{})
+        next.rotation = (next.rotation * engine::Quaternion::Euler(fixedTurn)).Normalized();
     // The frame after moves before it turns.
     const engine::Vector3 at = next.position + next.Forward() * (next.speed * outlook.dtAfter);
     const engine::Vector3 target = aim(at, next.Forward());
     decision.error = AngleTo(next.rotation, target - at);
 
-    const bool steerable = finger.held && next.rotate && outlook.scaleNext < 0.3f && outlook.scaleAfter <= 0.3f &&
-                           outlook.dtAfter > 0.0f;
+    const bool steerable = finger.held && next.rotate && outlook.scaleNext < 0.3f &&
+                           outlook.scaleAfter <= 0.3f && outlook.dtAfter > 0.0f;
     if (!steerable) return decision;
 
     const engine::Vector2 e = decision.error;
@@ -73,7 +76,8 @@ SteeringDecision SteeringController::Decide(const FlightState& state, const Fing
     const float a = SteeringRule::Decay(outlook.dtAfter);
     engine::Vector2 wanted = SteeringRule::DragForTurn(e * (1.0f - a), outlook.dtAfter);
     if (wanted.Magnitude() < kSmallestMove) {
-        wanted = wanted.Magnitude() > 0.0f ? wanted.Normalized() * kSmallestMove : engine::Vector2{kSmallestMove, 0.0f};
+        wanted = wanted.Magnitude() > 0.0f ? wanted.Normalized() * kSmallestMove
+                                           : engine::Vector2{kSmallestMove, 0.0f};
     }
     const engine::Vector2 drag = Reachable(wanted, finger);
     float moveCost = 1e30f;

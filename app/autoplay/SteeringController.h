@@ -19,7 +19,7 @@ struct FingerRoom {
     engine::Vector2 position;  ///< window pixels, y down
     engine::Vector2 min;       ///< reachable corner, window pixels
     engine::Vector2 max;
-    float allowance = 0.0f;    ///< pixels it may still move this frame
+    float allowance = 0.0f;  ///< pixels it may still move this frame
     float screenHeight = 1280.0f;
     bool held = true;
 };
@@ -55,8 +55,8 @@ public:
     static constexpr float kSmallestMove = 0.01f;
 
     /// `state` is the bullet after this frame with the bot's mirror of its samples.
-    static SteeringDecision Decide(const FlightState& state, const FingerRoom& finger, const FrameOutlook& outlook,
-                                   const AimFunction& aim);
+    static SteeringDecision Decide(const FlightState& state, const FingerRoom& finger,
+                                   const FrameOutlook& outlook, const AimFunction& aim);
     /// The (pitch, yaw) in degrees that turns the nose of `rotation` toward `direction`.
     static engine::Vector2 AngleTo(engine::Quaternion rotation, engine::Vector3 direction);
 };

@@ -34,8 +34,8 @@ engine::Vector3 SteeringRule::Rotation(SteeringMemory& m, bool rotate, float tim
     if (m.lastpos == m.newPos) {
         m.rot = m.rot * Decay(dt);
     } else {
-        m.rot = engine::Vector3(-m.direction.y * Bullet::kTurnPerPixel * dt, m.direction.x * Bullet::kTurnPerPixel * dt,
-                                0.0f);
+        m.rot = engine::Vector3(-m.direction.y * Bullet::kTurnPerPixel * dt,
+                                m.direction.x * Bullet::kTurnPerPixel * dt, 0.0f);
     }
     return m.rot;
 }

@@ -41,7 +41,9 @@ public:
     /// The bullet's Sample step with the pointer this frame (`held`, screen position, y up).
     static void Sample(SteeringMemory& memory, bool held, float timeScale, engine::Vector2 screen);
     /// Window pixels (y down) to screen pixels (y up) for a screen `height` pixels high.
-    static engine::Vector2 ToScreen(engine::Vector2 window, float height) { return {window.x, height - window.y}; }
+    static engine::Vector2 ToScreen(engine::Vector2 window, float height) {
+        return {window.x, height - window.y};
+    }
 };
 
 }  // namespace app::autoplay

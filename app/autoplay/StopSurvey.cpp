@@ -83,7 +83,8 @@ std::vector<Players::Enemy*> StopEnemies() {
     Levels::WayPoint* stop = CurrentStop(nullptr);
     if (!stop) return out;
     for (const auto& ref : stop->Enemies()) {
-        if (Players::Enemy* e = ref.Get(); e && e->Alive() && e->gameObject().ActiveInHierarchy()) out.push_back(e);
+        if (Players::Enemy* e = ref.Get(); e && e->Alive() && e->gameObject().ActiveInHierarchy())
+            out.push_back(e);
     }
     return out;
 }
@@ -97,9 +98,11 @@ StopSurvey StopSurvey::Take(const MotionTracker& motion) {
     }
     Players::Player* player = Players::Player::Instance.Get();
     s.playerPosition = player->transform().Position();
-    if (Levels::LevelManager* manager = Levels::LevelManager::Instance.Get()) s.slowScale = manager->_slowlyTime;
+    if (Levels::LevelManager* manager = Levels::LevelManager::Instance.Get())
+        s.slowScale = manager->_slowlyTime;
     if (engine::Transform* near = player->NearTarget()) s.near.position = near->Position();
-    if (Levels::LevelConst* constants = Levels::LevelConst::Instance.Get()) s.near.distance = constants->DistToTarget();
+    if (Levels::LevelConst* constants = Levels::LevelConst::Instance.Get())
+        s.near.distance = constants->DistToTarget();
     if (Players::Bullet* bullet = player->Bullet()) {
         s.bullet = bullet;
         float radius = 0.0f;

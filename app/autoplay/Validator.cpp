@@ -115,7 +115,8 @@ std::string Reap(Worker& w) {
 
 std::vector<std::string> ValidationSummary::Lines() const {
     std::vector<std::string> lines;
-    lines.push_back("cleared at the first try: " + std::to_string(cleared) + " of " + std::to_string(runs) + " runs");
+    lines.push_back("cleared at the first try: " + std::to_string(cleared) + " of " + std::to_string(runs) +
+                    " runs");
     if (!notCleared.empty()) {
         std::string list;
         for (std::size_t i = 0; i < notCleared.size(); ++i) {
@@ -127,15 +128,17 @@ std::vector<std::string> ValidationSummary::Lines() const {
         }
         lines.push_back("not cleared: " + list);
     }
-    if (runs > 0) lines.push_back("slowest: " + Describe(slowest) + ", " + Fixed(slowestWallMs, 0) + " ms wall");
+    if (runs > 0)
+        lines.push_back("slowest: " + Describe(slowest) + ", " + Fixed(slowestWallMs, 0) + " ms wall");
     lines.push_back("headless speed: " + Fixed(gameSeconds, 0) + " game seconds in " + Fixed(runSeconds, 1) +
-                    " s of run time on one core = " + Fixed(Speed(), 0) + "x real time (" + Fixed(CpuSpeed(), 0) +
-                    "x per second of processor time); " + Fixed(wallSeconds, 1) + " s wall on " +
-                    std::to_string(workers) + (workers == 1 ? " worker" : " workers"));
+                    " s of run time on one core = " + Fixed(Speed(), 0) + "x real time (" +
+                    Fixed(CpuSpeed(), 0) + "x per second of processor time); " + Fixed(wallSeconds, 1) +
+                    " s wall on " + std::to_string(workers) + (workers == 1 ? " worker" : " workers"));
     return lines;
 }
 
-LevelReport Validator::RunOne(const ValidationJob& job, const ValidationScenes& scenes, double maxGameSeconds) {
+LevelReport Validator::RunOne(const ValidationJob& job, const ValidationScenes& scenes,
+                              double maxGameSeconds) {
     HarnessOptions options;
     options.registerScenes = scenes.registerScenes;
     options.scene = scenes.scene;
@@ -154,11 +157,13 @@ LevelReport Validator::RunOne(const ValidationJob& job, const ValidationScenes& 
     report.wallMilliseconds = result.wallMilliseconds;
     report.cpuMilliseconds = result.cpuMilliseconds;
     if (report.gameSeconds <= 0.0) report.gameSeconds = result.gameSeconds;
-    if (!report.cleared && result.logErrors > 0) report.note += "; first error in the log: " + result.firstError;
+    if (!report.cleared && result.logErrors > 0)
+        report.note += "; first error in the log: " + result.firstError;
     return report;
 }
 
-int Validator::Work(const ValidationScenes& scenes, std::istream& in, std::ostream& out, double maxGameSeconds) {
+int Validator::Work(const ValidationScenes& scenes, std::istream& in, std::ostream& out,
+                    double maxGameSeconds) {
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream words(line);
@@ -175,7 +180,8 @@ int Validator::Work(const ValidationScenes& scenes, std::istream& in, std::ostre
     return 0;
 }
 
-int Validator::Run(const Options& o, const ValidationScenes& scenes, std::ostream& out, ValidationSummary* summaryOut) {
+int Validator::Run(const Options& o, const ValidationScenes& scenes, std::ostream& out,
+                   ValidationSummary* summaryOut) {
     std::vector<ValidationJob> jobs;
     for (int level = o.first; level <= o.last; ++level) {
         for (int seed = 1; seed <= o.seeds; ++seed) jobs.push_back({level, std::uint64_t(seed)});
@@ -185,8 +191,9 @@ int Validator::Run(const Options& o, const ValidationScenes& scenes, std::ostrea
     int workers = o.workers > 0 ? o.workers : int(std::max(1u, std::thread::hardware_concurrency()));
     workers = std::max(1, std::min<int>(workers, int(jobs.size())));
     if (o.workerCommand.empty()) workers = 1;
-    out << "validate: levels " << o.first << "-" << o.last << " with " << o.seeds << (o.seeds == 1 ? " seed" : " seeds")
-        << ", " << jobs.size() << " runs on " << workers << (workers == 1 ? " worker" : " workers") << std::endl;
+    out << "validate: levels " << o.first << "-" << o.last << " with " << o.seeds
+        << (o.seeds == 1 ? " seed" : " seeds") << ", " << jobs.size() << " runs on " << workers
+        << (workers == 1 ? " worker" : " workers") << std::endl;
 
     std::size_t printed = 0;
     auto printReady = [&] {
@@ -201,7 +208,8 @@ int Validator::Run(const Options& o, const ValidationScenes& scenes, std::ostrea
         }
     } else {
         // A worker's death must not kill us through a write to its pipe.
-        struct sigaction ignore {}, previous {};
+        struct sigaction ignore {
+        }, previous{};
         ignore.sa_handler = SIG_IGN;
         ::sigaction(SIGPIPE, &ignore, &previous);
         std::vector<Worker> pool;
@@ -305,8 +313,10 @@ int Validator::Run(const Options& o, const ValidationScenes& scenes, std::ostrea
     s.runs = int(jobs.size());
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         const LevelReport& r = *reports[i];
-        if (r.cleared) ++s.cleared;
-        else s.notCleared.push_back(jobs[i]);
+        if (r.cleared)
+            ++s.cleared;
+        else
+            s.notCleared.push_back(jobs[i]);
         s.gameSeconds += r.gameSeconds;
         s.runSeconds += r.wallMilliseconds / 1000.0;
         s.cpuSeconds += r.cpuMilliseconds / 1000.0;
@@ -322,7 +332,8 @@ int Validator::Run(const Options& o, const ValidationScenes& scenes, std::ostrea
     return s.notCleared.empty() ? 0 : 1;
 }
 
-int RunValidation(const AutoplayOptions& options, const ValidationScenes& scenes, const std::string& tracePath) {
+int RunValidation(const AutoplayOptions& options, const ValidationScenes& scenes,
+                  const std::string& tracePath) {
     if (options.worker) {
         // Reports go to standard output; the log keeps to errors on standard error.
         engine::Log::SetConsoleLevel(engine::Log::Level::Error);

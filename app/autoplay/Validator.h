@@ -75,14 +75,17 @@ public:
     static int Run(const Options& options, const ValidationScenes& scenes, std::ostream& out,
                    ValidationSummary* summary = nullptr);
     /// One run in this process.
-    static LevelReport RunOne(const ValidationJob& job, const ValidationScenes& scenes, double maxGameSeconds);
+    static LevelReport RunOne(const ValidationJob& job, const ValidationScenes& scenes,
+                              double maxGameSeconds);
     /// The worker's loop: jobs from `in`, one JSON report a line to `out`, until `in` ends.
-    static int Work(const ValidationScenes& scenes, std::istream& in, std::ostream& out, double maxGameSeconds);
+    static int Work(const ValidationScenes& scenes, std::istream& in, std::ostream& out,
+                    double maxGameSeconds);
 };
 
 /// The app's entry: --validate-worker runs the worker's loop on standard input and output;
 /// --validate runs the validator with workers of this executable, or, with a `tracePath`, in this
 /// process with the trace written there (to see what the bot saw and did). Returns the exit code.
-int RunValidation(const AutoplayOptions& options, const ValidationScenes& scenes, const std::string& tracePath = "");
+int RunValidation(const AutoplayOptions& options, const ValidationScenes& scenes,
+                  const std::string& tracePath = "");
 
 }  // namespace app::autoplay

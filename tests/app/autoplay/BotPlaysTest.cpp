@@ -53,7 +53,9 @@ struct TraceLog {
 
 HarnessOptions FullLevel(int level, Policy policy) {
     HarnessOptions o;
-    o.registerScenes = [](engine::Engine& e) { e.RegisterScene("Level", [] { GameTest::BuildFullLevel(); }); };
+    o.registerScenes = [](engine::Engine& e) {
+        e.RegisterScene("Level", [] { GameTest::BuildFullLevel(); });
+    };
     o.scene = "Level";
     o.level = level;
     o.bot.policy = policy;

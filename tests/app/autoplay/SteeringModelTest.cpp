@@ -151,7 +151,8 @@ TEST_P(SteeringControllerAims, TurnsTheNoseOntoTheAimWithinWhatAFingerCanDo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Aims, SteeringControllerAims,
-                         ::testing::Values(AimCase{"ahead", {0.3f, 0.2f, 8.0f}}, AimCase{"right", {4.0f, 0.0f, 6.0f}},
+                         ::testing::Values(AimCase{"ahead", {0.3f, 0.2f, 8.0f}},
+                                           AimCase{"right", {4.0f, 0.0f, 6.0f}},
                                            AimCase{"up_left", {-2.0f, 3.0f, 7.0f}},
                                            AimCase{"hard_left", {-6.0f, -0.5f, 4.0f}}),
                          [](const auto& info) { return std::string(info.param.name); });

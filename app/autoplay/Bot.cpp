@@ -507,7 +507,9 @@ void Bot::Play() {
         case GameStatusType::Lose: {
             if (!ui || !settled || !Shown(ui->_loseUI)) break;
             const bool offer = Shown(ui->_loseContinue) && ObjectOf(ui->_continueBtn);
-            if (offer && m_options.policy == Policy::Continue && !m_continuedThisScene) {
+            // The continue is taken once a level; later losses restart it.
+            const bool continueLeft = !m_continuedThisScene && (!m_record || m_record->continues == 0);
+            if (offer && m_options.policy == Policy::Continue && continueLeft) {
                 if (TapObject(ObjectOf(ui->_continueBtn), "continue")) {
                     m_continuedThisScene = true;
                     if (m_record) ++m_record->continues;

@@ -11,7 +11,7 @@ enum class Policy {
     Clear,
     /// Fires every shot into the sky, so every stop is lost; restarts after each loss.
     Miss,
-    /// Misses the first shot of a level on purpose, takes the rewarded continue (once a scene),
+    /// Misses the first shot of a level on purpose, takes the rewarded continue (once a level),
     /// then clears; a later loss restarts.
     Continue,
     /// Misses the first shot of a level on purpose, restarts, then clears.

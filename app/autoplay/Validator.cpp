@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,6 +112,14 @@ std::string Reap(Worker& w) {
     return "the worker ended";
 }
 
+// The cores this process may run on (a container or taskset may allow fewer than the machine has).
+int UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 }  // namespace
 
 std::vector<std::string> ValidationSummary::Lines() const {
@@ -188,7 +197,7 @@ int Validator::Run(const Options& o, const ValidationScenes& scenes, std::ostrea
     }
     std::vector<std::optional<LevelReport>> reports(jobs.size());
     const auto wallStart = std::chrono::steady_clock::now();
-    int workers = o.workers > 0 ? o.workers : int(std::max(1u, std::thread::hardware_concurrency()));
+    int workers = o.workers > 0 ? o.workers : UsableCores();
     workers = std::max(1, std::min<int>(workers, int(jobs.size())));
     if (o.workerCommand.empty()) workers = 1;
     out << "validate: levels " << o.first << "-" << o.last << " with " << o.seeds

@@ -192,8 +192,10 @@ Levels::Interaction::ExplodingObject& Obstacles::Barrel(engine::Transform& paren
     hide.targets = {&band.gameObject(), &cap.gameObject()};
     prop._detonator = &detonator;
 
-    // What a bullet or a blast strikes: a solid volume on a kinematic body.
+    // What a bullet or a blast strikes: a solid volume on a kinematic body. Tagged like the prop,
+    // so the bullet flies on through it (and its look-ahead sees what stands behind).
     engine::Transform& volume = Child(t, "Volume", {});
+    volume.gameObject().SetTag(Constants::Tags::EXPLODE);
     auto& sphere = volume.gameObject().AddComponent<engine::SphereCollider>();
     sphere.SetCenter({0.0f, 0.55f, 0.0f});
     sphere.SetRadius(0.5f);

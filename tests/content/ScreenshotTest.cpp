@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,40 @@ TEST(Screenshot, Tour) {
         r.Frames(1);
         if (i % 30 == 29) r.Keep("tour-" + std::to_string(level) + "-end-" + std::to_string(i));
     }
+}
+
+}  // namespace
+}  // namespace ContentTest
+
+namespace ContentTest {
+namespace {
+
+// Not a check: with SLOWSHOT_SCRIPT_OUT set, plays levels 1 to 5 in a row (NEXT between them;
+// SLOWSHOT_SCRIPT_FIRST and SLOWSHOT_SCRIPT_COUNT choose others) and writes the finger's every move
+// as an input script the game replays with --script, milestones as comments. Replay it from a
+// data directory whose stored level is the first one (a fresh one for level 1).
+TEST(Script, FirstFiveLevels) {
+    const char* out = std::getenv("SLOWSHOT_SCRIPT_OUT");
+    if (!out || !*out) GTEST_SKIP() << "set SLOWSHOT_SCRIPT_OUT to a file to write the script";
+    const int first = std::getenv("SLOWSHOT_SCRIPT_FIRST") ? std::atoi(std::getenv("SLOWSHOT_SCRIPT_FIRST")) : 1;
+    const int count = std::getenv("SLOWSHOT_SCRIPT_COUNT") ? std::atoi(std::getenv("SLOWSHOT_SCRIPT_COUNT")) : 5;
+    ContentWorld w(first, /*seed=*/3);
+    ASSERT_TRUE(w.Load());
+    std::vector<std::string> script{"# levels " + std::to_string(first) + " to " + std::to_string(first + count - 1) +
+                                    ", played by the content tests' shot bot"};
+    ShotBot bot(w);
+    bot.script = &script;
+    bot.reactionSeconds = 0.4;
+    for (int level = first; level < first + count; ++level) {
+        std::vector<ShotBot::StopReport> reports;
+        ASSERT_TRUE(bot.PlayLevel(reports)) << "level " << level;
+        if (level + 1 < first + count) {
+            ASSERT_TRUE(bot.Next());
+        }
+        w.Frames(30);
+    }
+    std::ofstream file(out);
+    for (const auto& line : script) file << line << "\n";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Button.h"
@@ -55,7 +56,31 @@ engine::Vector3 PointOf(const content::PathPoint& p, Levels::Obstacle& obstacle)
     return obstacle.transform().Position();
 }
 
+/// A queued event goes in with the next frame; the script feeds events due by a frame's clock.
+double ScriptTime() { return engine::Time::UnscaledNow() + 0.5 / 60.0; }
+
+float WindowY(float screenY) { return static_cast<float>(engine::Screen::Height()) - screenY; }
+
 }  // namespace
+
+void ShotBot::Press(engine::Vector2 p) {
+    GameTest::QueuePress(p);
+    if (script) script->push_back(fmt::format("{:.4f} down {:.0f} {:.0f}", ScriptTime(), p.x, WindowY(p.y)));
+}
+
+void ShotBot::Move(engine::Vector2 p) {
+    GameTest::QueueMove(p);
+    if (script) script->push_back(fmt::format("{:.4f} move {:.0f} {:.0f}", ScriptTime(), p.x, WindowY(p.y)));
+}
+
+void ShotBot::Release(engine::Vector2 p) {
+    GameTest::QueueRelease(p);
+    if (script) script->push_back(fmt::format("{:.4f} up {:.0f} {:.0f}", ScriptTime(), p.x, WindowY(p.y)));
+}
+
+void ShotBot::Note(const std::string& what) {
+    if (script) script->push_back(fmt::format("# {:.2f} {}", engine::Time::UnscaledNow(), what));
+}
 
 void ShotBot::Frame() {
     GameTest::InputFrame(m_world.Engine());
@@ -84,7 +109,10 @@ bool ShotBot::Start() {
     UI::UIManager* ui = UI::UIManager::Instance.Get();
     if (!ui || !ui->_startBtn) return false;
     Frame();
-    GameTest::QueueTap(GameTest::ScreenCenter(*ui->_startBtn));
+    const engine::Vector2 at = GameTest::ScreenCenter(*ui->_startBtn);
+    Press(at);
+    Release(at);
+    Note("PLAY");
     Frame();
     return WaitFor([] { return Status() == GameStatusType::Play; }, 1.0);
 }
@@ -105,6 +133,7 @@ ShotBot::StopReport ShotBot::ShootStop(double maxSeconds) {
         report.problem = "the level ended before the stop";
         return report;
     }
+    if (reactionSeconds > 0) WaitFor([] { return false; }, reactionSeconds);
     Levels::Way* way =
         Levels::LevelGenerator::Instance ? Levels::LevelGenerator::Instance->WayNow() : nullptr;
     report.stop = player->_pointId;
@@ -122,11 +151,12 @@ ShotBot::StopReport ShotBot::ShootStop(double maxSeconds) {
     // Press in the lower middle of the screen, clear of every button.
     engine::Vector2 finger{static_cast<float>(engine::Screen::Width()) * 0.5f,
                            static_cast<float>(engine::Screen::Height()) * 0.45f};
-    GameTest::QueuePress(finger);
+    Press(finger);
+    Note("shot at stop " + std::to_string(report.stop) + " (" + report.obstacle + ")");
     Frame();
     const int shotAt = report.stop;
     if (!steer) {
-        GameTest::QueueRelease(finger);
+        Release(finger);
         Frame();
     } else {
         std::size_t next = 0;
@@ -140,9 +170,9 @@ ShotBot::StopReport ShotBot::ShootStop(double maxSeconds) {
                 if (flying && engine::Time::TimeScale() < Players::Bullet::kSteerTimeScale &&
                     finger.x < 700.0f) {
                     finger = finger + engine::Vector2{kMaxDragPerFrame, kMaxDragPerFrame * 0.5f};
-                    GameTest::QueueMove(finger);
+                    Move(finger);
                 } else if (flying && finger.x >= 700.0f) {
-                    GameTest::QueueRelease(finger);
+                    Release(finger);
                     fingerDown = false;
                 }
             } else if (flying && next < def->clear.path.size() &&
@@ -187,10 +217,10 @@ ShotBot::StopReport ShotBot::ShootStop(double maxSeconds) {
                         finger.x > static_cast<float>(engine::Screen::Width()) ||
                         finger.y > static_cast<float>(engine::Screen::Height())) {
                         report.problem = "the drag ran off the screen";
-                        GameTest::QueueRelease(finger);
+                        Release(finger);
                         fingerDown = false;
                     } else {
-                        GameTest::QueueMove(finger);
+                        Move(finger);
                     }
                 }
             }
@@ -200,7 +230,7 @@ ShotBot::StopReport ShotBot::ShootStop(double maxSeconds) {
             const bool released = bullet && !flying && t > 1.0;
             if (fingerDown && !missOnPurpose && (next >= def->clear.path.size() || released || Ended())) {
                 if (++stillFrames > kRestFrames) {
-                    GameTest::QueueRelease(finger);
+                    Release(finger);
                     fingerDown = false;
                 }
             }
@@ -219,6 +249,19 @@ ShotBot::StopReport ShotBot::ShootStop(double maxSeconds) {
     return report;
 }
 
+bool ShotBot::Next() {
+    UI::UIManager* ui = UI::UIManager::Instance.Get();
+    if (!ui || !ui->_nextBtn || !ui->_nextBtn->gameObject().ActiveInHierarchy()) return false;
+    // The button slides in first; tap it where it rests.
+    WaitFor([] { return false; }, 1.2);
+    const engine::Vector2 at = GameTest::ScreenCenter(*ui->_nextBtn);
+    Press(at);
+    Release(at);
+    Note("NEXT");
+    Frame();
+    return true;
+}
+
 bool ShotBot::PlayLevel(std::vector<StopReport>& reports) {
     if (!Start()) return false;
     while (!Ended()) {
@@ -228,6 +271,7 @@ bool ShotBot::PlayLevel(std::vector<StopReport>& reports) {
         if (r.stop < 0 || !r.cleared) break;
     }
     WaitFor(Ended, 20.0);
+    Note(Status() == GameStatusType::Win ? "won" : "lost");
     return Status() == GameStatusType::Win;
 }
 

@@ -38,8 +38,17 @@ public:
 
     /// Called after every frame the bot steps (screenshots, probes).
     std::function<void()> onFrame;
+    /// Seconds between the tap hint showing and the tap (a person's reaction; a replayed script
+    /// needs the slack, as its frames never land exactly where they were recorded).
+    double reactionSeconds = 0.0;
     /// Swipes the bullet off to the side instead of following the path (a lost stop on purpose).
     bool missOnPurpose = false;
+    /// When set, every finger event is written here as a line of the input-script format, so the
+    /// same play can be replayed by the game itself (--script); milestones go in as comments.
+    std::vector<std::string>* script = nullptr;
+
+    /// Taps NEXT on the win screen; false when it is not showing.
+    bool Next();
 
     /// Taps PLAY; false when the start button is missing.
     bool Start();
@@ -53,6 +62,10 @@ public:
 
 private:
     void Frame();
+    void Press(engine::Vector2 screen);
+    void Move(engine::Vector2 screen);
+    void Release(engine::Vector2 screen);
+    void Note(const std::string& what);
     bool WaitFor(const std::function<bool()>& condition, double seconds);
     ContentWorld& m_world;
 };

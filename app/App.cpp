@@ -161,6 +161,8 @@ int Run(const AppOptions& options, const SceneSet& scenes) {
                 };
             }
             std::int64_t frames = FrameLoop::Run(engine, *backend, loop);
+            // A bot that could not play its levels as its policy means fails the run.
+            if (auto* bot = engine.FindModule<autoplay::Bot>(); bot && exitCode == 0) exitCode = bot->ExitCode();
             Log::Info("Slowshot stopping after {} frames", frames);
             if (!options.screenshotPath.empty() && !shotSaved) {
                 std::fprintf(stderr, shotDue ? "slowshot: the screenshot '%s' could not be written\n"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "content/scene/BlastThrow.h"
 #include "content/scene/BuildOnEnable.h"
 #include "content/scene/Characters.h"
 #include "content/scene/Effects.h"
@@ -188,6 +189,7 @@ Levels::Interaction::ExplodingObject& Obstacles::Barrel(engine::Transform& paren
 
     engine::GameObject& detonator = Effects::Blast(t, def.blastRadius);
     detonator.AddComponent<PlayOnEnable>().clip = Sounds::Explosion();
+    detonator.AddComponent<BlastThrow>().radius = def.blastRadius + 0.5f;
     auto& hide = detonator.AddComponent<HideOnEnable>();
     hide.targets = {&band.gameObject(), &cap.gameObject()};
     prop._detonator = &detonator;

@@ -154,11 +154,14 @@ namespace {
 TEST(Script, FirstFiveLevels) {
     const char* out = std::getenv("SLOWSHOT_SCRIPT_OUT");
     if (!out || !*out) GTEST_SKIP() << "set SLOWSHOT_SCRIPT_OUT to a file to write the script";
-    const int first = std::getenv("SLOWSHOT_SCRIPT_FIRST") ? std::atoi(std::getenv("SLOWSHOT_SCRIPT_FIRST")) : 1;
-    const int count = std::getenv("SLOWSHOT_SCRIPT_COUNT") ? std::atoi(std::getenv("SLOWSHOT_SCRIPT_COUNT")) : 5;
+    const int first =
+        std::getenv("SLOWSHOT_SCRIPT_FIRST") ? std::atoi(std::getenv("SLOWSHOT_SCRIPT_FIRST")) : 1;
+    const int count =
+        std::getenv("SLOWSHOT_SCRIPT_COUNT") ? std::atoi(std::getenv("SLOWSHOT_SCRIPT_COUNT")) : 5;
     ContentWorld w(first, /*seed=*/3);
     ASSERT_TRUE(w.Load());
-    std::vector<std::string> script{"# levels " + std::to_string(first) + " to " + std::to_string(first + count - 1) +
+    std::vector<std::string> script{"# levels " + std::to_string(first) + " to " +
+                                    std::to_string(first + count - 1) +
                                     ", played by the content tests' shot bot"};
     ShotBot bot(w);
     bot.script = &script;

@@ -57,9 +57,13 @@ engine::Vector3 PointOf(const content::PathPoint& p, Levels::Obstacle& obstacle)
 }
 
 /// A queued event goes in with the next frame; the script feeds events due by a frame's clock.
-double ScriptTime() { return engine::Time::UnscaledNow() + 0.5 / 60.0; }
+double ScriptTime() {
+    return engine::Time::UnscaledNow() + 0.5 / 60.0;
+}
 
-float WindowY(float screenY) { return static_cast<float>(engine::Screen::Height()) - screenY; }
+float WindowY(float screenY) {
+    return static_cast<float>(engine::Screen::Height()) - screenY;
+}
 
 }  // namespace
 

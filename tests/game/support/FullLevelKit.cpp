@@ -21,6 +21,7 @@
 #include "game/TargetExplode.h"
 #include "game/UI/AddBonus.h"
 #include "tests/game/support/EnemyKit.h"
+#include "tests/game/support/ShootingKit.h"
 #include "tests/game/support/HudKit.h"
 #include "tests/game/support/PropKit.h"
 
@@ -34,12 +35,6 @@ using Layout = FullLevelLayout;
 /// turned half round (facing the stop behind it).
 engine::Vector3 ObstacleLocal(engine::Vector3 world) {
     return {-world.x, world.y, Layout::kObstacleZ - world.z};
-}
-
-engine::Transform& Child(engine::GameObject& parent, const std::string& name, engine::Vector3 local) {
-    engine::GameObject& child = engine::GameObject::Create(name, &parent.transform());
-    child.transform().SetLocalPosition(local);
-    return child.transform();
 }
 
 /// A short tone, so every sound the level plays shows in the mixer's played-log under its name.
@@ -91,22 +86,8 @@ Players::Bullet& AddSteeredBulletTemplate(const std::string& name) {
     engine::Prefab prefab(name, [name, effect](engine::Transform* parent) -> engine::GameObject& {
         engine::GameObject& go = engine::GameObject::Create(name, parent);
         go.SetActive(false);
-        go.SetTag(Constants::Tags::BULLET);
-        auto& sphere = go.AddComponent<engine::SphereCollider>();
-        sphere.SetRadius(0.1f);
-        sphere.SetIsTrigger(true);
-        auto& body = go.AddComponent<engine::Rigidbody>();
-        body.SetIsKinematic(true);
-        body.SetUseGravity(false);
-        body.SetContinuous(true);
-        go.AddComponent<engine::MeshRenderer>();
-        auto& bullet = go.AddComponent<Players::Bullet>();
-        bullet.IsPlayer = true;
-        bullet._playerBullet = true;
+        Players::Bullet& bullet = ShapeBullet(go, name, true);
         bullet._maxDistance = 30.0f;
-        bullet._moveLook = &Child(go, name + " look", {0.0f, 0.3f, -1.0f});
-        bullet._wind = &Child(go, name + " wind", {});
-        bullet._speedRotationWind = 360.0f;
         engine::GameObject& hit = engine::Object::Instantiate(effect, &go.transform());
         bullet._HitEffect = hit.GetComponent<engine::ParticleSystem>();
         return go;

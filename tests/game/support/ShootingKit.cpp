@@ -34,6 +34,9 @@ float WindowY(float screenY) {
     return static_cast<float>(engine::Screen::Height()) - screenY;
 }
 
+
+}  // namespace
+
 Players::Bullet& ShapeBullet(engine::GameObject& go, const std::string& name, bool player) {
     go.SetTag(Constants::Tags::BULLET);
     auto& sphere = go.AddComponent<engine::SphereCollider>();
@@ -52,8 +55,6 @@ Players::Bullet& ShapeBullet(engine::GameObject& go, const std::string& name, bo
     bullet._speedRotationWind = 360.0f;
     return bullet;
 }
-
-}  // namespace
 
 // ---- stepping with input ----
 

@@ -45,6 +45,10 @@ void QueueRelease(engine::Vector2 screen);
 
 // ---- bullets, guns, camera ----
 
+/// Makes `go` a bullet: "Bullet" tag, a 0.1 kinematic swept trigger, a mesh renderer, the
+/// Bullet component with its look and wind children.
+Players::Bullet& ShapeBullet(engine::GameObject& go, const std::string& name, bool player);
+
 /// A bullet as a level holds it, with a mesh renderer (which EnemyKit's AddBullet has not):
 /// tagged "Bullet", a 0.1 trigger sphere on a kinematic swept body, a follow point; inactive until
 /// a gun (or the test) activates it. A player's bullet has IsPlayer and the steering switch on,

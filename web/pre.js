@@ -20,11 +20,14 @@ function autoResumeAudioContext(ctx) {
 (function () {
   var DATA_DIR = '/data';
 
-  // ?autoplay=clear|miss|continue|restart&levels=N&seed=N: the flags that make sense in a page.
-  // Anything else in the URL is left alone; a bad value is refused by the game's own checks.
+  // ?autoplay=clear|miss|continue|restart&levels=N&seed=N: the flags that make sense in a page;
+  // ?trace keeps the run's JSON-lines trace in memory at /trace.jsonl (the browser tests read it
+  // through FS). Anything else in the URL is left alone; a bad value is refused by the game's own
+  // checks and shown on the page.
   function commandLine() {
     var args = ['--data-dir', DATA_DIR];
     var params = new URLSearchParams(typeof location !== 'undefined' ? location.search : '');
+    if (params.has('trace')) args.push('--trace', '/trace.jsonl');
     var flags = { autoplay: '--autoplay', levels: '--levels', seed: '--seed' };
     Object.keys(flags).forEach(function (name) {
       var value = params.get(name);

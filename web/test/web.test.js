@@ -95,3 +95,34 @@ test('the bot clears level 1 in the page; the title follows and a reload keeps l
     await context.close();
   }
 });
+
+test('a hidden page pauses: no frames, no game time, the store written; shown again it goes on', async () => {
+  const context = await freshContext();
+  try {
+    const { page, errors } = await open(context, base);
+    await tap(page, PLAY);
+    await new Promise((r) => setTimeout(r, 1000));
+    const clock = () => page.evaluate(() => ({ frames: Module.gameFrames, seconds: Module.gameClock }));
+    const before = await clock();
+
+    const other = await context.newPage();
+    await other.bringToFront();  // the game's tab goes to the background
+    assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
+    await new Promise((r) => setTimeout(r, 2000));
+    const hidden = await clock();
+    assert.ok(hidden.frames - before.frames <= 2, `frames ran while hidden (${before.frames} -> ${hidden.frames})`);
+    assert.ok(await page.evaluate(() => Module.slowshotStore.idle()), 'the store was written when the page hid');
+
+    await page.bringToFront();
+    await new Promise((r) => setTimeout(r, 1000));
+    const after = await clock();
+    assert.ok(after.frames > hidden.frames + 5, 'frames go on once shown');
+    // About a second shown before and a second after: the two hidden seconds are not game time.
+    const elapsed = after.seconds - before.seconds;
+    assert.ok(elapsed < 1.8, `the game clock ran while hidden (${elapsed.toFixed(2)} s)`);
+    await other.close();
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});

@@ -4,6 +4,7 @@
 #include <emscripten/html5.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/web/PersistentFiles.h"
 
@@ -35,6 +36,12 @@ EM_JS(void, slowshot_audio_suspend, (int suspend), {
 // The page measures how long it took to get here (the first frame that answers input).
 EM_JS(void, slowshot_first_frame, (), {
     if (Module['onFirstFrame']) Module['onFirstFrame']();
+});
+
+// Frames run and the game's unscaled clock, for the page and its tests to read.
+EM_JS(void, slowshot_frame_done, (double frames, double clock), {
+    Module['gameFrames'] = frames;
+    Module['gameClock'] = clock;
 });
 
 }  // namespace
@@ -90,6 +97,7 @@ void WebBackend::RunFrames(std::function<bool()> frame, std::function<void()> en
 void WebBackend::Frame(void* raw) {
     auto* self = static_cast<WebBackend*>(raw);
     const bool goOn = self->m_frame();
+    slowshot_frame_done(double(Time::FrameCount()), Time::UnscaledNow());
     if (!self->m_framesShown) {
         self->m_framesShown = true;
         slowshot_first_frame();

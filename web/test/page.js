@@ -6,9 +6,10 @@ const { PHONE } = require('./chromium');
 // Where the start screen's PLAY button sits on a portrait screen, as fractions of the canvas.
 const PLAY = { x: 0.5, y: 0.81 };
 
-async function open(browser, url, { timeout = 60000 } = {}) {
+async function open(browser, url, { timeout = 60000, beforeLoad } = {}) {
   const page = await browser.newPage();
   await page.setViewport(PHONE);
+  if (beforeLoad) await beforeLoad(page);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('requestfailed', (r) => errors.push(`request failed: ${r.url()} (${r.failure()?.errorText})`));

@@ -80,10 +80,17 @@ test('a phone opens the game at level 1 and a touch on PLAY starts it', async ()
 test('the bot clears level 1 in the page; the title follows and a reload keeps level 2', async () => {
   const context = await freshContext();
   try {
-    const { page, errors } = await open(context, base + '?autoplay=clear&levels=1');
+    // Hits shake the phone: count what reaches the browser's vibration.
+    const { page, errors } = await open(context, base + '?autoplay=clear&levels=1', {
+      beforeLoad: (p) => p.evaluateOnNewDocument(() => {
+        window.vibrations = [];
+        navigator.vibrate = (ms) => { window.vibrations.push(ms); return true; };
+      }),
+    });
     assert.equal(await page.title(), 'Slowshot · Level 1');
     await page.waitForFunction(() => document.title === 'Slowshot · Level 2', { timeout: 180000, polling: 250 });
     await storeWritten(page);
+    assert.ok((await page.evaluate(() => window.vibrations.length)) > 0, 'the level vibrated through navigator.vibrate');
 
     await page.goto(base);  // the same profile, no bot this time
     await firstFrame(page);

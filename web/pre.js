@@ -94,6 +94,14 @@ function autoResumeAudioContext(ctx) {
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function () {
     ENV['SLOWSHOT_CONTENT'] = '/content/levels.json';
+    // Account settings for the page (the analytics key and endpoint, the ads keys) are given by
+    // the page that hosts the game as Module.env, read like the desktop's environment variables.
+    // Only SLOWSHOT_ names pass. What a page holds is public: only keys meant for clients belong
+    // here.
+    var env = Module['env'] || {};
+    Object.keys(env).forEach(function (name) {
+      if (/^SLOWSHOT_[A-Z0-9_]+$/.test(name) && name !== 'SLOWSHOT_CONTENT') ENV[name] = String(env[name]);
+    });
     FS.mkdir(DATA_DIR);
     FS.mount(IDBFS, {}, DATA_DIR);
     // main() waits until the stored files are back in memory.

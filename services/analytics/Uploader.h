@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -54,6 +55,12 @@ public:
 
 private:
     struct BatchState;
+#if defined(__EMSCRIPTEN__)
+    // In a page there is no thread: the main loop's timers and the browser's fetch run the same
+    // rules (web/PageUploader.cpp).
+    struct PageLoop;
+    std::shared_ptr<PageLoop> m_page;
+#endif
     void Run();
     // Posts one batch and applies the answer; returns the wait before the next attempt (zero to
     // go on at once).

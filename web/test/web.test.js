@@ -109,27 +109,89 @@ test('a hidden page pauses: no frames, no game time, the store written; shown ag
     const { page, errors } = await open(context, base);
     await tap(page, PLAY);
     await new Promise((r) => setTimeout(r, 1000));
-    const clock = () => page.evaluate(() => ({ frames: Module.gameFrames, seconds: Module.gameClock }));
+    const clock = async () => ({
+      ...(await page.evaluate(() => ({ frames: Module.gameFrames, seconds: Module.gameClock }))),
+      wall: Date.now() / 1000,
+    });
     const before = await clock();
 
     const other = await context.newPage();
     await other.bringToFront();  // the game's tab goes to the background
+    const hiddenAt = Date.now() / 1000;
     assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
     await new Promise((r) => setTimeout(r, 2000));
     const hidden = await clock();
     assert.ok(hidden.frames - before.frames <= 2, `frames ran while hidden (${before.frames} -> ${hidden.frames})`);
     assert.ok(await page.evaluate(() => Module.slowshotStore.idle()), 'the store was written when the page hid');
 
+    const shownAt = Date.now() / 1000;
     await page.bringToFront();
     await new Promise((r) => setTimeout(r, 1000));
     const after = await clock();
     assert.ok(after.frames > hidden.frames + 5, 'frames go on once shown');
-    // About a second shown before and a second after: the two hidden seconds are not game time.
+    // The game's clock covers the time the page was shown, not the two seconds it was hidden.
     const elapsed = after.seconds - before.seconds;
-    assert.ok(elapsed < 1.8, `the game clock ran while hidden (${elapsed.toFixed(2)} s)`);
+    const shown = (hiddenAt - before.wall) + (after.wall - shownAt);
+    assert.ok(elapsed <= shown + 0.3, `the game clock ran while hidden (${elapsed.toFixed(2)} s, shown ${shown.toFixed(2)} s)`);
     await other.close();
     assert.deepEqual(errors, []);
   } finally {
     await context.close();
+  }
+});
+
+// A local analytics endpoint for the page: answers each batch as told, and lets the page post
+// across origins as a real service does.
+async function collector(answers) {
+  const http = require('node:http');
+  const batches = [];
+  const server = http.createServer((req, res) => {
+    const cors = {
+      'Access-Control-Allow-Origin': '*',
+      'Access-Control-Allow-Headers': 'Content-Type, Accept',
+      'Access-Control-Allow-Methods': 'POST',
+    };
+    if (req.method === 'OPTIONS') return res.writeHead(204, cors).end();
+    let text = '';
+    req.on('data', (chunk) => { text += chunk; });
+    req.on('end', () => {
+      const body = JSON.parse(text);
+      const status = answers[batches.length] ?? 200;
+      batches.push({ status, body });
+      res.writeHead(status, { ...cors, 'Content-Type': 'application/json' }).end('{}');
+    });
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { batches, url: `http://127.0.0.1:${server.address().port}/batch`, close: () => server.close() };
+}
+
+test('analytics leave the page through fetch: a 503 is retried with the same events, then they are delivered', async () => {
+  const endpoint = await collector([503]);
+  const context = await freshContext();
+  try {
+    const { page, errors, log } = await open(context, base, {
+      beforeLoad: (p) => p.evaluateOnNewDocument((url) => {
+        window.slowshotEnv = { SLOWSHOT_ANALYTICS_API_KEY: '0123456789abcdef0123456789abcdef', SLOWSHOT_ANALYTICS_ENDPOINT: url };
+      }, endpoint.url),
+    });
+    await tap(page, PLAY);
+    const deadline = Date.now() + 30000;
+    while (!endpoint.batches.some((b) => b.status === 200) && Date.now() < deadline) {
+      await new Promise((r) => setTimeout(r, 200));
+    }
+    assert.equal(endpoint.batches[0]?.status, 503, 'the first batch was answered 503');
+    const delivered = endpoint.batches.find((b) => b.status === 200);
+    assert.ok(delivered, `a batch was delivered after the 503 (${endpoint.batches.length} batches)`);
+    assert.equal(delivered.body.api_key, '0123456789abcdef0123456789abcdef');
+    const first = delivered.body.events[0];
+    assert.ok(first.event_type && first.device_id && first.insert_id && first.time > 0, JSON.stringify(first));
+    // The retried batch is the same events (the service drops repeats by insert_id).
+    const ids = (b) => b.body.events.map((e) => e.insert_id);
+    assert.deepEqual(ids(delivered).slice(0, ids(endpoint.batches[0]).length), ids(endpoint.batches[0]));
+    assert.ok(!log.some((l) => l.includes('0123456789abcdef0123456789abcdef')), 'the key is never logged');
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+    endpoint.close();
   }
 });

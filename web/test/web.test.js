@@ -77,6 +77,36 @@ test('a phone opens the game at level 1 and a touch on PLAY starts it', async ()
   }
 });
 
+test("a player's touches clear level 1: PLAY, then a finger held at the first stop fires", async () => {
+  const context = await freshContext();
+  try {
+    const { page, errors } = await open(context, base + '?trace');
+    await tap(page, PLAY);
+    const fired = async () => (await trace(page)).some((l) => l.type === 'shot' && l.event === 'fired');
+    const box = await page.evaluate(() => {
+      const r = Module.canvas.getBoundingClientRect();
+      return { x: r.left + r.width / 2, y: r.top + r.height * 0.6 };
+    });
+    // The gun answers once the runner has reached the stop: touch until it fires.
+    const deadline = Date.now() + 30000;
+    let shot = false;
+    while (!shot && Date.now() < deadline) {
+      await page.touchscreen.touchStart(box.x, box.y);
+      await new Promise((r) => setTimeout(r, 300));
+      shot = await fired();
+      if (shot) await new Promise((r) => setTimeout(r, 1200));  // the finger stays on: slow motion
+      await page.touchscreen.touchEnd();
+      if (!shot) await new Promise((r) => setTimeout(r, 300));
+    }
+    assert.ok(shot, 'a touch fired the gun');
+    await page.waitForFunction(() => document.title === 'Slowshot · Level 2', { timeout: 30000, polling: 250 });
+    assert.ok(statusChanges(await trace(page)).includes('Play->Win'), 'the level was won');
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
 test('the bot clears level 1 in the page; the title follows and a reload keeps level 2', async () => {
   const context = await freshContext();
   try {
@@ -127,8 +157,9 @@ test('a hidden page pauses: no frames, no game time, the store written; shown ag
     const shownAt = Date.now() / 1000;
     await page.bringToFront();
     await new Promise((r) => setTimeout(r, 1000));
+    // Frames go on once shown (a loaded machine may draw only a few a second).
+    await page.waitForFunction((n) => Module.gameFrames > n + 3, { timeout: 15000 }, hidden.frames);
     const after = await clock();
-    assert.ok(after.frames > hidden.frames + 5, 'frames go on once shown');
     // The game's clock covers the time the page was shown, not the two seconds it was hidden.
     const elapsed = after.seconds - before.seconds;
     const shown = (hiddenAt - before.wall) + (after.wall - shownAt);

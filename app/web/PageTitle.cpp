@@ -7,9 +7,13 @@
 
 namespace app {
 
-PageTitle::PageTitle() { AfterUpdate(); }
+PageTitle::PageTitle() {
+    AfterUpdate();
+}
 
-std::string PageTitle::For(int level) { return "Slowshot \u00b7 Level " + std::to_string(level < 1 ? 1 : level); }
+std::string PageTitle::For(int level) {
+    return "Slowshot \u00b7 Level " + std::to_string(level < 1 ? 1 : level);
+}
 
 void PageTitle::AfterUpdate() {
     int level = engine::PlayerPrefs::GetInt(Constants::Prefs::LEVEL, 1);

@@ -25,15 +25,18 @@ using std::to_chars;
 namespace charconv_detail {
 template <typename T>
 T Read(const char* text, char** end) {
-    if constexpr (std::is_same_v<T, float>) return std::strtof(text, end);
-    else return std::strtod(text, end);
+    if constexpr (std::is_same_v<T, float>)
+        return std::strtof(text, end);
+    else
+        return std::strtod(text, end);
 }
 }  // namespace charconv_detail
 
-template <typename T, typename = std::enable_if_t<std::is_floating_point_v<T>>>
+template <typename T, typename = std::enable_if_t<std::is_floating_point_v<T> > >
 std::from_chars_result from_chars(const char* first, const char* last, T& value) {
     // strtod wants a terminated string and accepts forms from_chars does not.
-    if (first == last || *first == '+' || *first == ' ' || last - first > 64) return {first, std::errc::invalid_argument};
+    if (first == last || *first == '+' || *first == ' ' || last - first > 64)
+        return {first, std::errc::invalid_argument};
     char text[72];
     std::memcpy(text, first, std::size_t(last - first));
     text[last - first] = '\0';
@@ -44,7 +47,7 @@ std::from_chars_result from_chars(const char* first, const char* last, T& value)
     return {first + (end - text), std::errc()};
 }
 
-template <typename T, typename = std::enable_if_t<std::is_floating_point_v<T>>>
+template <typename T, typename = std::enable_if_t<std::is_floating_point_v<T> > >
 std::to_chars_result to_chars(char* first, char* last, T value) {
     char text[40];
     int length = 0;

@@ -30,7 +30,10 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* us
 EM_JS(void, slowshot_audio_suspend, (int suspend), {
     var ctx = Module['SDL2'] && Module['SDL2'].audioContext;
     if (!ctx) return;
-    if (suspend) ctx.suspend(); else ctx.resume();
+    if (suspend)
+        ctx.suspend();
+    else
+        ctx.resume();
 });
 
 // The page measures how long it took to get here (the first frame that answers input).
@@ -48,7 +51,9 @@ EM_JS(void, slowshot_frame_done, (double frames, double clock), {
 
 WebBackend::WebBackend() : m_window(PageWindow()) {}
 
-WebBackend::~WebBackend() { Shutdown(); }
+WebBackend::~WebBackend() {
+    Shutdown();
+}
 
 bool WebBackend::Init() {
     if (!m_window.Init()) return false;
@@ -65,7 +70,9 @@ double WebBackend::BeginFrame() {
     return kNominalFrame;
 }
 
-void WebBackend::Present() { m_window.Present(); }
+void WebBackend::Present() {
+    m_window.Present();
+}
 
 bool WebBackend::QuitRequested() const {
     if (Input::QuitRequested() && !m_quitLogged) {

@@ -30,7 +30,9 @@ using std::chrono::milliseconds;
 constexpr std::size_t kMaxStoredAnswer = 4096;
 constexpr std::size_t kMaxAnswerBytes = 64 * 1024;
 
-double Seconds(milliseconds ms) { return double(ms.count()) / 1000.0; }
+double Seconds(milliseconds ms) {
+    return double(ms.count()) / 1000.0;
+}
 
 std::string Describe(const HttpResult& result) {
     return result.transportError.empty() ? "HTTP " + std::to_string(result.status) : result.transportError;
@@ -92,9 +94,12 @@ struct Uploader::PageLoop {
     milliseconds Apply(const HttpResult& result);
 };
 
-Uploader::Uploader(Config config, const std::atomic<bool>& logging) : m_config(std::move(config)), m_logging(logging) {}
+Uploader::Uploader(Config config, const std::atomic<bool>& logging)
+    : m_config(std::move(config)), m_logging(logging) {}
 
-Uploader::~Uploader() { Stop(); }
+Uploader::~Uploader() {
+    Stop();
+}
 
 std::string Uploader::Redact(const std::string& text) const {
     // A service may echo the request back; the key must not reach a log line or the file.
@@ -109,8 +114,9 @@ std::string Uploader::Redact(const std::string& text) const {
 void Uploader::Start() {
     const std::size_t maxBatch = std::max<std::size_t>(1, m_config.policy.maxBatchEvents);
     auto loop = std::make_shared<PageLoop>(
-        *this, BatchState{maxBatch, maxBatch,
-                          Backoff(m_config.policy.backoffBase, m_config.policy.backoffCap, std::random_device{}())});
+        *this,
+        BatchState{maxBatch, maxBatch,
+                   Backoff(m_config.policy.backoffBase, m_config.policy.backoffCap, std::random_device{}())});
     if (loop->queue.Open(m_config.queuePath) != EventQueue::OpenResult::Ok) {
         engine::Log::Error("analytics: the uploader cannot open {} ({}); upload is off for this run",
                            m_config.queuePath.string(), loop->queue.LastError());
@@ -160,8 +166,8 @@ void Uploader::PageLoop::Attempt(const std::shared_ptr<PageLoop>& self) {
     std::optional<std::vector<StoredEvent>> batch = queue.Oldest(limit);
     if (!batch) {
         const milliseconds wait = state.backoff.Next();
-        engine::Log::Error("analytics: cannot read the queue ({}); trying again in {:.2f} s", queue.LastError(),
-                           Seconds(wait));
+        engine::Log::Error("analytics: cannot read the queue ({}); trying again in {:.2f} s",
+                           queue.LastError(), Seconds(wait));
         retryAt = now + wait;
         Schedule(self, wait);
         return;
@@ -186,7 +192,8 @@ void Uploader::PageLoop::Attempt(const std::shared_ptr<PageLoop>& self) {
     sent.clear();
     std::vector<std::int64_t> damaged;
     for (StoredEvent& stored : *batch) {
-        nlohmann::ordered_json properties = nlohmann::ordered_json::parse(stored.event.propertiesJson, nullptr, false);
+        nlohmann::ordered_json properties =
+            nlohmann::ordered_json::parse(stored.event.propertiesJson, nullptr, false);
         if (properties.is_discarded() || !properties.is_object()) {
             damaged.push_back(stored.rowId);
             continue;
@@ -224,7 +231,8 @@ void Uploader::PageLoop::Post(const std::shared_ptr<PageLoop>& self, const std::
     emscripten_fetch_attr_init(&attr);
     std::strcpy(attr.requestMethod, "POST");
     attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
-    static const char* const kHeaders[] = {"Content-Type", "application/json", "Accept", "application/json", nullptr};
+    static const char* const kHeaders[] = {"Content-Type", "application/json", "Accept", "application/json",
+                                           nullptr};
     attr.requestHeaders = kHeaders;
     attr.requestData = body.data();
     attr.requestDataSize = body.size();
@@ -235,11 +243,12 @@ void Uploader::PageLoop::Post(const std::shared_ptr<PageLoop>& self, const std::
         HttpResult result;
         result.status = long(fetch->status);
         if (fetch->data && fetch->numBytes > 0)
-            result.body.assign(fetch->data, std::size_t(std::min<std::uint64_t>(fetch->numBytes, kMaxAnswerBytes)));
+            result.body.assign(fetch->data,
+                               std::size_t(std::min<std::uint64_t>(fetch->numBytes, kMaxAnswerBytes)));
         if (result.status == 0)
-            result.transportError = std::string("no answer (") +
-                                    (fetch->statusText[0] ? fetch->statusText : "network error, timeout or blocked") +
-                                    ")";
+            result.transportError =
+                std::string("no answer (") +
+                (fetch->statusText[0] ? fetch->statusText : "network error, timeout or blocked") + ")";
         PageLoop& loop = *token->loop;
         const bool current = loop.inFlight == fetch;
         emscripten_fetch_close(fetch);
@@ -266,7 +275,8 @@ milliseconds Uploader::PageLoop::Apply(const HttpResult& result) {
     const ServerAnswer answer = ServerAnswer::Classify(result);
     auto storedAnswer = [&] { return u.Redact(result.body.substr(0, kMaxStoredAnswer)); };
     auto setAside = [&](const std::vector<std::int64_t>& ids) {
-        if (queue.SetAside(ids, int(result.status), storedAnswer(), policy.rejectedLimit)) return milliseconds(0);
+        if (queue.SetAside(ids, int(result.status), storedAnswer(), policy.rejectedLimit))
+            return milliseconds(0);
         engine::Log::Error("analytics: cannot set refused events aside ({})", queue.LastError());
         return state.backoff.Next();
     };
@@ -274,7 +284,8 @@ milliseconds Uploader::PageLoop::Apply(const HttpResult& result) {
     switch (answer.kind) {
         case ServerAnswer::Kind::Delivered: {
             if (state.backoff.Failures() > 0)
-                engine::Log::Info("analytics: upload works again after {} failed attempts", state.backoff.Failures());
+                engine::Log::Info("analytics: upload works again after {} failed attempts",
+                                  state.backoff.Failures());
             state.backoff.Reset();
             if (!queue.Remove(RowIds(sent))) {
                 // The service has them; sending them again is harmless (it drops repeated insert ids).
@@ -287,8 +298,9 @@ milliseconds Uploader::PageLoop::Apply(const HttpResult& result) {
         case ServerAnswer::Kind::TooLarge: {
             state.backoff.Reset();
             if (sent.size() == 1) {
-                engine::Log::Warning("analytics: the service refuses event '{}' as too large; it is kept aside",
-                                     sent.front().event.eventType);
+                engine::Log::Warning(
+                    "analytics: the service refuses event '{}' as too large; it is kept aside",
+                    sent.front().event.eventType);
                 return setAside(RowIds(sent));
             }
             state.batchLimit = std::max<std::size_t>(1, sent.size() / 2);
@@ -310,7 +322,8 @@ milliseconds Uploader::PageLoop::Apply(const HttpResult& result) {
             named.erase(std::unique(named.begin(), named.end()), named.end());
             if (!named.empty()) {
                 engine::Log::Warning(
-                    "analytics: the service refused {} of {} events; they are kept aside, the rest are sent again",
+                    "analytics: the service refused {} of {} events; they are kept aside, the rest are sent "
+                    "again",
                     named.size(), sent.size());
                 return setAside(named);
             }
@@ -327,7 +340,8 @@ milliseconds Uploader::PageLoop::Apply(const HttpResult& result) {
         case ServerAnswer::Kind::KeyRefused: {
             u.m_keyRefused = true;
             engine::Log::Error(
-                "analytics: the service refused the API key ({}); upload stops until the next visit and every "
+                "analytics: the service refused the API key ({}); upload stops until the next visit and "
+                "every "
                 "event stays queued",
                 Describe(result));
             return milliseconds(0);
@@ -341,8 +355,8 @@ milliseconds Uploader::PageLoop::Apply(const HttpResult& result) {
         engine::Log::Warning("analytics: upload failed ({}); trying again in {:.2f} s, events stay queued",
                              u.Redact(Describe(result)), Seconds(wait));
     else if (u.Logging())
-        engine::Log::Debug("analytics: upload failed again ({}); attempt {} in {:.2f} s", u.Redact(Describe(result)),
-                           state.backoff.Failures() + 1, Seconds(wait));
+        engine::Log::Debug("analytics: upload failed again ({}); attempt {} in {:.2f} s",
+                           u.Redact(Describe(result)), state.backoff.Failures() + 1, Seconds(wait));
     return wait;
 }
 

@@ -9,7 +9,9 @@
 #include <cstdio>
 
 /// False: WebGL is OpenGL ES.
-inline bool epoxy_is_desktop_gl() { return false; }
+inline bool epoxy_is_desktop_gl() {
+    return false;
+}
 
 /// The context's version as major * 10 + minor, read from GL_VERSION ("OpenGL ES 3.0 (WebGL
 /// 2.0 ...)"); 0 when there is no context or the text has no version.

@@ -11,7 +11,7 @@ const zlib = require('node:zlib');
 const { test, before, after } = require('node:test');
 
 const { serve } = require('../serve');
-const { launch } = require('./chromium');
+const { launch, PHONE } = require('./chromium');
 const { open, firstFrame, canvasStats, tap, trace, storeWritten, PLAY } = require('./page');
 
 const BUILD = process.env.SLOWSHOT_WEB_BUILD || path.join(__dirname, '..', '..', 'build', 'web');
@@ -64,6 +64,12 @@ test('a phone opens the game at level 1 and a touch on PLAY starts it', async ()
     assert.equal(shot.height, 844 * 2);
     assert.ok(shot.colours > 20 && shot.litShare > 0.5, `the canvas is not blank (${JSON.stringify(shot)})`);
 
+    // Turned sideways and back: the canvas follows at the pixel ratio.
+    await page.setViewport({ ...PHONE, width: 844, height: 390 });
+    await page.waitForFunction(() => Module.canvas.width === 844 * 2 && Module.canvas.height === 390 * 2, { timeout: 10000 });
+    await page.setViewport(PHONE);
+    await page.waitForFunction(() => Module.canvas.width === 390 * 2 && Module.canvas.height === 844 * 2, { timeout: 10000 });
+
     assert.deepEqual(statusChanges(await trace(page)).filter((s) => s.endsWith('->Play')), []);
     await tap(page, PLAY);
     await page.waitForFunction(() => {
@@ -71,6 +77,25 @@ test('a phone opens the game at level 1 and a touch on PLAY starts it', async ()
       return /"type":"status"[^\n]*"to":"Play"/.test(text);
     }, { timeout: 10000 });
     assert.ok(statusChanges(await trace(page)).includes('Start->Play'));
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('the mouse is the finger too: a click on PLAY starts the level', async () => {
+  const context = await freshContext();
+  try {
+    const { page, errors } = await open(context, base + '?trace');
+    await page.setViewport({ width: 480, height: 854, deviceScaleFactor: 1 });  // a desktop window
+    await page.waitForFunction(() => Module.canvas.width === 480, { timeout: 10000 });
+    const box = await page.evaluate(() => {
+      const r = Module.canvas.getBoundingClientRect();
+      return { x: r.left, y: r.top, width: r.width, height: r.height };
+    });
+    await page.mouse.click(box.x + box.width * PLAY.x, box.y + box.height * PLAY.y, { delay: 80 });
+    await page.waitForFunction(() => /"to":"Play"/.test(Module.FS.readFile('/trace.jsonl', { encoding: 'utf8' })),
+      { timeout: 10000 });
     assert.deepEqual(errors, []);
   } finally {
     await context.close();
@@ -122,12 +147,19 @@ test('the bot clears level 1 in the page; the title follows and a reload keeps l
     await storeWritten(page);
     assert.ok((await page.evaluate(() => window.vibrations.length)) > 0, 'the level vibrated through navigator.vibrate');
 
-    await page.goto(base);  // the same profile, no bot this time
+    await page.goto(base);  // a reload in the same profile, without the bot
     await firstFrame(page);
     assert.equal(await page.title(), 'Slowshot · Level 2');
     const shot = await canvasStats(page);
     assert.ok(shot.colours > 20, 'the reloaded page draws');
     assert.deepEqual(errors, []);
+
+    // The tab closed and the game opened again.
+    await storeWritten(page);
+    await page.close();
+    const again = await open(context, base);
+    assert.equal(await again.page.title(), 'Slowshot · Level 2');
+    assert.deepEqual(again.errors, []);
   } finally {
     await context.close();
   }

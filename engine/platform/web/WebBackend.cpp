@@ -125,7 +125,6 @@ void WebBackend::SetHidden(bool hidden) {
         if (m_running) emscripten_pause_main_loop();
         slowshot_audio_suspend(1);
         PersistentFiles::SyncNow();
-        for (auto& handler : m_onHidden) handler();
     } else {
         Log::Info("page: shown again; the game goes on");
         m_resumed = true;

@@ -6,12 +6,11 @@
 //
 // The page owns the loop: RunFrames hands the frame to the browser's animation frame and returns.
 // While the page is hidden (another tab, the phone's home screen) no frame runs and time does not
-// go on; the stored files are written to IndexedDB and the OnHidden handlers run (the app flushes
-// the analytics queue there). A page cannot quit: a quit request (the bot after its levels) is
+// go on; the stored files (the prefs and the analytics queue) are written to IndexedDB at once and
+// the sound is paused. A page cannot quit: a quit request (the bot after its levels) is
 // logged and the game stays on screen.
 
 #include <functional>
-#include <vector>
 
 #include "engine/platform/PlatformBackend.h"
 #include "engine/platform/SdlBackend.h"
@@ -39,9 +38,6 @@ public:
 
     /// The SDL window behind the canvas (its GL API, its size).
     SdlBackend& Window() { return m_window; }
-    /// Runs `handler` each time the page is hidden, after the stored files were handed to
-    /// IndexedDB.
-    void OnHidden(std::function<void()> handler) { m_onHidden.push_back(std::move(handler)); }
     /// Hidden or shown now (the page's visibilitychange); public for the event callback.
     void SetHidden(bool hidden);
     bool Hidden() const { return m_hidden; }
@@ -52,7 +48,6 @@ private:
     SdlBackend m_window;
     std::function<bool()> m_frame;
     std::function<void()> m_ended;
-    std::vector<std::function<void()>> m_onHidden;
     bool m_running = false;
     bool m_hidden = false;
     bool m_resumed = false;

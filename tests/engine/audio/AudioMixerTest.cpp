@@ -144,10 +144,7 @@ TEST(AudioMixerTest, APlayBeyondTheVoiceLimitStopsTheOldest) {
     AudioMixer mixer;
     std::vector<VoiceId> voices;
     for (int i = 0; i < AudioMixer::kMaxVoices; ++i) {
-        // Appended, not "v" + to_string: g++ 12 at -O3 warns falsely (-Wrestrict) on that form.
-        std::string name = "v";
-        name += std::to_string(i);
-        voices.push_back(mixer.Play(Constant(name, 100, 0.01f), 1.0f));
+        voices.push_back(mixer.Play(Constant("v" + std::to_string(i), 100, 0.01f), 1.0f));
         MixFrames(mixer, 1);  // distinct start times
     }
     const VoiceId extra = mixer.Play(Constant("extra", 100, 0.01f), 1.0f);

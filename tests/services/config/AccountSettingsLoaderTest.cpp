@@ -369,6 +369,37 @@ TEST_F(AccountSettingsFileTest, MissingGivenFileTakesEveryServiceOffline) {
     EXPECT_TRUE(log.Contains("nope.toml")) << log.Text();
 }
 
+// The shipped example: as it stands (all commented) it means the defaults; with every setting
+// uncommented it names each setting the loader knows and nothing else.
+TEST(AccountSettingsLoader, TheExampleFileListsEverySettingAndChangesNothingAsShipped) {
+    std::ifstream in(SLOWSHOT_EXAMPLE_CONFIG);
+    ASSERT_TRUE(in) << SLOWSHOT_EXAMPLE_CONFIG;
+    std::string shipped, uncommented;
+    for (std::string line; std::getline(in, line);) {
+        shipped += line + "\n";
+        // "# key = value" is a setting; prose comments have no " = ".
+        if (line.rfind("# ", 0) == 0 && line.find(" = ") != std::string::npos && line.find("->") == std::string::npos)
+            uncommented += line.substr(2) + "\n";
+        else if (line.rfind("[", 0) == 0)
+            uncommented += line + "\n";
+    }
+    FakeEnvironment env;
+    engine::LogCapture log;
+    AccountSettings s = AccountSettingsLoader::Parse(shipped, "example.toml", env.Lookup());
+    EXPECT_EQ(s.ads.source, AdsSource::House);
+    EXPECT_TRUE(s.ads.online);
+    EXPECT_FALSE(s.analytics.online);
+    for (const auto& line : log.Lines()) EXPECT_LT(int(line.level), int(engine::Log::Level::Warning)) << line.text;
+
+    engine::LogCapture all;
+    AccountSettingsLoader::Parse(uncommented, "example.toml", env.Lookup());
+    EXPECT_FALSE(all.Contains("unknown")) << all.Text();
+    for (const char* key : {"api_key", "endpoint", "enabled", "sdk_key", "banner_id", "interstitial_id",
+                            "rewarded_id", "banner_id_ios", "interstitial_id_ios", "rewarded_id_ios", "fill_rate",
+                            "load_latency_s", "interstitial_countdown_s", "rewarded_countdown_s", "fail"})
+        EXPECT_NE(uncommented.find(std::string("\n") + key + " = "), std::string::npos) << key;
+}
+
 TEST(MaskSecret, KeepsOnlyTheLastFourOfALongSecret) {
     EXPECT_EQ(MaskSecret("0123456789abcdef0123456789abcdef"), std::string(28, '*') + "cdef");
     EXPECT_EQ(MaskSecret("12345678"), "****5678");

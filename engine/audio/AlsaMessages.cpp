@@ -18,7 +18,8 @@ namespace {
 // libasound's handler type, declared here so that building needs no ALSA headers: SDL loads the
 // library at run time, and so do we. The handler is process-wide inside the library, so SDL's
 // copy (the same soname, the same loaded object) uses it too.
-using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt,
+                                  ...);
 using SetErrorHandler = int (*)(AlsaErrorHandler handler);
 
 // ALSA calls this from whichever thread talks to it (SDL's audio thread included); the log is

@@ -42,7 +42,8 @@ void AdSdk::UseLocalNetwork(const config::LocalAdSettings& settings) {
 }
 
 void AdSdk::UseHouseAds(const config::LocalAdSettings& settings) {
-    UseNetwork([settings] { return std::make_unique<LocalAdNetwork>(settings, LocalAdNetwork::Account::HouseAds); });
+    UseNetwork(
+        [settings] { return std::make_unique<LocalAdNetwork>(settings, LocalAdNetwork::Account::HouseAds); });
 }
 
 void AdSdk::UseNetwork(NetworkFactory factory) {

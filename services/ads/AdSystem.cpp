@@ -76,8 +76,9 @@ void AdSystem::InitializeSdk() {
     m_online = !problem;
     m_initialized = true;
     if (m_online && keyless) {
-        engine::Log::Info("ads: SDK initialising on '{}', which serves its own house ads and needs no SDK key",
-                          m_network->Name());
+        engine::Log::Info(
+            "ads: SDK initialising on '{}', which serves its own house ads and needs no SDK key",
+            m_network->Name());
     } else if (m_online) {
         engine::Log::Info("ads: SDK initialising on '{}'", m_network->Name());
     } else {

@@ -71,7 +71,8 @@ public:
 
     /// Values out of range (a rate outside [0, 1], negative times, NaN) are replaced by the
     /// defaults with a log line.
-    explicit LocalAdNetwork(const config::LocalAdSettings& settings = {}, Account account = Account::Publisher);
+    explicit LocalAdNetwork(const config::LocalAdSettings& settings = {},
+                            Account account = Account::Publisher);
     ~LocalAdNetwork() override;
 
     std::string Name() const override { return kNetworkName; }

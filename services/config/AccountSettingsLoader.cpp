@@ -68,8 +68,8 @@ public:
 private:
     // The keys of [ads] that name an ads account; any of them (in the file or its variable)
     // switches from the house ads to the configured account.
-    static constexpr const char* kAccountKeys[] = {"sdk_key",       "banner_id",           "interstitial_id",
-                                                   "rewarded_id",   "banner_id_ios",       "interstitial_id_ios",
+    static constexpr const char* kAccountKeys[] = {"sdk_key",        "banner_id",     "interstitial_id",
+                                                   "rewarded_id",    "banner_id_ios", "interstitial_id_ios",
                                                    "rewarded_id_ios"};
 
     std::string m_source;
@@ -87,7 +87,8 @@ private:
         Finish(analytics, settings.online, settings.offlineReason);
     }
 
-    void ReadAds(const toml::table* adsTable, const toml::table* localTable, AdsSettings& a, ServiceState& ads) {
+    void ReadAds(const toml::table* adsTable, const toml::table* localTable, AdsSettings& a,
+                 ServiceState& ads) {
         const SettingValue enabled = Find(adsTable, "ads", "enabled");
         const SettingValue::Reading<bool> on = enabled.Flag();
         if (on.problem) Refuse(enabled, *on.problem + "; ads stay on");
@@ -110,16 +111,19 @@ private:
             a.online = true;
             a.offlineReason.clear();
             engine::Log::Info(
-                "ads: no ads account configured ([ads] sdk_key and unit ids, or SLOWSHOT_ADS_*); the local house "
+                "ads: no ads account configured ([ads] sdk_key and unit ids, or SLOWSHOT_ADS_*); the local "
+                "house "
                 "ads are served");
             return;
         }
 
         a.source = AdsSource::Account;
-        a.sdkKey = Required(Find(adsTable, "ads", "sdk_key"), "SDK key", AccountSettingsRules::CheckAdsSdkKey, ads);
+        a.sdkKey =
+            Required(Find(adsTable, "ads", "sdk_key"), "SDK key", AccountSettingsRules::CheckAdsSdkKey, ads);
         Check unitId = AccountSettingsRules::CheckAdUnitId;
         a.bannerId = Required(Find(adsTable, "ads", "banner_id"), "banner unit id", unitId, ads);
-        a.interstitialId = Required(Find(adsTable, "ads", "interstitial_id"), "interstitial unit id", unitId, ads);
+        a.interstitialId =
+            Required(Find(adsTable, "ads", "interstitial_id"), "interstitial unit id", unitId, ads);
         a.rewardedId = Required(Find(adsTable, "ads", "rewarded_id"), "rewarded unit id", unitId, ads);
         a.bannerIdIos = Optional(Find(adsTable, "ads", "banner_id_ios"), unitId, ads);
         a.interstitialIdIos = Optional(Find(adsTable, "ads", "interstitial_id_ios"), unitId, ads);
@@ -131,13 +135,14 @@ private:
     void ReadLocal(const toml::table* table, LocalAdSettings& local) {
         const auto anyNonNegative = [](double v) { return v >= 0.0; };
         const char* seconds = "must be a number of seconds, 0 or more";
-        Number(Find(table, "ads.local", "fill_rate"), local.fillRate,
-               [](double v) { return v >= 0.0 && v <= 1.0; }, "must be a number from 0 to 1");
+        Number(
+            Find(table, "ads.local", "fill_rate"), local.fillRate,
+            [](double v) { return v >= 0.0 && v <= 1.0; }, "must be a number from 0 to 1");
         Number(Find(table, "ads.local", "load_latency_s"), local.loadLatencySeconds, anyNonNegative, seconds);
         Number(Find(table, "ads.local", "interstitial_countdown_s"), local.interstitialCountdownSeconds,
                anyNonNegative, seconds);
-        Number(Find(table, "ads.local", "rewarded_countdown_s"), local.rewardedCountdownSeconds, anyNonNegative,
-               seconds);
+        Number(Find(table, "ads.local", "rewarded_countdown_s"), local.rewardedCountdownSeconds,
+               anyNonNegative, seconds);
         Failure(Find(table, "ads.local", "fail"), local.fail);
     }
 
@@ -160,7 +165,8 @@ private:
         return nullptr;
     }
 
-    void WarnUnknown(const toml::table& table, const std::string& section, const std::set<std::string>& known) {
+    void WarnUnknown(const toml::table& table, const std::string& section,
+                     const std::set<std::string>& known) {
         for (const auto& [key, node] : table) {
             (void)node;
             std::string name(key.str());
@@ -168,7 +174,8 @@ private:
             if (section.empty())
                 engine::Log::Warning("{}: unknown section or key '{}' is ignored", m_source, name);
             else
-                engine::Log::Warning("{}: [{}] {}: unknown key '{}' is ignored", m_source, section, name, name);
+                engine::Log::Warning("{}: [{}] {}: unknown key '{}' is ignored", m_source, section, name,
+                                     name);
         }
     }
 
@@ -179,8 +186,8 @@ private:
             return {};
         }
         if (!text.value) {
-            std::string why =
-                std::string("no ") + what + " configured (" + value.Origin() + " or " + value.Variable() + ")";
+            std::string why = std::string("no ") + what + " configured (" + value.Origin() + " or " +
+                              value.Variable() + ")";
             service.missing.push_back(why);
             service.Offline(why);
             return {};
@@ -197,7 +204,8 @@ private:
         return text.value ? Validated(value, *text.value, check, service) : std::string();
     }
 
-    std::string Validated(const SettingValue& value, const std::string& text, Check check, ServiceState& service) {
+    std::string Validated(const SettingValue& value, const std::string& text, Check check,
+                          ServiceState& service) {
         if (std::optional<std::string> problem = check(text)) {
             Bad(service, value.Origin(), *problem);
             return {};

@@ -14,8 +14,9 @@ std::string SettingValue::VariableFor(std::string_view section, std::string_view
     return name;
 }
 
-SettingValue SettingValue::Find(const toml::table* table, const std::string& source, const std::string& section,
-                                const std::string& key, const Environment& environment) {
+SettingValue SettingValue::Find(const toml::table* table, const std::string& source,
+                                const std::string& section, const std::string& key,
+                                const Environment& environment) {
     SettingValue out;
     out.m_variable = VariableFor(section, key);
     if (environment) out.m_environmentText = environment(out.m_variable);

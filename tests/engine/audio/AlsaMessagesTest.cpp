@@ -11,7 +11,8 @@
 
 namespace {
 
-using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt,
+                                  ...);
 
 TEST(AlsaMessages, AnAlsaErrorReachesTheDebugLogAndNotStderr) {
     void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);

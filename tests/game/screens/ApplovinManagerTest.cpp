@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -196,7 +196,8 @@ TEST(ApplovinManagerStart, HouseAdsNeedNoKeyAndServeEveryFormat) {
     ASSERT_TRUE(local->ShowingAd());
     EXPECT_EQ(local->ShowingAd()->format, AdFormat::Rewarded);
     for (const auto& line : s.world.Log().Lines())
-        EXPECT_LT(int(line.level), int(engine::Log::Level::Warning)) << "a fresh checkout logs no warning: " << line.text;
+        EXPECT_LT(int(line.level), int(engine::Log::Level::Warning))
+            << "a fresh checkout logs no warning: " << line.text;
 }
 
 TEST(ApplovinManagerInterstitial, PacingCountsMinutesFromTheLastCloseStrictly) {

@@ -139,7 +139,8 @@ TEST(AccountSettingsLoader, ABadLocalValueIsRefusedInOneLineAndItsDefaultKept) {
     EXPECT_DOUBLE_EQ(s.ads.local.fillRate, 1.0);
     EXPECT_TRUE(s.ads.online) << s.ads.offlineReason;
     EXPECT_EQ(log.Count("fill_rate"), 1) << log.Text();
-    EXPECT_TRUE(log.Contains("test.toml: [ads.local] fill_rate must be a number from 0 to 1; the default 1 is used"))
+    EXPECT_TRUE(
+        log.Contains("test.toml: [ads.local] fill_rate must be a number from 0 to 1; the default 1 is used"))
         << log.Text();
 }
 
@@ -148,11 +149,10 @@ TEST(AccountSettingsLoader, ABadLocalValueIsRefusedInOneLineAndItsDefaultKept) {
 TEST(AccountSettingsLoader, AdsComeFromTheHouseUnlessAnAccountIsConfiguredOrTheyAreOff) {
     const std::string account = "[ads]\nsdk_key = \"" + kSdkKey + "\"\nbanner_id = \"" + kUnit +
                                 "\"\ninterstitial_id = \"" + kUnit + "\"\nrewarded_id = \"" + kUnit + "\"\n";
-    const std::map<std::string, std::string> accountVariables = {
-        {"SLOWSHOT_ADS_SDK_KEY", kSdkKey},
-        {"SLOWSHOT_ADS_BANNER_ID", kUnit},
-        {"SLOWSHOT_ADS_INTERSTITIAL_ID", kUnit},
-        {"SLOWSHOT_ADS_REWARDED_ID", kUnit}};
+    const std::map<std::string, std::string> accountVariables = {{"SLOWSHOT_ADS_SDK_KEY", kSdkKey},
+                                                                 {"SLOWSHOT_ADS_BANNER_ID", kUnit},
+                                                                 {"SLOWSHOT_ADS_INTERSTITIAL_ID", kUnit},
+                                                                 {"SLOWSHOT_ADS_REWARDED_ID", kUnit}};
     struct Case {
         const char* name;
         std::string file;
@@ -165,26 +165,63 @@ TEST(AccountSettingsLoader, AdsComeFromTheHouseUnlessAnAccountIsConfiguredOrThey
         {"no file", "", {}, AdsSource::House, true, "the local house ads are served"},
         {"analytics only", "[analytics]\napi_key = \"" + kApiKey + "\"\n", {}, AdsSource::House, true, ""},
         {"an empty [ads]", "[ads]\n", {}, AdsSource::House, true, ""},
-        {"[ads.local] only tunes the house ads", "[ads.local]\nfill_rate = 0.5\n", {}, AdsSource::House, true,
+        {"[ads.local] only tunes the house ads",
+         "[ads.local]\nfill_rate = 0.5\n",
+         {},
+         AdsSource::House,
+         true,
          ""},
         {"enabled = true alone", "[ads]\nenabled = true\n", {}, AdsSource::House, true, ""},
         {"an account in the file", account, {}, AdsSource::Account, true, ""},
         {"an account in the environment", "", accountVariables, AdsSource::Account, true, ""},
-        {"one account value switches to the account", "[ads]\nbanner_id = \"" + kUnit + "\"\n", {},
-         AdsSource::Account, false, "no SDK key configured"},
-        {"only the SDK key variable", "", {{"SLOWSHOT_ADS_SDK_KEY", kSdkKey}}, AdsSource::Account, false,
+        {"one account value switches to the account",
+         "[ads]\nbanner_id = \"" + kUnit + "\"\n",
+         {},
+         AdsSource::Account,
+         false,
+         "no SDK key configured"},
+        {"only the SDK key variable",
+         "",
+         {{"SLOWSHOT_ADS_SDK_KEY", kSdkKey}},
+         AdsSource::Account,
+         false,
          "no banner unit id configured"},
-        {"enabled = false", account + "enabled = false\n", {}, AdsSource::Off, false,
+        {"enabled = false",
+         account + "enabled = false\n",
+         {},
+         AdsSource::Off,
+         false,
          "ads are off (turned off by test.toml: [ads] enabled = false)"},
-        {"SLOWSHOT_ADS_ENABLED=no", account, {{"SLOWSHOT_ADS_ENABLED", "no"}}, AdsSource::Off, false,
+        {"SLOWSHOT_ADS_ENABLED=no",
+         account,
+         {{"SLOWSHOT_ADS_ENABLED", "no"}},
+         AdsSource::Off,
+         false,
          "ads are off (turned off by environment variable SLOWSHOT_ADS_ENABLED = false)"},
-        {"the variable wins over the file", "[ads]\nenabled = false\n", {{"SLOWSHOT_ADS_ENABLED", "TRUE"}},
-         AdsSource::House, true, ""},
-        {"enabled as a string is refused", "[ads]\nenabled = \"no\"\n", {}, AdsSource::House, true,
+        {"the variable wins over the file",
+         "[ads]\nenabled = false\n",
+         {{"SLOWSHOT_ADS_ENABLED", "TRUE"}},
+         AdsSource::House,
+         true,
+         ""},
+        {"enabled as a string is refused",
+         "[ads]\nenabled = \"no\"\n",
+         {},
+         AdsSource::House,
+         true,
          "test.toml: [ads] enabled must be true or false; ads stay on"},
-        {"a bad variable is refused", "", {{"SLOWSHOT_ADS_ENABLED", "maybe"}}, AdsSource::House, true,
+        {"a bad variable is refused",
+         "",
+         {{"SLOWSHOT_ADS_ENABLED", "maybe"}},
+         AdsSource::House,
+         true,
          "environment variable SLOWSHOT_ADS_ENABLED must be true or false; ads stay on"},
-        {"[ads] that is no table", "ads = 3\n", {}, AdsSource::Account, false, "test.toml: [ads] must be a table"},
+        {"[ads] that is no table",
+         "ads = 3\n",
+         {},
+         AdsSource::Account,
+         false,
+         "test.toml: [ads] must be a table"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,8 +281,8 @@ TEST(AccountSettingsLoader, EverySettingHasAVariableThatWinsOverTheFile) {
     EXPECT_EQ(s.analytics.apiKey, std::string(32, 'e'));
     EXPECT_EQ(s.analytics.endpoint, "https://env.example.com/");
     EXPECT_EQ(s.ads.sdkKey, std::string(86, 'k'));
-    for (const std::string* id : {&s.ads.bannerId, &s.ads.interstitialId, &s.ads.rewardedId, &s.ads.bannerIdIos,
-                                  &s.ads.interstitialIdIos, &s.ads.rewardedIdIos})
+    for (const std::string* id : {&s.ads.bannerId, &s.ads.interstitialId, &s.ads.rewardedId,
+                                  &s.ads.bannerIdIos, &s.ads.interstitialIdIos, &s.ads.rewardedIdIos})
         EXPECT_EQ(*id, other);
     EXPECT_DOUBLE_EQ(s.ads.local.fillRate, 0.75);
     EXPECT_DOUBLE_EQ(s.ads.local.loadLatencySeconds, 2.0);
@@ -378,7 +415,8 @@ TEST(AccountSettingsLoader, TheExampleFileListsEverySettingAndChangesNothingAsSh
     for (std::string line; std::getline(in, line);) {
         shipped += line + "\n";
         // "# key = value" is a setting; prose comments have no " = ".
-        if (line.rfind("# ", 0) == 0 && line.find(" = ") != std::string::npos && line.find("->") == std::string::npos)
+        if (line.rfind("# ", 0) == 0 && line.find(" = ") != std::string::npos &&
+            line.find("->") == std::string::npos)
             uncommented += line.substr(2) + "\n";
         else if (line.rfind("[", 0) == 0)
             uncommented += line + "\n";
@@ -389,14 +427,16 @@ TEST(AccountSettingsLoader, TheExampleFileListsEverySettingAndChangesNothingAsSh
     EXPECT_EQ(s.ads.source, AdsSource::House);
     EXPECT_TRUE(s.ads.online);
     EXPECT_FALSE(s.analytics.online);
-    for (const auto& line : log.Lines()) EXPECT_LT(int(line.level), int(engine::Log::Level::Warning)) << line.text;
+    for (const auto& line : log.Lines())
+        EXPECT_LT(int(line.level), int(engine::Log::Level::Warning)) << line.text;
 
     engine::LogCapture all;
     AccountSettingsLoader::Parse(uncommented, "example.toml", env.Lookup());
     EXPECT_FALSE(all.Contains("unknown")) << all.Text();
-    for (const char* key : {"api_key", "endpoint", "enabled", "sdk_key", "banner_id", "interstitial_id",
-                            "rewarded_id", "banner_id_ios", "interstitial_id_ios", "rewarded_id_ios", "fill_rate",
-                            "load_latency_s", "interstitial_countdown_s", "rewarded_countdown_s", "fail"})
+    for (const char* key :
+         {"api_key", "endpoint", "enabled", "sdk_key", "banner_id", "interstitial_id", "rewarded_id",
+          "banner_id_ios", "interstitial_id_ios", "rewarded_id_ios", "fill_rate", "load_latency_s",
+          "interstitial_countdown_s", "rewarded_countdown_s", "fail"})
         EXPECT_NE(uncommented.find(std::string("\n") + key + " = "), std::string::npos) << key;
 }
 

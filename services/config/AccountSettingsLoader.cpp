@@ -111,9 +111,8 @@ private:
             a.online = true;
             a.offlineReason.clear();
             engine::Log::Info(
-                "ads: no ads account configured ([ads] sdk_key and unit ids, or SLOWSHOT_ADS_*); the local "
-                "house "
-                "ads are served");
+                "ads: no ads account configured ([ads] sdk_key and unit ids, or "
+                "SLOWSHOT_ADS_*); the local house ads are served");
             return;
         }
 
@@ -174,8 +173,7 @@ private:
             if (section.empty())
                 engine::Log::Warning("{}: unknown section or key '{}' is ignored", m_source, name);
             else
-                engine::Log::Warning("{}: [{}] {}: unknown key '{}' is ignored", m_source, section, name,
-                                     name);
+                engine::Log::Warning("{}: [{}] unknown key '{}' is ignored", m_source, section, name);
         }
     }
 

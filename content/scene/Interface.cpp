@@ -104,6 +104,11 @@ engine::Image& Pill(engine::Transform& parent, const std::string& name, const Re
     return Decor(parent, name, layout, Sprite::RoundedRectangle(50.0f), Palette::kPanel);
 }
 
+/// The mediation debugger's hidden area: a square in the screen's top-right corner.
+RectLayout DebugCornerLayout() {
+    return RectLayout::At({1.0f, 1.0f}, {0.0f, 0.0f}, {120.0f, 120.0f}, {1.0f, 1.0f});
+}
+
 // ---- pieces ----
 
 DynamicJoystick& Joystick(const Tuning& tuning, std::vector<engine::Ref<engine::Canvas>>& canvases) {
@@ -113,6 +118,8 @@ DynamicJoystick& Joystick(const Tuning& tuning, std::vector<engine::Ref<engine::
     // The touch area: the whole screen, invisible, so a finger anywhere starts a drag.
     engine::Image& area =
         UiFactory::CreateImage(root, "Joystick", RectLayout::Stretch(), Sprite::Rectangle(), Color::Clear());
+    // It shares the finger with the game: the tap that lands on it is also the shot.
+    area.SetLetsPressThrough(true);
     engine::Image& base = Icon(area.transform(), "Joystick base", RectLayout::At({0, 0}, {0, 0}, {300, 300}),
                                SpriteNames::kJoystickBase);
     engine::Image& knob =
@@ -204,11 +211,15 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
     Pill(root, "Level pill", RectLayout::At({0.5f, 1.0f}, {0, -100}, {400, 120}));
     engine::Text& levelText =
         Label(root, "Level", RectLayout::At({0.5f, 1.0f}, {0, -100}, {400, 120}), "Level 1", 64);
+    // A developer aid no player meets: holding the very top-right corner of the screen (an
+    // invisible square the coin counter covers most of) for five seconds opens the ad SDK's
+    // debugger. The counter is drawn over it and takes its own presses.
+    engine::Image& debugCorner = UiFactory::CreateImage(root, "Debug corner", DebugCornerLayout(),
+                                                        Sprite::Rectangle(), Color::Clear());
+    debugCorner.gameObject().AddComponent<OpenDebugMenu>();
     engine::Image& coinPill =
         UiFactory::CreateImage(root, "Coin pill", RectLayout::At({1.0f, 1.0f}, {-165, -100}, {270, 110}),
                                Sprite::RoundedRectangle(50.0f), Palette::kPanel);
-    // Holding the coin counter for five seconds opens the ad SDK's debugger (a developer aid).
-    coinPill.gameObject().AddComponent<OpenDebugMenu>();
     Icon(coinPill.transform(), "Coin icon", RectLayout::Centered({80, 80}, {-82, 0}), SpriteNames::kCoin);
     engine::Text& coins = Label(coinPill.transform(), "Coins", RectLayout::Centered({170, 110}, {40, 0}), "0",
                                 60, kWhite, engine::Text::Alignment::MiddleCenter);
@@ -356,12 +367,8 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
     parts.canvases.emplace_back(&settingsCanvas);
     {
         engine::Transform& t = settingsCanvas.transform();
-        engine::Button& gear = UiFactory::CreateButton(t, "Settings button",
-                                                       RectLayout::At({0.0f, 1.0f}, {110, -100}, {150, 150}),
-                                                       Sprite::Circle(), kWhite);
-        Icon(gear.transform(), "Gear", RectLayout::Centered({96, 96}), SpriteNames::kGear,
-             Palette::kButtonText);
-        // The dim background catches every touch while the panel is open.
+        // The dim background catches every touch while the panel is open; the gear is made after
+        // it, so it stays on top and closes the panel again.
         engine::Image& panel =
             UiFactory::CreateImage(t, "Settings panel", RectLayout::Stretch(), Sprite::Rectangle(), kDim);
         engine::Image& box =
@@ -379,6 +386,11 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
         engine::Button& restart =
             Button(panel.transform(), "Settings restart button", RectLayout::Centered({600, 160}, {0, -170}),
                    "RESTART", true, SpriteNames::kRestart);
+        engine::Button& gear = UiFactory::CreateButton(t, "Settings button",
+                                                       RectLayout::At({0.0f, 1.0f}, {110, -100}, {150, 150}),
+                                                       Sprite::Circle(), kWhite);
+        Icon(gear.transform(), "Gear", RectLayout::Centered({96, 96}), SpriteNames::kGear,
+             Palette::kButtonText);
         auto& settings = settingsCanvas.gameObject().AddComponent<UI::Settings>();
         settings._settingsBtn = &gear;
         settings._soundBtn = &sound;

@@ -2,8 +2,11 @@
 
 #include <string>
 
+#include "content/scene/HoldStillOnPress.h"
 #include "content/scene/Look.h"
 #include "content/scene/Sprites.h"
+#include "content/scene/StepPointerOnEnable.h"
+#include "engine/core/Callback.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Prefab.h"
 #include "engine/render/Camera.h"
@@ -17,7 +20,9 @@
 #include "engine/ui/UiFactory.h"
 #include "game/AxisOptions.h"
 #include "game/DynamicJoystick.h"
+#include "game/LevelPointerSlider.h"
 #include "game/OpenDebugMenu.h"
+#include "game/Other/ActiveAfterEnable.h"
 #include "game/SliderController.h"
 #include "game/Tutorial/ArrowTutorial.h"
 #include "game/UI/AddBonus.h"
@@ -27,6 +32,7 @@
 #include "game/UI/HandMovement.h"
 #include "game/UI/LevelCompleted.h"
 #include "game/UI/Settings.h"
+#include "game/UI/StartButton.h"
 #include "game/UI/TimeToNormal.h"
 #include "game/UI/UIManager.h"
 
@@ -42,6 +48,8 @@ using engine::Vector2;
 
 const Color kWhite = Color::White();
 const Color kDim{0.07f, 0.1f, 0.15f, 0.55f};
+/// Seconds of game time the win screen's NEXT waits: the ribbon's slide.
+constexpr float kNextDelay = 0.6f;
 
 engine::Canvas& Canvas(const std::string& name, int order) {
     engine::Canvas& canvas = UiFactory::CreateCanvas(name, order);
@@ -173,6 +181,32 @@ SliderController& ProgressBar(engine::Transform& parent, int n) {
     return bar;
 }
 
+/// The win screen's level pointer: a bar with a marker for each of the first four levels of a run
+/// of five, the bar's end standing for the fifth; it fills as the win screen shows.
+void LevelPointer(engine::Transform& parent) {
+    constexpr int kPoints = StepPointerOnEnable::kLevelsPerBar - 1;
+    constexpr float kWidth = 640.0f, kMarker = 70.0f;
+    engine::GameObject& go = Group(parent, "Level pointer", RectLayout::Centered({kWidth, 90}, {0, -120}));
+    engine::Transform& t = go.transform();
+    Pill(t, "Level pointer pill", RectLayout::Centered({kWidth + 140, 120}));
+    engine::Slider& slider = UiFactory::CreateSlider(t, "Level pointer bar", RectLayout::Centered({kWidth, 26}),
+                                                     Color{1, 1, 1, 0.45f}, Palette::kButton);
+    slider.SetValue(0.0f);
+    auto& pointer = go.AddComponent<LevelPointerSlider>();
+    pointer._slider = &slider;
+    pointer._pointsCount = kPoints;
+    pointer._doneStepSprite = Sprite::Named(SpriteNames::kMarkerDone);
+    for (int k = 0; k < kPoints; ++k) {
+        const float x = -kWidth * 0.5f + kWidth * float(k + 1) / float(kPoints + 1);
+        pointer._imagePoints.emplace_back(&Icon(t, "Level pointer marker " + std::to_string(k),
+                                                RectLayout::Centered({kMarker, kMarker}, {x, 0}),
+                                                SpriteNames::kMarker));
+    }
+    Icon(t, "Level pointer end", RectLayout::Centered({90, 90}, {kWidth * 0.5f, 0}), SpriteNames::kCoin);
+    auto& steps = go.AddComponent<StepPointerOnEnable>();
+    steps.pointer = &pointer;
+}
+
 UI::BonusItem& BonusTemplate(engine::Transform& parent, const Tuning& tuning) {
     const float up = tuning.bonus.addPosUp, time = tuning.bonus.timeToAddPos;
     engine::Prefab prefab("Coin popup", [up, time](engine::Transform* at) -> engine::GameObject& {
@@ -296,6 +330,10 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
                true, nullptr, 96);
     auto& startPulse = startBtn.gameObject().AddComponent<UI::AnimateButton>();
     startPulse.obj = &startBtn.gameObject();
+    // The pulse holds still the moment a finger lands on the button.
+    auto& still = startBtn.gameObject().AddComponent<HoldStillOnPress>();
+    still.target = &startBtn.gameObject();
+    startBtn.gameObject().AddComponent<UI::StartButton>().AddListener(engine::Bind(&still, &HoldStillOnPress::Still));
 
     // Win: the ribbon slides in, "+coins" big in the middle, the next button below.
     engine::GameObject& win = Group(root, "Win", RectLayout::Stretch(), false);
@@ -314,11 +352,16 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
         Icon(t, "Win coin", RectLayout::Centered({170, 170}, {-230, 120}), SpriteNames::kCoin);
         engine::Text& winCoins =
             Label(t, "Win coins", RectLayout::Centered({520, 220}, {90, 120}), "+0", 170, Palette::kCoin);
+        LevelPointer(t);
         engine::GameObject& nextSlot =
             Group(t, "Next slot", RectLayout::At({0.5f, 0.0f}, {0, 520 + 80}, {600, 200}));
         engine::Button& next = Button(nextSlot.transform(), "Next button", RectLayout::Centered({580, 190}),
                                       "NEXT", true, nullptr, 96);
         next.gameObject().AddComponent<UI::ButtonMovement>();
+        // NEXT comes in once the ribbon has slid into place.
+        auto& nextLater = win.AddComponent<Other::ActiveAfterEnable>();
+        nextLater._object = &nextSlot;
+        nextLater._time = kNextDelay;
         auto* ui = &screens.gameObject().AddComponent<UI::UIManager>();
         ui->_winUI = &win;
         ui->_nextBtn = &next;

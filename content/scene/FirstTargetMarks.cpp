@@ -65,7 +65,8 @@ FirstTargetMarks& FirstTargetMarks::Build(engine::Transform& parent) {
 
     engine::Transform& arrow = Child(root, "Arrow", {0.0f, kArrowHeight, 0.0f});
     const auto yellow = Look::Glow("hint arrow", Palette::kOutline);
-    Piece(arrow, "Head", Look::Cone(), yellow, {0.0f, 0.2f, 0.0f}, {0.45f, 0.4f, 0.45f}, {180.0f, 0.0f, 0.0f});
+    Piece(arrow, "Head", Look::Cone(), yellow, {0.0f, 0.2f, 0.0f}, {0.45f, 0.4f, 0.45f},
+          {180.0f, 0.0f, 0.0f});
     Piece(arrow, "Shaft", Look::Box(), yellow, {0.0f, 0.6f, 0.0f}, {0.16f, 0.45f, 0.16f});
     arrow.gameObject().AddComponent<moveArrow>();
     arrow.gameObject().SetActive(false);

@@ -189,8 +189,8 @@ void LevelPointer(engine::Transform& parent) {
     engine::GameObject& go = Group(parent, "Level pointer", RectLayout::Centered({kWidth, 90}, {0, -120}));
     engine::Transform& t = go.transform();
     Pill(t, "Level pointer pill", RectLayout::Centered({kWidth + 140, 120}));
-    engine::Slider& slider = UiFactory::CreateSlider(t, "Level pointer bar", RectLayout::Centered({kWidth, 26}),
-                                                     Color{1, 1, 1, 0.45f}, Palette::kButton);
+    engine::Slider& slider = UiFactory::CreateSlider(
+        t, "Level pointer bar", RectLayout::Centered({kWidth, 26}), Color{1, 1, 1, 0.45f}, Palette::kButton);
     slider.SetValue(0.0f);
     auto& pointer = go.AddComponent<LevelPointerSlider>();
     pointer._slider = &slider;
@@ -333,7 +333,8 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
     // The pulse holds still the moment a finger lands on the button.
     auto& still = startBtn.gameObject().AddComponent<HoldStillOnPress>();
     still.target = &startBtn.gameObject();
-    startBtn.gameObject().AddComponent<UI::StartButton>().AddListener(engine::Bind(&still, &HoldStillOnPress::Still));
+    startBtn.gameObject().AddComponent<UI::StartButton>().AddListener(
+        engine::Bind(&still, &HoldStillOnPress::Still));
 
     // Win: the ribbon slides in, "+coins" big in the middle, the next button below.
     engine::GameObject& win = Group(root, "Win", RectLayout::Stretch(), false);

@@ -36,7 +36,8 @@ TEST(ShippedEnemy, ItsOwnTriggerSettlesABulletThatGrazesTheChest) {
     // 0.3 in front of the chest: outside the torso's hit volume (0.14 deep, and the bullet 0.1
     // round), inside the enemy's own trigger (0.24 round). Flying across, from its left.
     const engine::Transform& e = enemy->transform();
-    const engine::Vector3 from = e.Position() + engine::Vector3::Up() * 1.25f + e.Forward() * 0.3f - e.Right() * 3.0f;
+    const engine::Vector3 from =
+        e.Position() + engine::Vector3::Up() * 1.25f + e.Forward() * 0.3f - e.Right() * 3.0f;
     Players::Bullet* bullet = generator->_bulletPref.Get();
     ASSERT_NE(bullet, nullptr);
     engine::GameObject& shot =

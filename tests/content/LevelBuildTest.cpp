@@ -6,10 +6,10 @@
 
 #include "content/scene/ActiveRoute.h"
 #include "engine/core/Engine.h"
+#include "engine/physics/Collider.h"
 #include "game/Levels/LevelGenerator.h"
 #include "game/Levels/Way.h"
 #include "game/Levels/WayPoint.h"
-#include "engine/physics/Collider.h"
 #include "game/Players/Enemy.h"
 #include "game/Players/Player.h"
 #include "game/SliderController.h"

@@ -163,7 +163,8 @@ bool ShippedLevel::ShootWide() {
     if (!Until([&] { return Shown("Tap to shoot"); }, 10.0)) return false;
     engine::Vector2 finger = kGameArea;
     Press(finger);
-    if (!Until([&] { return engine::Time::TimeScale() < Players::Bullet::kSteerTimeScale; }, 5.0)) return false;
+    if (!Until([&] { return engine::Time::TimeScale() < Players::Bullet::kSteerTimeScale; }, 5.0))
+        return false;
     // Hard left and a little up: the bullet turns away from the stop and into the scenery.
     const int putAway = PlayerShots("put_away");
     for (int i = 0; i < 40 && PlayerShots("put_away") == putAway; ++i) {

@@ -265,7 +265,8 @@ TEST(EventSystemOrder, APressOnTheInterfaceIsToldApartFromOneOnAPadThatLetsItThr
         pad.SetLetsPressThrough(true);
         std::vector<std::string> padLog;
         pad.gameObject().AddComponent<PointerRecorder>(padLog, "pad");
-        UiFactory::CreateImage(canvas.transform(), "Panel", RectLayout::At({0, 0}, {0, 0}, {200, 200}, {0, 0}));
+        UiFactory::CreateImage(canvas.transform(), "Panel",
+                               RectLayout::At({0, 0}, {0, 0}, {200, 200}, {0, 0}));
         for (Vector2 p : {Vector2(100, 100), Vector2(500, 500)}) {
             Input::QueuePointerDown(p.x, 1920 - p.y);
             Input::QueuePointerUp(p.x, 1920 - p.y);

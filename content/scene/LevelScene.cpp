@@ -7,6 +7,7 @@
 #include "content/Content.h"
 #include "content/data/ContentLoader.h"
 #include "content/scene/ActiveRoute.h"
+#include "content/scene/Bird.h"
 #include "content/scene/Characters.h"
 #include "content/scene/ContactLayers.h"
 #include "content/scene/Effects.h"
@@ -122,6 +123,10 @@ void BuildLevelScene(const ContentData& data) {
     }
     active.startAt = t.camera.startAt;
     active.startLookAt = t.camera.startLookAt;
+    for (int i = 0; i < static_cast<int>(routes.size()); ++i) {
+        if (routes[std::size_t(i)].decor)
+            Bird::Build(routes[std::size_t(i)].decor->transform(), World::Origin(i));
+    }
     // The first level points at its first target (its route is route 0, which no later level plays).
     if (!routes.empty() && routes.front().decor) FirstTargetMarks::Build(routes.front().decor->transform());
 

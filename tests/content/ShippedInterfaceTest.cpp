@@ -7,11 +7,16 @@
 
 #include "content/scene/Sprites.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/fx/ParticleSystem.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "game/Constants.h"
+#include "game/Other/ParticleArray.h"
 #include "game/Players/Player.h"
+#include "game/closeParticle.h"
+#include "game/moveArrow.h"
 #include "tests/content/ShippedLevel.h"
 #include "tests/content/ShotBot.h"
 
@@ -159,6 +164,12 @@ TEST(ShippedWin, NextShowsAnInterstitialAndThenTheNextLevel) {
     EXPECT_EQ(IconOf(s, "Level pointer marker 0"), engine::Sprite::Named(content::SpriteNames::kMarkerDone));
     EXPECT_EQ(IconOf(s, "Level pointer marker 1"), engine::Sprite::Named(content::SpriteNames::kMarker));
 
+    // The cannons at the sides fired together as the screen came up.
+    auto* cannons = s.world.Engine().FindObjectOfType<Other::ParticleArray>();
+    ASSERT_NE(cannons, nullptr);
+    EXPECT_EQ(cannons->Count(), 2);
+    for (const auto& effect : *cannons) EXPECT_TRUE(effect && effect->IsAlive());
+
     ASSERT_TRUE(s.Tap("Next button"));
     ASSERT_TRUE(s.Network().ShowingAd().has_value());
     EXPECT_EQ(s.Network().ShowingAd()->format, services::ads::AdFormat::Interstitial);
@@ -167,6 +178,30 @@ TEST(ShippedWin, NextShowsAnInterstitialAndThenTheNextLevel) {
     EXPECT_EQ(s.Status(), GameStatusType::Play);
     EXPECT_EQ(engine::PlayerPrefs::GetInt(Prefs::LEVEL, -1), 2);
     EXPECT_EQ(Levels::LevelManager::Instance->Level(), 2);
+}
+
+TEST(ShippedStart, PressingPlayHoldsItsPulseStillAndTheFirstLevelsMarksGoWithTheFirstTouchAndShot) {
+    ShippedLevel s;
+    ASSERT_TRUE(s.Launch());
+    // Level 1 points at its first target: the arrow over it, the sparkles at its feet.
+    ASSERT_NE(s.world.Engine().FindObjectOfType<moveArrow>(), nullptr);
+    ASSERT_NE(s.world.Engine().FindObjectOfType<closeParticle>(), nullptr);
+    engine::GameObject* play = s.Find("Play button");
+    ASSERT_NE(play, nullptr);
+    s.Seconds(0.3);
+    EXPECT_NE(play->transform().LocalScale(), engine::Vector3::One()) << "the PLAY button pulses";
+
+    s.Press(*s.Middle("Play button"));
+    s.Seconds(0.5);
+    EXPECT_EQ(play->transform().LocalScale(), engine::Vector3::One()) << "and holds still under the finger";
+    EXPECT_EQ(s.world.Engine().FindObjectOfType<moveArrow>(), nullptr) << "the first touch takes the arrow";
+    s.Release(*s.Middle("Play button"));
+    EXPECT_EQ(s.Status(), GameStatusType::Play);
+
+    ASSERT_TRUE(s.ShootStraight());
+    ASSERT_TRUE(s.Until([&] { return s.PlayerShots("fired") == 1; }, 3.0));
+    EXPECT_EQ(s.world.Engine().FindObjectOfType<closeParticle>(), nullptr)
+        << "the first shot hides the sparkles";
 }
 
 TEST(ShippedDebugger, OnlyALongHoldOnTheHiddenCornerOpensIt) {

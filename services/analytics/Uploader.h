@@ -18,7 +18,7 @@
 
 namespace services::analytics {
 
-class Backoff;
+class BatchRules;
 class EventQueue;
 class HttpPoster;
 struct StoredEvent;
@@ -54,7 +54,6 @@ public:
     bool KeyRefused() const { return m_keyRefused.load(); }
 
 private:
-    struct BatchState;
 #if defined(__EMSCRIPTEN__)
     // In a page there is no thread: the main loop's timers and the browser's fetch run the same
     // rules (web/PageUploader.cpp).
@@ -64,7 +63,7 @@ private:
     void Run();
     // Posts one batch and applies the answer; returns the wait before the next attempt (zero to
     // go on at once).
-    std::chrono::milliseconds Send(EventQueue& queue, HttpPoster& poster, BatchState& state,
+    std::chrono::milliseconds Send(EventQueue& queue, HttpPoster& poster, BatchRules& rules,
                                    std::vector<StoredEvent> batch);
     void Settle(std::uint64_t generation, bool drained);
     std::string Redact(const std::string& text) const;

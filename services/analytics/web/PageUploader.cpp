@@ -15,9 +15,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
-#include "services/analytics/Backoff.h"
+#include "services/analytics/BatchRules.h"
 #include "services/analytics/EventQueue.h"
 #include "services/analytics/ServerAnswer.h"
+#include "services/analytics/StoredAnswer.h"
 #include "services/analytics/Uploader.h"
 
 namespace services::analytics {
@@ -27,7 +28,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr std::size_t kMaxStoredAnswer = 4096;
 constexpr std::size_t kMaxAnswerBytes = 64 * 1024;
 
 double Seconds(milliseconds ms) {
@@ -47,16 +47,10 @@ std::vector<std::int64_t> RowIds(const std::vector<StoredEvent>& events) {
 
 }  // namespace
 
-struct Uploader::BatchState {
-    std::size_t batchLimit;  // lowered for good by a 413
-    std::size_t probeLimit;  // lowered while a 400 that names no event is narrowed down
-    Backoff backoff;
-};
-
 struct Uploader::PageLoop {
     Uploader& owner;
     EventQueue queue;
-    BatchState state;
+    BatchRules rules;
     long timer = 0;  // the pending attempt (emscripten timeout id), 0 when none
     Clock::time_point timerAt{};
     Clock::time_point retryAt{};
@@ -65,7 +59,7 @@ struct Uploader::PageLoop {
     std::string body;               // of the request in flight
     std::vector<StoredEvent> sent;  // the events in it
 
-    PageLoop(Uploader& o, BatchState s) : owner(o), state(std::move(s)) {}
+    PageLoop(Uploader& o, const UploadPolicy& policy) : owner(o), rules(policy, std::random_device{}()) {}
 
     // A timer or a fetch holds one of these; the loop outlives every callback it is waiting for.
     struct Token {
@@ -103,20 +97,11 @@ Uploader::~Uploader() {
 
 std::string Uploader::Redact(const std::string& text) const {
     // A service may echo the request back; the key must not reach a log line or the file.
-    std::string out = text;
-    const std::string& key = m_config.apiKey;
-    if (key.empty()) return out;
-    for (std::size_t at = out.find(key); at != std::string::npos; at = out.find(key, at))
-        out.replace(at, key.size(), "[api key]");
-    return out;
+    return RedactKey(text, m_config.apiKey);
 }
 
 void Uploader::Start() {
-    const std::size_t maxBatch = std::max<std::size_t>(1, m_config.policy.maxBatchEvents);
-    auto loop = std::make_shared<PageLoop>(
-        *this,
-        BatchState{maxBatch, maxBatch,
-                   Backoff(m_config.policy.backoffBase, m_config.policy.backoffCap, std::random_device{}())});
+    auto loop = std::make_shared<PageLoop>(*this, m_config.policy);
     if (loop->queue.Open(m_config.queuePath) != EventQueue::OpenResult::Ok) {
         engine::Log::Error("analytics: the uploader cannot open {} ({}); upload is off for this run",
                            m_config.queuePath.string(), loop->queue.LastError());
@@ -162,10 +147,10 @@ void Uploader::PageLoop::Attempt(const std::shared_ptr<PageLoop>& self) {
         return;
     }
     const UploadPolicy& policy = u.m_config.policy;
-    const std::size_t limit = std::min(state.batchLimit, state.probeLimit);
+    const std::size_t limit = rules.Limit();
     std::optional<std::vector<StoredEvent>> batch = queue.Oldest(limit);
     if (!batch) {
-        const milliseconds wait = state.backoff.Next();
+        const milliseconds wait = rules.LocalFault();
         engine::Log::Error("analytics: cannot read the queue ({}); trying again in {:.2f} s",
                            queue.LastError(), Seconds(wait));
         retryAt = now + wait;
@@ -211,7 +196,7 @@ void Uploader::PageLoop::Attempt(const std::shared_ptr<PageLoop>& self) {
                              damaged.size());
         if (!queue.SetAside(damaged, 0, "stored properties are not a JSON object", policy.rejectedLimit)) {
             engine::Log::Error("analytics: cannot set damaged events aside ({})", queue.LastError());
-            const milliseconds wait = state.backoff.Next();
+            const milliseconds wait = rules.LocalFault();
             retryAt = now + wait;
             Schedule(self, wait);
             return;
@@ -268,49 +253,60 @@ void Uploader::PageLoop::Answered(const std::shared_ptr<PageLoop>& self, const H
     Schedule(self, wait);
 }
 
-// The answer's meaning for the queue, as on the desktop; returns the wait before the next attempt.
+// The answer's meaning for the queue, as on the desktop (Uploader::Send): the batch rules decide
+// sizes and waits; returns the wait before the next attempt.
 milliseconds Uploader::PageLoop::Apply(const HttpResult& result) {
     Uploader& u = owner;
     const UploadPolicy& policy = u.m_config.policy;
     const ServerAnswer answer = ServerAnswer::Classify(result);
-    auto storedAnswer = [&] { return u.Redact(result.body.substr(0, kMaxStoredAnswer)); };
+    // Redacted before the cut: a key running across the cut would otherwise leave its start behind.
+    auto storedAnswer = [&] {
+        return StoredAnswer(result.body, u.m_config.apiKey, policy.maxStoredAnswerBytes);
+    };
     auto setAside = [&](const std::vector<std::int64_t>& ids) {
         if (queue.SetAside(ids, int(result.status), storedAnswer(), policy.rejectedLimit))
             return milliseconds(0);
         engine::Log::Error("analytics: cannot set refused events aside ({})", queue.LastError());
-        return state.backoff.Next();
+        return rules.LocalFault();
     };
 
     switch (answer.kind) {
         case ServerAnswer::Kind::Delivered: {
-            if (state.backoff.Failures() > 0)
-                engine::Log::Info("analytics: upload works again after {} failed attempts",
-                                  state.backoff.Failures());
-            state.backoff.Reset();
+            if (rules.Failures() > 0)
+                engine::Log::Info("analytics: upload works again after {} failed attempts", rules.Failures());
+            const std::size_t before = rules.BatchLimit();
+            rules.Delivered(sent.size());
+            if (rules.BatchLimit() > before)
+                engine::Log::Info("analytics: batches delivered again; they may hold {} events",
+                                  rules.BatchLimit());
             if (!queue.Remove(RowIds(sent))) {
                 // The service has them; sending them again is harmless (it drops repeated insert ids).
                 engine::Log::Error("analytics: cannot delete delivered events ({})", queue.LastError());
-                return state.backoff.Next();
+                return rules.LocalFault();
             }
             if (u.Logging()) engine::Log::Debug("analytics: {} events delivered", sent.size());
             return milliseconds(0);
         }
         case ServerAnswer::Kind::TooLarge: {
-            state.backoff.Reset();
-            if (sent.size() == 1) {
+            const BatchRules::TooLargeStep step =
+                rules.TooLarge(sent.size(), sent.front().rowId, body.size());
+            if (step.setAside) {
                 engine::Log::Warning(
-                    "analytics: the service refuses event '{}' as too large; it is kept aside",
-                    sent.front().event.eventType);
+                    "analytics: the service keeps refusing event '{}' ({} bytes) as too large; it is kept "
+                    "aside",
+                    sent.front().event.eventType, body.size());
                 return setAside(RowIds(sent));
             }
-            state.batchLimit = std::max<std::size_t>(1, sent.size() / 2);
-            state.probeLimit = std::min(state.probeLimit, state.batchLimit);
+            if (sent.size() == 1) {
+                engine::Log::Info("analytics: event '{}' was refused as too large; trying again in {:.2f} s",
+                                  sent.front().event.eventType, Seconds(step.wait));
+                return step.wait;
+            }
             engine::Log::Info("analytics: a batch of {} events was too large; batches now hold at most {}",
-                              sent.size(), state.batchLimit);
-            return milliseconds(0);
+                              sent.size(), rules.BatchLimit());
+            return step.wait;
         }
         case ServerAnswer::Kind::Refused: {
-            state.backoff.Reset();
             std::unordered_map<std::string, std::int64_t> byInsertId;
             for (const StoredEvent& e : sent) byInsertId.emplace(e.event.insertId, e.rowId);
             std::vector<std::int64_t> named;
@@ -325,16 +321,13 @@ milliseconds Uploader::PageLoop::Apply(const HttpResult& result) {
                     "analytics: the service refused {} of {} events; they are kept aside, the rest are sent "
                     "again",
                     named.size(), sent.size());
+                rules.Answered();
                 return setAside(named);
             }
-            if (sent.size() > 1) {
-                // The answer names no event: halve until the culprit is alone.
-                state.probeLimit = std::max<std::size_t>(1, sent.size() / 2);
-                return milliseconds(0);
-            }
+            // The answer names no event: halve until the culprit is alone.
+            if (rules.RefusedUnnamed(sent.size())) return milliseconds(0);
             engine::Log::Warning("analytics: the service refused event '{}'; it is kept aside",
                                  sent.front().event.eventType);
-            state.probeLimit = state.batchLimit;
             return setAside(RowIds(sent));
         }
         case ServerAnswer::Kind::KeyRefused: {
@@ -349,14 +342,14 @@ milliseconds Uploader::PageLoop::Apply(const HttpResult& result) {
         case ServerAnswer::Kind::RetryLater:
             break;
     }
-    const bool first = state.backoff.Failures() == 0;
-    const milliseconds wait = state.backoff.Next();
+    const bool first = rules.Failures() == 0;
+    const milliseconds wait = rules.RetryLater();
     if (first)
         engine::Log::Warning("analytics: upload failed ({}); trying again in {:.2f} s, events stay queued",
                              u.Redact(Describe(result)), Seconds(wait));
     else if (u.Logging())
         engine::Log::Debug("analytics: upload failed again ({}); attempt {} in {:.2f} s",
-                           u.Redact(Describe(result)), state.backoff.Failures() + 1, Seconds(wait));
+                           u.Redact(Describe(result)), rules.Failures() + 1, Seconds(wait));
     return wait;
 }
 

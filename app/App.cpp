@@ -49,7 +49,7 @@ int Run(const AppOptions& options, const SceneSet& scenes) {
     using namespace engine;
     if (options.autoplay.validate || options.autoplay.worker) {
         return autoplay::RunValidation(options.autoplay, {scenes.registerScenes, scenes.firstScene},
-                                       options.tracePath);
+                                       options.tracePath, options.seed);
     }
     if (!options.tracePath.empty() && !Trace::Open(options.tracePath)) {
         std::fprintf(stderr, "slowshot: cannot write the trace file '%s'\n", options.tracePath.c_str());

@@ -1,6 +1,7 @@
 // slowshot: the game, its headless mode and its tools in one executable.
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "app/App.h"
@@ -17,6 +18,9 @@ int main(int argc, char** argv) {
         std::fputc('\n', parsed.exitCode == 0 ? stdout : stderr);
         return parsed.exitCode;
     }
+    // The file named on the command line stands for $SLOWSHOT_CONTENT, so the validator's workers
+    // and the designer's reload (F5) read the same one.
+    if (!parsed.options.contentPath.empty()) ::setenv("SLOWSHOT_CONTENT", parsed.options.contentPath.c_str(), 1);
     // A broken content file would start a broken level: refuse to start instead.
     content::LoadResult loaded = content::ContentLoader::LoadFile(content::ContentLoader::DefaultPath());
     if (!loaded.Ok()) {

@@ -199,6 +199,7 @@ void Bot::NoteScene() {
         }
     }
     r.props = int(engine::Engine::Current().FindObjectsOfType<Levels::Interaction::ExplodingObject>().size());
+    r.layout = generator->Ids().ToJson();
     m_record = r;
     m_recordGameStart = engine::Time::Now();
     m_recordWallStart = std::chrono::steady_clock::now();
@@ -629,6 +630,10 @@ void Bot::Aim() {
         const ShotPlanner::Choice choice = m_planner->Choose(start);
         plan = choice.plan;
         m_predicted = choice.outcome;
+        if (m_record) {
+            const double share = choice.ClearShare();
+            m_record->clearShare = m_record->clearShare < 0.0 ? share : std::min(m_record->clearShare, share);
+        }
         nlohmann::ordered_json considered = nlohmann::ordered_json::array();
         for (const auto& t : choice.considered) {
             considered.push_back({{"plan", t.label},

@@ -133,6 +133,7 @@ int Run(const AppOptions& options, const SceneSet& scenes) {
         // The bot looks at each drawn frame and answers through the input layer, like a person.
         if (options.autoplay.autoplay) autoplay::Bot::Attach(engine, autoplay::BotOptionsFor(options.autoplay));
         if (scenes.registerScenes) scenes.registerScenes(engine);
+        if (scenes.attachTools) scenes.attachTools(engine);
         std::string first = options.scene.empty() ? scenes.firstScene : options.scene;
         if (exitCode != 0) {
             // the renderer's failure is reported above

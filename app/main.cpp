@@ -7,6 +7,7 @@
 #include "app/App.h"
 #include "app/CommandLine.h"
 #include "content/Content.h"
+#include "content/DesignerReload.h"
 #include "content/data/ContentLoader.h"
 #include "engine/core/Engine.h"
 
@@ -31,5 +32,6 @@ int main(int argc, char** argv) {
     app::SceneSet scenes;
     scenes.firstScene = content::kLevelScene;
     scenes.registerScenes = [data](engine::Engine& engine) { content::RegisterScenes(engine, data); };
+    scenes.attachTools = [data](engine::Engine& engine) { content::DesignerReload::Attach(engine, data); };
     return app::Run(parsed.options, scenes);
 }

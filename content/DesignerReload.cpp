@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/UiFactory.h"
 
 namespace content {
@@ -64,10 +65,11 @@ void DesignerReload::ShowProblem() {
     canvas.SetReferenceResolution(engine::Canvas::kDefaultReferenceResolution);
     m_banner = &canvas.gameObject();
     engine::Transform& root = canvas.transform();
-    const engine::RectLayout band = engine::RectLayout::HorizontalBand(1.0f, {0.0f, -160.0f}, 520.0f);
-    engine::UiFactory::CreateImage(root, "Backdrop", band, engine::Sprite::Rectangle(),
-                                   engine::Color(0.55f, 0.05f, 0.05f, 0.88f));
-    engine::UiFactory::CreateText(root, "Message", engine::RectLayout::HorizontalBand(1.0f, {0.0f, -180.0f}, 480.0f),
+    // A band under the level's top bar, the message inset in it.
+    engine::Image& backdrop = engine::UiFactory::CreateImage(
+        root, "Backdrop", engine::RectLayout::HorizontalBand(1.0f, {0.0f, -170.0f}, 300.0f),
+        engine::Sprite::Rectangle(), engine::Color(0.55f, 0.05f, 0.05f, 0.88f));
+    engine::UiFactory::CreateText(backdrop.transform(), "Message", engine::RectLayout::Stretch({28.0f, 18.0f}, {28.0f, 18.0f}),
                                   "F5: the content file is refused, the level stays as it was\n" + m_problem, 30,
                                   engine::Color::White(), engine::Text::Alignment::UpperLeft);
 }

@@ -193,6 +193,7 @@ int Open(Session& s, const SceneSet& scenes) {
     engine.GetModule<PageTitle>();
 #endif
     if (scenes.registerScenes) scenes.registerScenes(engine);
+    if (scenes.attachTools) scenes.attachTools(engine);
     std::string first = options.scene.empty() ? scenes.firstScene : options.scene;
     if (!engine.LoadSceneNow(first)) {
         std::fprintf(stderr, "slowshot: no scene named '%s'\n", first.c_str());
@@ -207,7 +208,7 @@ int Run(const AppOptions& options, const SceneSet& scenes) {
     using namespace engine;
     if (options.autoplay.validate || options.autoplay.worker) {
         return autoplay::RunValidation(options.autoplay, {scenes.registerScenes, scenes.firstScene},
-                                       options.tracePath);
+                                       options.tracePath, options.seed);
     }
     auto session = std::make_shared<Session>(options);
     Session& s = *session;

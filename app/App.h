@@ -17,6 +17,9 @@ struct SceneSet {
     std::function<void(engine::Engine&)> registerScenes;
     /// The scene to load first when the command line names none.
     std::string firstScene;
+    /// Adds the designers' tools (the F5 reload) to the engine of the game; not to the
+    /// validator's runs.
+    std::function<void(engine::Engine&)> attachTools;
 };
 
 /// Runs the game with parsed options; returns the process exit code.

@@ -17,6 +17,7 @@ struct AppOptions {
     std::string tracePath;    ///< JSON-lines trace
     std::string dataDir;      ///< resolved data directory (never empty after parsing)
     std::string configPath;   ///< account settings file; empty: slowshot.toml in the data dir if present
+    std::string contentPath;  ///< the level file; empty: $SLOWSHOT_CONTENT, else the shipped one
     std::optional<std::uint64_t> seed;
     std::string scene;        ///< first scene to load; empty: the content's default
     autoplay::AutoplayOptions autoplay;  ///< --autoplay, --levels, --validate, --seeds

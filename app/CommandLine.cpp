@@ -29,6 +29,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         ->default_str("$XDG_DATA_HOME/slowshot or ~/.local/share/slowshot");
     cli.add_option("--config", o.configPath, "Account settings (TOML); default slowshot.toml in the data dir")
         ->check(CLI::ExistingFile);
+    cli.add_option("--content", o.contentPath,
+                   "The level file to play and validate (default $SLOWSHOT_CONTENT, else the shipped levels.json)")
+        ->check(CLI::ExistingFile);
     std::uint64_t seed = 0;
     CLI::Option* seedOption = cli.add_option("--seed", seed, "Seed of the shared random source");
     cli.add_option("--scene", o.scene, "First scene to load");

@@ -1,11 +1,13 @@
 // slowshot: the game, its headless mode and its tools in one executable.
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "app/App.h"
 #include "app/CommandLine.h"
 #include "content/Content.h"
+#include "content/DesignerReload.h"
 #include "content/data/ContentLoader.h"
 #include "engine/core/Engine.h"
 
@@ -17,6 +19,9 @@ int main(int argc, char** argv) {
         std::fputc('\n', parsed.exitCode == 0 ? stdout : stderr);
         return parsed.exitCode;
     }
+    // The file named on the command line stands for $SLOWSHOT_CONTENT, so the validator's workers
+    // and the designer's reload (F5) read the same one.
+    if (!parsed.options.contentPath.empty()) ::setenv("SLOWSHOT_CONTENT", parsed.options.contentPath.c_str(), 1);
     // A broken content file would start a broken level: refuse to start instead. The loader has
     // already logged each problem, one line each, naming the file and the place.
     content::LoadResult loaded = content::ContentLoader::LoadFile(content::ContentLoader::DefaultPath());
@@ -25,5 +30,6 @@ int main(int argc, char** argv) {
     app::SceneSet scenes;
     scenes.firstScene = content::kLevelScene;
     scenes.registerScenes = [data](engine::Engine& engine) { content::RegisterScenes(engine, data); };
+    scenes.attachTools = [data](engine::Engine& engine) { content::DesignerReload::Attach(engine, data); };
     return app::Run(parsed.options, scenes);
 }

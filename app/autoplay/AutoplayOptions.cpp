@@ -33,6 +33,8 @@ void AddFlags(CLI::App& cli, AutoplayOptions& o) {
         "Headless: play levels FIRST-LAST (or one level) with the bot from a fresh store and report "
         "each; exits 1 if any was not cleared at the first try of each stop");
     cli.add_option("--seeds", o.seeds, "With --validate: play each level with seeds 1 to K");
+    cli.add_option("--report", o.reportPath,
+                   "With --validate: draw difficulty and game seconds against the level number into FILE.svg");
     cli.add_option("--workers", o.workers, "With --validate: worker processes (default one per core)")
         ->group("");
     cli.add_flag("--validate-worker", o.worker, "A validation worker: jobs on standard input")->group("");
@@ -64,6 +66,7 @@ std::optional<std::string> FinishFlags(AutoplayOptions& o) {
     if (o.seeds < 1 || o.seeds > kMostSeeds)
         return "--seeds must be 1 to " + std::to_string(kMostSeeds) + ", not " + std::to_string(o.seeds);
     if (o.seedsGiven && !o.validate) return "--seeds needs --validate";
+    if (!o.reportPath.empty() && !o.validate) return "--report needs --validate";
     if (o.workers < 0) return "--workers must be 0 or more";
     return std::nullopt;
 }

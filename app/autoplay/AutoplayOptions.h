@@ -4,6 +4,7 @@
 //   --levels N               ... N levels, then quits
 //   --validate FIRST-LAST    headless: play every level of the range from a fresh store, report
 //   --seeds K                ... with seeds 1 to K each
+//   --report FILE.svg        ... and draw the difficulty curve
 // The app adds the flags to its parser (AddFlags) and checks them after parsing (FinishFlags).
 
 #include <optional>
@@ -27,6 +28,8 @@ struct AutoplayOptions {
     int first = 1;
     int last = 1;
     int seeds = 1;
+    /// With --validate: draw the runs' difficulty and game seconds into this SVG file.
+    std::string reportPath;
     /// Worker processes for validation; 0: one per core.
     int workers = 0;
     /// This process is a validation worker (started by the validator itself).

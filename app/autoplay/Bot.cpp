@@ -52,6 +52,11 @@ constexpr int kMostReplans = 3;
 // gives the tap hint beyond its arming delay.
 constexpr float kAtStop = 0.3f;
 constexpr double kArmMargin = 0.05;
+/// A walker is shot at no later than this many game seconds after the runner stops, and not while
+/// it turns round within the shot (game seconds ahead of the tap) or is still finishing a turn.
+constexpr double kMostWalkerWait = 6.0;
+constexpr float kWalkerTurnAhead = 1.8f;
+constexpr float kWalkerTurnSettle = 0.6f;
 
 const char* StatusName(GameStatusType s) {
     switch (s) {
@@ -199,6 +204,7 @@ void Bot::NoteScene() {
         }
     }
     r.props = int(engine::Engine::Current().FindObjectsOfType<Levels::Interaction::ExplodingObject>().size());
+    r.layout = generator->Ids().ToJson();
     m_record = r;
     m_recordGameStart = engine::Time::Now();
     m_recordWallStart = std::chrono::steady_clock::now();
@@ -497,7 +503,7 @@ void Bot::Play() {
                 break;
             }
             if (game - m_arrivedAt >= Players::Player::kArmTapDelay + kArmMargin && ui &&
-                Shown(ui->TapToShoot))
+                Shown(ui->TapToShoot) && !(game - m_arrivedAt < kMostWalkerWait && WalkerTurnsDuringShot()))
                 StartShot();
             break;
         }
@@ -539,6 +545,25 @@ bool Bot::MissThisShot() const {
     // Continue and restart miss the first shot of a level on purpose, to reach the lose screen.
     const bool lossPolicy = m_options.policy == Policy::Continue || m_options.policy == Policy::Restart;
     return lossPolicy && m_record && m_record->losses == 0 && m_shotsThisLevel == 0;
+}
+
+bool Bot::WalkerTurnsDuringShot() const {
+    // A walker that turns round at the end of its beat while the bullet is on its way swings its
+    // body round with it, which the plan (moving the volumes, not turning them) does not follow. A
+    // player times the tap for the walker well into its stride; so does the bot.
+    const StopSurvey survey = StopSurvey::Take(m_motion);
+    for (const EnemyView& v : survey.enemies) {
+        if (!v.Moving() || v.route.size() < 6) continue;
+        const std::size_t points = v.route.size() / 3;  // the beat, three times round
+        auto flat = [](engine::Vector3 a, engine::Vector3 b) {
+            a.y = b.y = 0.0f;
+            return engine::Vector3::Distance(a, b);
+        };
+        const float toTurn = flat(v.position, v.route.front()) / v.speed;
+        const float sinceTurn = flat(v.route[points - 1], v.position) / v.speed;
+        if (toTurn < kWalkerTurnAhead || sinceTurn < kWalkerTurnSettle) return true;
+    }
+    return false;
 }
 
 void Bot::StartShot() {
@@ -629,6 +654,10 @@ void Bot::Aim() {
         const ShotPlanner::Choice choice = m_planner->Choose(start);
         plan = choice.plan;
         m_predicted = choice.outcome;
+        if (m_record) {
+            const double share = choice.ClearShare();
+            m_record->clearShare = m_record->clearShare < 0.0 ? share : std::min(m_record->clearShare, share);
+        }
         nlohmann::ordered_json considered = nlohmann::ordered_json::array();
         for (const auto& t : choice.considered) {
             considered.push_back({{"plan", t.label},

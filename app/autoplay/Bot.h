@@ -95,6 +95,8 @@ private:
     bool HandleAds();
     void Play();
     void StartShot();
+    /// A walker of the stop would turn round at the end of its beat during a shot taken now.
+    bool WalkerTurnsDuringShot() const;
     void Aim();
     void Steer();
     void EndShot(const char* why);

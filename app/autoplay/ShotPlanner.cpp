@@ -517,6 +517,13 @@ std::vector<ShotPlan> ShotPlanner::Candidates(engine::Vector3 start, engine::Vec
     return out;
 }
 
+double ShotPlanner::Choice::ClearShare() const {
+    if (considered.empty()) return 0.0;
+    int clearing = 0;
+    for (const Tried& t : considered) clearing += t.cleared ? 1 : 0;
+    return double(clearing) / double(considered.size());
+}
+
 ShotPlanner::Choice ShotPlanner::Choose(const RolloutStart& start) const {
     Choice best;
     bool have = false;
@@ -532,7 +539,7 @@ ShotPlanner::Choice ShotPlanner::Choose(const RolloutStart& start) const {
         const PlanOutcome outcome = Rollout(plan, start);
         ++best.tried;
         best.considered.push_back(
-            {plan.label, outcome.down, outcome.stopped, outcome.playerHit, outcome.turn});
+            {plan.label, outcome.down, outcome.cleared, outcome.stopped, outcome.playerHit, outcome.turn});
         if (!have || better(outcome, best.outcome)) {
             best.plan = plan;
             best.outcome = outcome;

@@ -85,11 +85,15 @@ public:
         struct Tried {
             std::string label;
             int down = 0;
+            bool cleared = false;
             bool stopped = false;
             bool playerHit = false;
             float turn = 0.0f;
         };
         std::vector<Tried> considered;
+        /// The share of the plans flown that clear the stop (0 when none was flown). The search
+        /// ends after a few clearing plans, so an easy stop reads 1 and a hard one far less.
+        double ClearShare() const;
     };
     /// The best of the candidates flown from `start`: every enemy down with the least turning,
     /// else the most enemies down without harm to the player character.

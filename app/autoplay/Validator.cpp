@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <set>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -20,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/autoplay/CurveReport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 
@@ -83,7 +85,8 @@ bool Spawn(const std::vector<std::string>& command, Worker& w) {
 }
 
 bool Send(Worker& w, const ValidationJob& job) {
-    const std::string line = std::to_string(job.level) + " " + std::to_string(job.seed) + "\n";
+    const std::string line =
+        std::to_string(job.level) + " " + std::to_string(job.seed) + " " + std::to_string(job.randomSeed) + "\n";
     std::size_t done = 0;
     while (done < line.size()) {
         const ssize_t n = ::write(w.in, line.data() + done, line.size() - done);
@@ -124,6 +127,15 @@ int UsableCores() {
 
 }  // namespace
 
+std::uint64_t MixSeed(int level, std::uint64_t seed) {
+    // SplitMix64's finaliser over the pair: neighbouring levels and seeds land far apart.
+    std::uint64_t z = (std::uint64_t(std::uint32_t(level)) << 32) ^ seed;
+    z += 0x9e3779b97f4a7c15ull;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
 std::vector<std::string> ValidationSummary::Lines() const {
     std::vector<std::string> lines;
     lines.push_back("cleared at the first try: " + std::to_string(cleared) + " of " + std::to_string(runs) +
@@ -139,6 +151,7 @@ std::vector<std::string> ValidationSummary::Lines() const {
         }
         lines.push_back("not cleared: " + list);
     }
+    lines.push_back("different layouts: " + std::to_string(layouts) + " in " + std::to_string(runs) + " runs");
     if (runs > 0)
         lines.push_back("slowest: " + Describe(slowest) + ", " + Fixed(slowestWallMs, 0) + " ms wall");
     lines.push_back("headless speed: " + Fixed(gameSeconds, 0) + " game seconds in " + Fixed(runSeconds, 1) +
@@ -154,7 +167,7 @@ LevelReport Validator::RunOne(const ValidationJob& job, const ValidationScenes& 
     options.registerScenes = scenes.registerScenes;
     options.scene = scenes.scene;
     options.level = job.level;
-    options.seed = job.seed;
+    options.seed = job.randomSeed;
     options.maxGameSeconds = maxGameSeconds;
     options.bot.policy = Policy::Clear;
     options.bot.levels = 1;
@@ -165,6 +178,7 @@ LevelReport Validator::RunOne(const ValidationJob& job, const ValidationScenes& 
     if (result.levels.empty()) report.note = "the bot finished no level";
     report.level = job.level;
     report.seed = job.seed;
+    report.randomSeed = job.randomSeed;
     report.wallMilliseconds = result.wallMilliseconds;
     report.cpuMilliseconds = result.cpuMilliseconds;
     if (report.gameSeconds <= 0.0) report.gameSeconds = result.gameSeconds;
@@ -180,12 +194,13 @@ int Validator::Work(const ValidationScenes& scenes, std::istream& in, std::ostre
         std::istringstream words(line);
         ValidationJob job;
         if (!(words >> job.level >> job.seed)) {
-            engine::Log::Error("validate worker: a job line must be 'LEVEL SEED', not '{}'", line);
+            engine::Log::Error("validate worker: a job line must be 'LEVEL SEED [RANDOM-SEED]', not '{}'", line);
             LevelReport bad;
             bad.note = "bad job line";
             out << bad.ToJson().dump() << '\n' << std::flush;
             continue;
         }
+        if (!(words >> job.randomSeed)) job.randomSeed = MixSeed(job.level, job.seed);
         out << RunOne(job, scenes, maxGameSeconds).ToJson().dump() << '\n' << std::flush;
     }
     return 0;
@@ -195,7 +210,8 @@ int Validator::Run(const Options& o, const ValidationScenes& scenes, std::ostrea
                    ValidationSummary* summaryOut) {
     std::vector<ValidationJob> jobs;
     for (int level = o.first; level <= o.last; ++level) {
-        for (int seed = 1; seed <= o.seeds; ++seed) jobs.push_back({level, std::uint64_t(seed)});
+        for (int seed = 1; seed <= o.seeds; ++seed)
+            jobs.push_back({level, std::uint64_t(seed), o.randomSeed.value_or(MixSeed(level, std::uint64_t(seed)))});
     }
     std::vector<std::optional<LevelReport>> reports(jobs.size());
     const auto wallStart = std::chrono::steady_clock::now();
@@ -285,6 +301,7 @@ int Validator::Run(const Options& o, const ValidationScenes& scenes, std::ostrea
                         }
                         r.level = jobs[*w.job].level;
                         r.seed = jobs[*w.job].seed;
+                        r.randomSeed = jobs[*w.job].randomSeed;
                         reports[*w.job] = r;
                         feed(w);
                     }
@@ -296,6 +313,7 @@ int Validator::Run(const Options& o, const ValidationScenes& scenes, std::ostrea
                     LevelReport r;
                     r.level = jobs[*w.job].level;
                     r.seed = jobs[*w.job].seed;
+                    r.randomSeed = jobs[*w.job].randomSeed;
                     r.note = why;
                     reports[*w.job] = r;
                     engine::Log::Error("validate: {} while playing {}", why, Describe(jobs[*w.job]));
@@ -312,6 +330,7 @@ int Validator::Run(const Options& o, const ValidationScenes& scenes, std::ostrea
             LevelReport r;
             r.level = jobs[i].level;
             r.seed = jobs[i].seed;
+            r.randomSeed = jobs[i].randomSeed;
             r.note = "no worker was left to play it";
             reports[i] = r;
             code = 2;
@@ -322,8 +341,10 @@ int Validator::Run(const Options& o, const ValidationScenes& scenes, std::ostrea
     ValidationSummary s;
     s.workers = workers;
     s.runs = int(jobs.size());
+    std::set<std::string> layouts;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         const LevelReport& r = *reports[i];
+        if (!r.layout.empty()) layouts.insert(r.layout);
         if (r.cleared)
             ++s.cleared;
         else
@@ -336,15 +357,22 @@ int Validator::Run(const Options& o, const ValidationScenes& scenes, std::ostrea
             s.slowest = jobs[i];
         }
     }
+    s.layouts = int(layouts.size());
     s.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     for (const std::string& line : s.Lines()) out << "summary: " << line << std::endl;
+    if (!o.reportPath.empty()) {
+        std::vector<LevelReport> all;
+        for (const auto& r : reports) all.push_back(*r);
+        if (!WriteCurveSvg(o.reportPath, all)) code = std::max(code, 2);
+        else out << "summary: the curve is drawn in " << o.reportPath << std::endl;
+    }
     if (summaryOut) *summaryOut = s;
     if (code != 0) return code;
     return s.notCleared.empty() ? 0 : 1;
 }
 
-int RunValidation(const AutoplayOptions& options, const ValidationScenes& scenes,
-                  const std::string& tracePath) {
+int RunValidation(const AutoplayOptions& options, const ValidationScenes& scenes, const std::string& tracePath,
+                  std::optional<std::uint64_t> randomSeed) {
     if (options.worker) {
         // Reports go to standard output; the log keeps to errors on standard error.
         engine::Log::SetConsoleLevel(engine::Log::Level::Error);
@@ -356,6 +384,8 @@ int RunValidation(const AutoplayOptions& options, const ValidationScenes& scenes
     o.last = options.last;
     o.seeds = options.seeds;
     o.workers = options.workers;
+    o.randomSeed = randomSeed;
+    o.reportPath = options.reportPath;
     if (!tracePath.empty()) {
         if (!engine::Trace::Open(tracePath)) {
             std::fprintf(stderr, "slowshot: cannot write the trace file '%s'\n", tracePath.c_str());

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,16 @@ struct ValidationScenes {
 
 struct ValidationJob {
     int level = 1;
+    /// The run's number among its level's seeds (1 to K).
     std::uint64_t seed = 1;
+    /// What the shared random source is seeded with: MixSeed(level, seed) unless the run was
+    /// asked for one seed.
+    std::uint64_t randomSeed = 1;
 };
+
+/// The random seed of run `seed` of `level`: every level and seed its own draw, so generated
+/// levels differ from one level number to the next as they do in play.
+std::uint64_t MixSeed(int level, std::uint64_t seed);
 
 struct ValidationSummary {
     int runs = 0;
@@ -49,6 +58,8 @@ struct ValidationSummary {
     /// Wall time from the first job to the last report.
     double wallSeconds = 0.0;
     int workers = 1;
+    /// Different layouts (by their saved "Ids") among the runs that reported one.
+    int layouts = 0;
     /// Game seconds per second of one core's wall time, and per second of processor time.
     double Speed() const { return runSeconds > 0.0 ? gameSeconds / runSeconds : 0.0; }
     double CpuSpeed() const { return cpuSeconds > 0.0 ? gameSeconds / cpuSeconds : 0.0; }
@@ -61,6 +72,10 @@ public:
         int first = 1;
         int last = 1;
         int seeds = 1;
+        /// Seeds every run's random source with this instead of MixSeed (to replay one run).
+        std::optional<std::uint64_t> randomSeed;
+        /// Also draws the runs as a picture (SVG) into this file.
+        std::string reportPath;
         /// Worker processes; 0: one per core (never more than there are runs).
         int workers = 0;
         /// The worker's command line (argv); empty: run in this process.
@@ -84,8 +99,9 @@ public:
 
 /// The app's entry: --validate-worker runs the worker's loop on standard input and output;
 /// --validate runs the validator with workers of this executable, or, with a `tracePath`, in this
-/// process with the trace written there (to see what the bot saw and did). Returns the exit code.
+/// process with the trace written there (to see what the bot saw and did). A `randomSeed` (the
+/// app's --seed) replays the runs with that seed. Returns the exit code.
 int RunValidation(const AutoplayOptions& options, const ValidationScenes& scenes,
-                  const std::string& tracePath = "");
+                  const std::string& tracePath = "", std::optional<std::uint64_t> randomSeed = std::nullopt);
 
 }  // namespace app::autoplay

@@ -66,11 +66,47 @@ struct ExplosionValues {
     float blastRadius = 3.2f;
 };
 
+/// The generator's scene values for a band of levels: from `first` to `last`, and within it
+/// every `every`-th level (the last of each run of `every`), so a band of every 4th level makes a
+/// harder level after three easier ones. Values the file leaves out are the generator's own.
+struct GeneratorBand {
+    int first = 1;
+    int last = 2147483647;
+    int every = 1;
+    float percentObstacles = 0.7f;
+    int minObstacles = 0;
+    int maxObstacles = 3;
+    /// The routes later levels draw from (indices into ContentData::routes); empty: every route
+    /// from the seventh to the second last, as without bands.
+    std::vector<int> routes;
+    /// The obstacle templates it draws from (indices into ContentData::obstacles); empty: all.
+    std::vector<int> obstacles;
+
+    bool Covers(int level) const {
+        return level >= first && level <= last && (level - first) % every == every - 1;
+    }
+};
+
 struct GeneratorValues {
     int startLevelCount = 20;
     float percentObstacles = 0.7f;
     int minObstacles = 0;
     int maxObstacles = 3;
+    /// Per band of levels, the first that covers a level wins; a level no band covers takes the
+    /// values above.
+    std::vector<GeneratorBand> bands;
+
+    /// The values for `level`.
+    GeneratorBand For(int level) const {
+        for (const GeneratorBand& b : bands) {
+            if (b.Covers(level)) return b;
+        }
+        GeneratorBand plain;
+        plain.percentObstacles = percentObstacles;
+        plain.minObstacles = minObstacles;
+        plain.maxObstacles = maxObstacles;
+        return plain;
+    }
 };
 
 struct BonusValues {

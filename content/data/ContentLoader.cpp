@@ -338,12 +338,30 @@ void ReadTuning(Reader& r, const json& obj, const std::string& path, Tuning& t) 
                 r.Float(v, p, "blastRadius", t.explosion.blastRadius, 0.5f, 10.0f);
             });
     Section(r, obj, path, "generator",
-            {"startLevelCount", "percentObstacles", "minObstacles", "maxObstacles"},
+            {"startLevelCount", "percentObstacles", "minObstacles", "maxObstacles", "bands"},
             [&](const json& v, const std::string& p) {
-                r.Int(v, p, "startLevelCount", t.generator.startLevelCount, 0, 100000);
-                r.Float(v, p, "percentObstacles", t.generator.percentObstacles, 0.0f, 1.0f);
-                r.Int(v, p, "minObstacles", t.generator.minObstacles, 0, 100);
-                r.Int(v, p, "maxObstacles", t.generator.maxObstacles, 0, 100);
+                GeneratorValues& g = t.generator;
+                r.Int(v, p, "startLevelCount", g.startLevelCount, 0, 100000);
+                r.Float(v, p, "percentObstacles", g.percentObstacles, 0.0f, 1.0f);
+                r.Int(v, p, "minObstacles", g.minObstacles, 0, 100);
+                r.Int(v, p, "maxObstacles", g.maxObstacles, 0, 100);
+                // The routes and obstacles a band names are looked up once they are read.
+                r.List(v, p, "bands", false, [&](const json& b, const std::string& bp) {
+                    if (!r.Object(b, bp, {"first", "last", "every", "percentObstacles", "minObstacles",
+                                          "maxObstacles", "routes", "obstacles", "note"}))
+                        return;
+                    GeneratorBand band;
+                    band.percentObstacles = g.percentObstacles;
+                    band.minObstacles = g.minObstacles;
+                    band.maxObstacles = g.maxObstacles;
+                    r.Int(b, bp, "first", band.first, 1, 100000, true);
+                    r.Int(b, bp, "last", band.last, band.first, 2147483647);
+                    r.Int(b, bp, "every", band.every, 1, 1000);
+                    r.Float(b, bp, "percentObstacles", band.percentObstacles, 0.0f, 1.0f);
+                    r.Int(b, bp, "minObstacles", band.minObstacles, 0, 100);
+                    r.Int(b, bp, "maxObstacles", band.maxObstacles, 0, 100);
+                    g.bands.push_back(band);
+                });
             });
     Section(r, obj, path, "ads", {"minutesToInterstitial"}, [&](const json& v, const std::string& p) {
         r.Float(v, p, "minutesToInterstitial", t.minutesToInterstitial, 0.0f, 120.0f);
@@ -628,7 +646,76 @@ void ReadRoute(Reader& r, const json& v, const std::string& p, ContentData& data
 
 // ---- the file as a whole ----
 
+/// The routes and obstacle templates each generator band names, as indices.
+void ReadBandChoices(Reader& r, const json& document, ContentData& data) {
+    const json* bands = nullptr;
+    if (auto t = document.find("tuning"); t != document.end() && t->is_object())
+        if (auto g = t->find("generator"); g != t->end() && g->is_object())
+            if (auto b = g->find("bands"); b != g->end() && b->is_array()) bands = &*b;
+    if (!bands) return;
+    auto names = [&](const json& band, const std::string& path, const char* key, std::vector<int>& out,
+                     const std::function<int(const std::string&)>& find, const char* what) {
+        r.List(band, path, key, false, [&](const json& n, const std::string& np) {
+            const int i = n.is_string() ? find(n.get<std::string>()) : -1;
+            if (!n.is_string())
+                r.Fail(np, std::string("should be the name of ") + what + ", not " + TypeName(n));
+            else if (i < 0)
+                r.Fail(np, "names " + Quote(n.get<std::string>()) + ", which no " + what + " is called");
+            else
+                out.push_back(i);
+        });
+    };
+    auto route = [&](const std::string& name) {
+        for (std::size_t i = 0; i < data.routes.size(); ++i)
+            if (data.routes[i].name == name) return static_cast<int>(i);
+        return -1;
+    };
+    auto obstacle = [&](const std::string& name) { return data.FindObstacle(name); };
+    for (std::size_t i = 0; i < bands->size() && i < data.tuning.generator.bands.size(); ++i) {
+        const std::string p = "/tuning/generator/bands/" + std::to_string(i);
+        GeneratorBand& band = data.tuning.generator.bands[i];
+        names((*bands)[i], p, "routes", band.routes, route, "route");
+        names((*bands)[i], p, "obstacles", band.obstacles, obstacle, "obstacle");
+    }
+}
+
+void CheckBand(Reader& r, const ContentData& data, const GeneratorBand& b, const std::string& p) {
+    if (b.minObstacles > b.maxObstacles)
+        r.Fail(p + "/minObstacles", "is above maxObstacles (" + std::to_string(b.maxObstacles) + ")");
+    if (b.minObstacles > 0 && b.percentObstacles <= 0.0f)
+        r.Fail(p + "/percentObstacles", "is 0 while minObstacles asks for generated obstacles");
+    if (!b.routes.empty() && b.first <= kFixedRoutes)
+        r.Fail(p + "/routes", "is given for a band from level " + std::to_string(b.first) + ", but levels 1 to " +
+                                  std::to_string(kFixedRoutes) + " play their own routes");
+    bool anyUnrotated = b.obstacles.empty();
+    for (int o : b.obstacles) anyUnrotated = anyUnrotated || !data.obstacles[std::size_t(o)].isNeedToRotate;
+    // Without a list of its own a band above the hand-made levels draws the routes of the plain rule.
+    std::vector<int> drawn = b.routes;
+    if (drawn.empty() && b.last > kFixedRoutes && b.minObstacles > 0)
+        for (int i = kFirstDrawnRoute; i + 1 < static_cast<int>(data.routes.size()); ++i) drawn.push_back(i);
+    for (int i : drawn) {
+        const RouteDef& route = data.routes[std::size_t(i)];
+        int generation = 0, placed = 0, up = 0;
+        for (const auto& s : route.stops) {
+            generation += s.generate ? 1 : 0;
+            up += s.generate && s.isUp ? 1 : 0;
+            placed += s.obstacle ? 1 : 0;
+        }
+        // Stops raised up take no template that needs rotating.
+        const int reachable = anyUnrotated ? generation : generation - up;
+        if (reachable < b.minObstacles)
+            r.Fail(p + (b.routes.empty() ? "/minObstacles" : "/routes"),
+                   "wants at least " + std::to_string(b.minObstacles) + " generated obstacles, but route " +
+                       Quote(route.name) + " can take " + std::to_string(reachable));
+        if (placed == 0 && b.minObstacles == 0)
+            r.Fail(p + "/routes", "names " + Quote(route.name) +
+                                      ", which has no placed obstacle, while the band lets every stop stay empty");
+    }
+}
+
 void CheckWhole(Reader& r, ContentData& data) {
+    for (std::size_t i = 0; i < data.tuning.generator.bands.size(); ++i)
+        CheckBand(r, data, data.tuning.generator.bands[i], "/tuning/generator/bands/" + std::to_string(i));
     const auto& g = data.tuning.generator;
     const int routes = static_cast<int>(data.routes.size());
     if (static_cast<int>(data.obstacles.size()) < kMinObstacles)
@@ -701,6 +788,7 @@ void Read(Reader& r, const json& document, ContentData& data) {
            [&](const json& s, const std::string& sp) { ReadRoute(r, s, sp, data); });
     if (!r.Clean()) return;
     for (ContentProblem& p : ContentLimits::Check(data)) r.Fail(p.path, std::move(p.problem));
+    if (r.Clean()) ReadBandChoices(r, document, data);
     if (r.Clean()) CheckWhole(r, data);
 }
 
@@ -724,10 +812,12 @@ int ContentData::MaxEnemyStops(int route) const {
         if (s.generate) ++generation;
     }
     const auto& g = tuning.generator;
+    int mostGenerated = g.maxObstacles;
+    for (const GeneratorBand& b : g.bands) mostGenerated = std::max(mostGenerated, b.maxObstacles);
     // Played at its own level (routes 0..19) the first draw is taken as it comes when that level is
     // within startLevelCount; drawn later the generator keeps within maxObstacles.
     const bool unboundedUse = route < kFixedRoutes && route + 1 <= g.startLevelCount;
-    const int generated = unboundedUse ? generation : std::min(generation, g.maxObstacles);
+    const int generated = unboundedUse ? generation : std::min(generation, mostGenerated);
     return placed + generated;
 }
 

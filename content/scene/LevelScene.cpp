@@ -2,6 +2,7 @@
 // engine's lifecycle wants it (the event system first, the level generator after every route and
 // template it chooses from, the route switch after the generator and before the player).
 
+#include <algorithm>
 #include <string>
 
 #include "content/Content.h"
@@ -24,6 +25,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/fx/ParticleSystem.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "game/Constants.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderWorld.h"
@@ -105,15 +108,29 @@ void BuildLevelScene(const ContentData& data) {
 
     auto& generator = engine::GameObject::Create("LevelGenerator").AddComponent<Levels::LevelGenerator>();
     for (const RouteParts& r : routes) {
-        generator._ways.push_back(r.way);
         for (const auto& w : r.windows) generator._windows.push_back(w);
     }
-    for (Levels::Obstacle* o : templates) generator._obstaclesPref.emplace_back(o);
+    // The scene values of the level's band: the level about to be played is the stored one.
+    const GeneratorBand band = t.generator.For(std::max(1, engine::PlayerPrefs::GetInt(Constants::Prefs::LEVEL, 1)));
+    if (band.routes.empty()) {
+        for (const RouteParts& r : routes) generator._ways.push_back(r.way);
+    } else if (!routes.empty()) {
+        // Later levels draw from the seventh route to the second last: the band's routes go
+        // there, after the first six and before one that is never drawn.
+        for (std::size_t i = 0; i < routes.size() && i < 6; ++i) generator._ways.push_back(routes[i].way);
+        for (int i : band.routes) generator._ways.push_back(routes[static_cast<std::size_t>(i)].way);
+        generator._ways.push_back(routes.back().way);
+    }
+    if (band.obstacles.empty()) {
+        for (Levels::Obstacle* o : templates) generator._obstaclesPref.emplace_back(o);
+    } else {
+        for (int i : band.obstacles) generator._obstaclesPref.emplace_back(templates[static_cast<std::size_t>(i)]);
+    }
     generator._bulletPref = &bullet;
     generator._startLevelCount = t.generator.startLevelCount;
-    generator._percentObstacles = t.generator.percentObstacles;
-    generator._minObstacles = t.generator.minObstacles;
-    generator._maxObstacles = t.generator.maxObstacles;
+    generator._percentObstacles = band.percentObstacles;
+    generator._minObstacles = band.minObstacles;
+    generator._maxObstacles = band.maxObstacles;
 
     // Made after the generator, so its Awake sees the chosen route.
     auto& active = engine::GameObject::Create("Route switch").AddComponent<ActiveRoute>();

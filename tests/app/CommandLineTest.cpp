@@ -31,7 +31,8 @@ TEST(CommandLine, ReadsEveryFlag) {
 TEST(CommandLine, BadInputIsOneLineAndExitCodeTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {"--bogus"}, {"--frames", "x"}, {"--frames", "-3"}, {"--seed", "abc"},
-        {"--script", "/no/such/file"}, {"--config", "/no/such/config.toml"}, {"--frames"}};
+        {"--script", "/no/such/file"}, {"--config", "/no/such/config.toml"}, {"--content", "/no/such/levels.json"},
+        {"--frames"}};
     for (const auto& c : cases) {
         auto r = Parse(c);
         EXPECT_EQ(r.exitCode, 2) << c[0];
@@ -43,7 +44,8 @@ TEST(CommandLine, BadInputIsOneLineAndExitCodeTwo) {
 TEST(CommandLine, HelpExitsZeroWithTheFlags) {
     auto r = Parse({"--help"});
     EXPECT_EQ(r.exitCode, 0);
-    for (const char* flag : {"--headless", "--frames", "--script", "--record", "--trace", "--data-dir", "--config", "--seed"}) {
+    for (const char* flag : {"--headless", "--frames", "--script", "--record", "--trace", "--data-dir", "--config", "--seed",
+                             "--content", "--report"}) {
         EXPECT_NE(r.message.find(flag), std::string::npos) << flag;
     }
 }

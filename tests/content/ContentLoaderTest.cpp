@@ -51,6 +51,31 @@ TEST(ContentLoader, TheShippedFileHasWhatTheGameNeeds) {
         EXPECT_TRUE(set.variants.size() >= 2 && set.variants.size() <= 4);
 }
 
+TEST(ContentLoader, GeneratorBandsGiveEachLevelItsValuesWithAHarderOneEveryFewLevels) {
+    content::GeneratorValues g;
+    g.minObstacles = 0;
+    content::GeneratorBand peak;
+    peak.first = 21;
+    peak.last = 40;
+    peak.every = 4;
+    peak.minObstacles = 3;
+    content::GeneratorBand plain;
+    plain.first = 21;
+    plain.minObstacles = 2;
+    g.bands = {peak, plain};
+    for (auto [level, least] : {std::pair{20, 0}, {21, 2}, {23, 2}, {24, 3}, {25, 2}, {28, 3}, {40, 3}, {44, 2},
+                                {100000, 2}})
+        EXPECT_EQ(g.For(level).minObstacles, least) << "level " << level;
+    // The shipped file: no generated level past the hand-made ones is left to the plain values.
+    auto data = Shipped();
+    ASSERT_NE(data, nullptr);
+    for (int level : {21, 40, 41, 80, 81, 1000, 100000}) {
+        const content::GeneratorBand b = data->tuning.generator.For(level);
+        EXPECT_GE(b.minObstacles, 2) << "level " << level;
+        EXPECT_FALSE(b.routes.empty()) << "level " << level;
+    }
+}
+
 struct Broken {
     const char* what;
     std::function<void(json&)> breakIt;
@@ -105,7 +130,11 @@ const Broken kBroken[] = {
     {"a wall colour out of the palette", [](json& d) { d["scenerySets"][0]["variants"][0]["color"] = 99; },
      "/scenerySets/0/variants/0/color", "outside"},
     {"fewer routes than the levels draw from",
-     [](json& d) { d["routes"].erase(d["routes"].begin() + 23, d["routes"].end()); }, "/routes",
+     [](json& d) {
+         d["routes"].erase(d["routes"].begin() + 23, d["routes"].end());
+         d["tuning"]["generator"].erase("bands");
+     },
+     "/routes",
      "at least 24"},
     {"generator bounds the wrong way round", [](json& d) { d["tuning"]["generator"]["minObstacles"] = 5; },
      "/tuning/generator/minObstacles", "above maxObstacles"},
@@ -115,6 +144,22 @@ const Broken kBroken[] = {
          for (auto& stop : d["routes"][2]["stops"]) stop.erase("obstacleAt");
      },
      "/routes/2/stops", "without a single enemy"},
+    {"a band naming a route no route is called",
+     [](json& d) { d["tuning"]["generator"]["bands"][0]["routes"][0] = "nope"; },
+     "/tuning/generator/bands/0/routes/0", "'nope'"},
+    {"a band with its bounds the wrong way round",
+     [](json& d) { d["tuning"]["generator"]["bands"][1]["minObstacles"] = 5; },
+     "/tuning/generator/bands/1/minObstacles", "above maxObstacles"},
+    {"a band wanting more obstacles than a route of it can take",
+     [](json& d) {
+         auto& band = d["tuning"]["generator"]["bands"][1];
+         band["minObstacles"] = 4;
+         band["maxObstacles"] = 4;
+     },
+     "/tuning/generator/bands/1/routes", "can take 3"},
+    {"a band choosing routes for hand-made levels",
+     [](json& d) { d["tuning"]["generator"]["bands"][1]["first"] = 5; }, "/tuning/generator/bands/1/routes",
+     "play their own routes"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenFile, ::testing::ValuesIn(kBroken),

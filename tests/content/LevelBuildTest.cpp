@@ -2,6 +2,8 @@
 // The generated ones (21 and up) are also played through by the shot bot, since their obstacles
 // stand at stops the designers never saw them at.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "content/scene/ActiveRoute.h"
@@ -30,11 +32,19 @@ TEST_P(AnyLevel, BuildsAndStartsWithoutAnError) {
     Levels::LevelGenerator* generator = Levels::LevelGenerator::Instance.Get();
     ASSERT_NE(generator, nullptr);
     const int routes = static_cast<int>(w.Data().routes.size());
-    const int way = generator->Ids().WayId;
-    if (level <= 20)
+    // The played route's world is up, the others are not; the character stands at its start.
+    auto* active = w.Engine().FindObjectOfType<content::ActiveRoute>();
+    ASSERT_NE(active, nullptr);
+    const int way = active->Played();
+    const content::GeneratorBand band = w.Data().tuning.generator.For(level);
+    if (level <= 20) {
         EXPECT_EQ(way, level - 1);
-    else
+        EXPECT_EQ(generator->Ids().WayId, level - 1);
+    } else if (band.routes.empty()) {
         EXPECT_TRUE(way >= 6 && way <= routes - 2) << "route " << way;
+    } else {
+        EXPECT_NE(std::find(band.routes.begin(), band.routes.end(), way), band.routes.end()) << "route " << way;
+    }
     EXPECT_GT(generator->GetEnemyCount(), 0) << "a level without enemies is won at once";
 
     // Every enemy stands, each with its own trigger, which the cover, the barrels beside it, its
@@ -50,10 +60,6 @@ TEST_P(AnyLevel, BuildsAndStartsWithoutAnError) {
     EXPECT_EQ(standing, generator->GetEnemyCount());
     EXPECT_FALSE(w.World().Log().Contains("jeeeez cry"));
 
-    // The played route's world is up, the others are not; the character stands at its start.
-    auto* active = w.Engine().FindObjectOfType<content::ActiveRoute>();
-    ASSERT_NE(active, nullptr);
-    EXPECT_EQ(active->Played(), way);
     for (int i = 0; i < routes; ++i)
         EXPECT_EQ(active->decor[static_cast<std::size_t>(i)]->ActiveSelf(), i == way) << "route " << i;
     Levels::Way* played = generator->WayNow();

@@ -11,6 +11,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/autoplay/AutoplayOptions.h"
+#include "app/autoplay/CurveReport.h"
 #include "app/autoplay/Validator.h"
 #include "tests/app/autoplay/FixtureLevels.h"
 #include "tests/game/support/ScreenKit.h"
@@ -91,6 +92,58 @@ TEST(Validator, RunsInWorkerProcessesAndReportsAWorkerThatDiedWithItsJob) {
     EXPECT_EQ(summary.workers, 2);
 }
 
+TEST(Validator, GivesEveryLevelAndSeedItsOwnRandomSeedAndReplaysOneOnRequest) {
+    using app::autoplay::MixSeed;
+    EXPECT_NE(MixSeed(21, 1), MixSeed(22, 1));
+    EXPECT_NE(MixSeed(21, 1), MixSeed(21, 2));
+    EXPECT_NE(MixSeed(1, 2), MixSeed(2, 1));
+    EXPECT_EQ(MixSeed(21, 1), MixSeed(21, 1));
+
+    GameTest::ScopedAds ads;
+    Validator::Options o;
+    o.first = 3;
+    o.last = 3;
+    o.seeds = 2;
+    o.maxGameSeconds = 120.0;
+    std::ostringstream out;
+    EXPECT_EQ(Validator::Run(o, Fixture(), out), 0) << out.str();
+    auto lines = LinesOf(out.str(), "level ");
+    ASSERT_EQ(lines.size(), 2u) << out.str();
+    EXPECT_NE(lines[1].find("random seed " + std::to_string(MixSeed(3, 2))), std::string::npos) << lines[1];
+    EXPECT_NE(lines[0].find("difficulty "), std::string::npos) << lines[0];
+    EXPECT_NE(out.str().find("summary: different layouts: "), std::string::npos) << out.str();
+
+    o.seeds = 1;
+    o.randomSeed = 99;
+    std::ostringstream again;
+    EXPECT_EQ(Validator::Run(o, Fixture(), again), 0) << again.str();
+    lines = LinesOf(again.str(), "level ");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("random seed 99"), std::string::npos) << lines[0];
+}
+
+TEST(CurveReport, DrawsHandMadeAndGeneratedLevelsApartAndMarksARunNotCleared) {
+    app::autoplay::LevelReport a;
+    a.level = 3;
+    a.cleared = true;
+    a.enemies = 2;
+    a.gameSeconds = 12.0;
+    app::autoplay::LevelReport b = a;
+    b.level = 30;
+    b.enemies = 7;
+    app::autoplay::LevelReport c = b;
+    c.seed = 2;
+    c.cleared = false;
+    c.enemies = 9;
+    const std::string svg = app::autoplay::CurveSvg({a, b, c});
+    EXPECT_EQ(svg.rfind("<svg", 0), 0u);
+    EXPECT_NE(svg.find("#2b6cb0"), std::string::npos) << "hand-made";
+    EXPECT_NE(svg.find("#dd6b20"), std::string::npos) << "generated";
+    EXPECT_NE(svg.find("#c53030"), std::string::npos) << "the run not cleared";
+    EXPECT_NE(svg.find("class='spread'"), std::string::npos) << "level 30's two seeds differ";
+    EXPECT_NE(svg.find("</svg>"), std::string::npos);
+}
+
 struct FlagCase {
     std::vector<std::string> args;
     const char* error;  // nullptr: accepted
@@ -110,6 +163,8 @@ TEST(AutoplayFlags, AreCheckedWithOneLineOfReason) {
         {{"--seeds", "2"}, "--seeds needs --validate"},
         {{"--validate", "1-2", "--seeds", "0"}, "--seeds must be 1 to"},
         {{"--validate", "1-2", "--autoplay"}, "--validate and --autoplay are separate runs"},
+        {{"--validate", "1-200", "--report", "curve.svg"}, nullptr},
+        {{"--report", "curve.svg"}, "--report needs --validate"},
     };
     for (const FlagCase& c : cases) {
         CLI::App cli;

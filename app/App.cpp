@@ -13,10 +13,12 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputRecorder.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/platform/DataDirLock.h"
 #include "engine/platform/FrameBenchmark.h"
 #include "engine/platform/FrameLoop.h"
 #include "engine/platform/HeadlessBackend.h"
 #include "engine/platform/SdlBackend.h"
+#include "app/StoreCrashPoint.h"
 #include "app/autoplay/Bot.h"
 #include "app/autoplay/Validator.h"
 #include "engine/audio/AudioMixer.h"
@@ -50,6 +52,26 @@ int Run(const AppOptions& options, const SceneSet& scenes) {
     if (options.autoplay.validate || options.autoplay.worker) {
         return autoplay::RunValidation(options.autoplay, {scenes.registerScenes, scenes.firstScene},
                                        options.tracePath);
+    }
+    // One running game per data directory: two would each keep their own cached coins and
+    // overwrite each other's progress.
+    const bool dataDirReady = PrepareDataDir(options.dataDir);
+    DataDirLock dataDirLock;
+    if (dataDirReady) {
+        switch (dataDirLock.Acquire(options.dataDir)) {
+            case DataDirLock::Result::Locked:
+                break;
+            case DataDirLock::Result::HeldElsewhere:
+                std::fprintf(stderr,
+                             "slowshot: another Slowshot is already running on the data directory '%s'; quit it or "
+                             "pass another --data-dir\n",
+                             options.dataDir.c_str());
+                return 2;
+            case DataDirLock::Result::Failed:
+                Log::Warning("the data directory '{}' cannot be locked ({}); do not start a second game on it",
+                             options.dataDir, dataDirLock.Problem());
+                break;
+        }
     }
     if (!options.tracePath.empty() && !Trace::Open(options.tracePath)) {
         std::fprintf(stderr, "slowshot: cannot write the trace file '%s'\n", options.tracePath.c_str());
@@ -92,7 +114,8 @@ int Run(const AppOptions& options, const SceneSet& scenes) {
         return 2;
     }
 
-    if (PrepareDataDir(options.dataDir)) PlayerPrefs::Open(options.dataDir);
+    if (dataDirReady) PlayerPrefs::Open(options.dataDir);
+    InstallStoreCrashPoint(PlayerPrefs::Store());
     Log::Info("Slowshot starting (data in '{}')", options.dataDir);
 
     // Account settings: a bad or missing value takes that service offline; the game still runs.

@@ -19,16 +19,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// IF NOT EXISTS: another process may create the table between our look at the schema and this.
 constexpr const char* kCreateTable =
-    "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('int','float','string')), "
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('int','float','string')), "
     "value NOT NULL)";
 constexpr const char* kUpsert =
     "INSERT INTO prefs(key, kind, value) VALUES (?1, ?2, ?3) "
     "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
 
+/// How many times an open is tried while another process holds the file, each try waiting
+/// kBusyWaitMs inside SQLite: a few seconds in all.
+constexpr int kOpenAttempts = 3;
+constexpr int kBusyWaitMs = 1000;
+
 bool IsBusy(int rc) {
     const int primary = rc & 0xff;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+/// Only these say the file itself is damaged or not a store; anything else (rights, a full disk,
+/// a lock) says nothing about its content.
+bool IsUnreadable(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
 bool EqualsNoCase(const std::string& a, const char* b) {
@@ -123,6 +136,7 @@ PrefsStore::~PrefsStore() {
 }
 
 void PrefsStore::CloseHandle() {
+    m_inTransaction = false;
     if (m_upsert != nullptr) {
         sqlite3_finalize(m_upsert);
         m_upsert = nullptr;
@@ -138,6 +152,13 @@ void PrefsStore::CloseHandle() {
 }
 
 void PrefsStore::Close() {
+    if (m_batchDepth > 0) {
+        // Closing inside a batch is a caller's slip; what was written is kept rather than lost.
+        Log::Warning("prefs: the store is closed with a batch open; its writes are saved now");
+        m_batchDepth = 1;
+        EndBatch();
+    }
+    m_batchDepth = 0;
     CloseHandle();
     m_values.clear();
     m_path.clear();
@@ -171,29 +192,44 @@ bool PrefsStore::Open(const fs::path& dataDir) {
     const bool existed = AnyExists(path);
     std::string problem;
     OpenOutcome outcome =
-        existed && !LooksOpenable(path, problem) ? OpenOutcome::Unusable : TryOpenFile(problem);
-    if (outcome == OpenOutcome::Unusable && existed) {
+        existed && !LooksOpenable(path, problem) ? OpenOutcome::Unreadable : TryOpenFileWaiting(problem);
+    if (outcome == OpenOutcome::Unreadable && AnyExists(path)) {
         if (!MoveAside(problem)) return stayInMemory();
         problem.clear();
-        outcome = TryOpenFile(problem);
+        outcome = TryOpenFileWaiting(problem);
     }
     if (outcome == OpenOutcome::Busy) {
-        Log::Error("prefs: store '{}' is locked by another process ({}); preferences are kept in memory only",
-                   path.string(), problem);
+        Log::Error(
+            "prefs: store '{}' is locked by another process ({}); it is left untouched and preferences are kept "
+            "in memory only",
+            path.string(), problem);
         return stayInMemory();
     }
-    if (outcome == OpenOutcome::Unusable) {
-        Log::Error("prefs: cannot create store '{}' ({}); preferences are kept in memory only", path.string(),
-                   problem);
+    if (outcome != OpenOutcome::Ok) {
+        Log::Error("prefs: cannot use store '{}' ({}); it is left untouched and preferences are kept in memory only",
+                   path.string(), problem);
         return stayInMemory();
     }
 
     Log::Info("prefs: opened '{}' ({} keys)", path.string(), m_values.size());
     if (!pending.empty()) {
         Log::Info("prefs: saving {} value(s) written before the store was opened", pending.size());
+        BeginBatch();
         for (const auto& [key, value] : pending) Write(key, value);
+        EndBatch();
     }
     return true;
+}
+
+PrefsStore::OpenOutcome PrefsStore::TryOpenFileWaiting(std::string& problem) {
+    OpenOutcome outcome = OpenOutcome::Busy;
+    for (int attempt = 1; attempt <= kOpenAttempts && outcome == OpenOutcome::Busy; ++attempt) {
+        problem.clear();
+        outcome = TryOpenFile(problem);
+        if (outcome == OpenOutcome::Busy && attempt < kOpenAttempts)
+            Log::Info("prefs: '{}' is busy in another process ({}); trying again", m_path.string(), problem);
+    }
+    return outcome;
 }
 
 PrefsStore::OpenOutcome PrefsStore::TryOpenFile(std::string& problem) {
@@ -202,20 +238,20 @@ PrefsStore::OpenOutcome PrefsStore::TryOpenFile(std::string& problem) {
     if (rc != SQLITE_OK) {
         problem = m_db != nullptr ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
         CloseHandle();
-        return IsBusy(rc) ? OpenOutcome::Busy : OpenOutcome::Unusable;
+        return IsBusy(rc) ? OpenOutcome::Busy : IsUnreadable(rc) ? OpenOutcome::Unreadable : OpenOutcome::Failed;
     }
     sqlite3_extended_result_codes(m_db, 1);
     // While the file is on trial, closing must not fold its -wal into it: a file set aside stays
     // exactly as it was found.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     // A short wait rides out another process's brief lock instead of failing the open.
-    sqlite3_busy_timeout(m_db, 1000);
+    sqlite3_busy_timeout(m_db, kBusyWaitMs);
 
     rc = CheckAndPrepare(problem);
     if (rc != SQLITE_OK) {
         CloseHandle();
         m_values.clear();
-        return IsBusy(rc) ? OpenOutcome::Busy : OpenOutcome::Unusable;
+        return IsBusy(rc) ? OpenOutcome::Busy : IsUnreadable(rc) ? OpenOutcome::Unreadable : OpenOutcome::Failed;
     }
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return OpenOutcome::Ok;
@@ -409,10 +445,63 @@ bool PrefsStore::SetString(const std::string& key, const std::string& value) {
     return Write(key, value);
 }
 
+void PrefsStore::BeginBatch() {
+    // The transaction itself starts with the batch's first write: a batch that writes nothing
+    // costs nothing.
+    if (m_batchDepth++ == 0) m_batchKeys.clear();
+}
+
+bool PrefsStore::EndBatch() {
+    if (m_batchDepth == 0) {
+        Log::Error("prefs: a batch was closed that was never opened");
+        return false;
+    }
+    if (--m_batchDepth > 0) return true;
+    bool saved = true;
+    if (m_inTransaction) {
+        saved = CommitTransaction();
+        Trace::Emit("prefs_commit", {{"keys", m_batchKeys}, {"saved", saved}});
+    }
+    m_batchKeys.clear();
+    return saved;
+}
+
+bool PrefsStore::BeginTransaction() {
+    std::string problem;
+    // IMMEDIATE takes the write lock now, so the batch cannot fail half-way for a lock.
+    if (Run(m_db, "BEGIN IMMEDIATE", problem) != SQLITE_OK) {
+        Log::Error("prefs: cannot start a transaction on '{}' ({}); each value is saved on its own", m_path.string(),
+                   problem);
+        return false;
+    }
+    m_inTransaction = true;
+    return true;
+}
+
+bool PrefsStore::CommitTransaction() {
+    Step(DiskStep::Kind::Commit, nullptr);
+    m_inTransaction = false;
+    std::string problem;
+    if (Run(m_db, "COMMIT", problem) == SQLITE_OK) return true;
+    Log::Error("prefs: could not commit to '{}' ({}); the values are kept in memory for this run", m_path.string(),
+               problem);
+    std::string ignored;
+    Run(m_db, "ROLLBACK", ignored);
+    return false;
+}
+
+void PrefsStore::Step(DiskStep::Kind kind, const std::string* key) const {
+    if (m_stepHook) m_stepHook(DiskStep{kind, key});
+}
+
 bool PrefsStore::Write(const std::string& key, const Value& value) {
     const char* kind = KindName(value.index());
     bool saved = true;
     if (m_db != nullptr) {
+        // Outside a batch a write is a commit of its own.
+        const bool opened = !m_inTransaction && BeginTransaction();
+        const bool single = opened && m_batchDepth == 0;
+        Step(DiskStep::Kind::Write, &key);
         sqlite3_bind_text(m_upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         sqlite3_bind_text(m_upsert, 2, kind, -1, SQLITE_STATIC);
         if (const auto* i = std::get_if<std::int32_t>(&value)) {
@@ -432,9 +521,11 @@ bool PrefsStore::Write(const std::string& key, const Value& value) {
         }
         sqlite3_reset(m_upsert);
         sqlite3_clear_bindings(m_upsert);
+        if (single && !CommitTransaction()) saved = false;
     } else {
         NoteMemoryUse();
     }
+    if (m_batchDepth > 0) m_batchKeys.push_back(key);
     m_values[key] = value;
 
     nlohmann::ordered_json fields = {{"key", key}, {"kind", kind}};

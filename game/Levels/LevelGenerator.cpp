@@ -10,6 +10,7 @@
 #include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/PrefsBatch.h"
 #include "game/Constants.h"
 #include "game/Levels/LevelManager.h"
 #include "game/Levels/Obstacle.h"
@@ -113,6 +114,9 @@ void LevelGenerator::Awake() {
         return;
     }
     Instance = this;
+    // The level number, the finished flag and the new layout land together: a kill between
+    // "LevelEnd" = 0 and "Ids" would replay the last level's layout as this one.
+    engine::PrefsBatch batch;
     if (!engine::PlayerPrefs::HasKey(Constants::Prefs::LEVEL_IS_END))
         engine::PlayerPrefs::SetInt(Constants::Prefs::LEVEL_IS_END, Constants::Number::TRUE);
     if (!engine::PlayerPrefs::HasKey(Constants::Prefs::LEVEL))
@@ -134,7 +138,7 @@ void LevelGenerator::InitLevel() {
         SaveIds();
         source = "generated";
     }
-    engine::Trace::Emit("layout", {{"source", source}, {"json", _ids.ToJson()}});
+    engine::Trace::Emit("layout", {{"source", source}, {"level", _level}, {"json", _ids.ToJson()}});
     BuildLevel();
 }
 

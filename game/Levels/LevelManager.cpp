@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/PrefsBatch.h"
 #include "game/Constants.h"
 #include "game/Levels/AudioManager.h"
 #include "game/Managers/AmplitudeManager.h"
@@ -72,7 +73,12 @@ void LevelManager::SetGameStatus(GameStatusType value) {
         return;
     }
     engine::Trace::Emit("status", {{"from", GameStatusName(_gameStatus)}, {"to", GameStatusName(value)}});
-    if (!ChangeGameStatus.Empty()) ChangeGameStatus.Invoke(value);
+    {
+        // What the handlers store for one change is one step for the player (a win: the next
+        // level, the coins and the finished layout), so it reaches the disk as one commit.
+        engine::PrefsBatch batch;
+        if (!ChangeGameStatus.Empty()) ChangeGameStatus.Invoke(value);
+    }
     _gameStatus = value;
 }
 

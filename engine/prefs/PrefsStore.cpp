@@ -1,6 +1,8 @@
 #include "engine/prefs/PrefsStore.h"
 
 #include <cctype>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -27,9 +29,11 @@ constexpr const char* kUpsert =
     "INSERT INTO prefs(key, kind, value) VALUES (?1, ?2, ?3) "
     "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
 
-/// How many times an open is tried while another process holds the file, each try waiting
-/// kBusyWaitMs inside SQLite: a few seconds in all.
-constexpr int kOpenAttempts = 3;
+/// How long an open keeps trying while another process holds the file. Each statement waits up
+/// to kBusyWaitMs inside SQLite; some lock states (another process switching the file to WAL,
+/// recovering its -wal) answer busy at once, so the open itself is tried again after a pause.
+constexpr auto kOpenPatience = std::chrono::seconds(4);
+constexpr auto kOpenRetryPause = std::chrono::milliseconds(50);
 constexpr int kBusyWaitMs = 1000;
 
 bool IsBusy(int rc) {
@@ -222,14 +226,14 @@ bool PrefsStore::Open(const fs::path& dataDir) {
 }
 
 PrefsStore::OpenOutcome PrefsStore::TryOpenFileWaiting(std::string& problem) {
-    OpenOutcome outcome = OpenOutcome::Busy;
-    for (int attempt = 1; attempt <= kOpenAttempts && outcome == OpenOutcome::Busy; ++attempt) {
+    const auto giveUp = std::chrono::steady_clock::now() + kOpenPatience;
+    for (bool noted = false;; noted = true) {
         problem.clear();
-        outcome = TryOpenFile(problem);
-        if (outcome == OpenOutcome::Busy && attempt < kOpenAttempts)
-            Log::Info("prefs: '{}' is busy in another process ({}); trying again", m_path.string(), problem);
+        const OpenOutcome outcome = TryOpenFile(problem);
+        if (outcome != OpenOutcome::Busy || std::chrono::steady_clock::now() >= giveUp) return outcome;
+        if (!noted) Log::Info("prefs: '{}' is busy in another process ({}); waiting", m_path.string(), problem);
+        std::this_thread::sleep_for(kOpenRetryPause);
     }
-    return outcome;
 }
 
 PrefsStore::OpenOutcome PrefsStore::TryOpenFile(std::string& problem) {

@@ -25,6 +25,7 @@
 #include "engine/platform/Vibration.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/Managers/AmplitudeManager.h"
+#include "game/StoredKeysCheck.h"
 #include "game/Managers/ApplovinManager.h"
 #include "services/ads/AdSdk.h"
 #include "services/config/AccountSettingsLoader.h"
@@ -115,6 +116,9 @@ int Run(const AppOptions& options, const SceneSet& scenes) {
     }
 
     if (dataDirReady) PlayerPrefs::Open(options.dataDir);
+    // Before any scene reads the store: what it holds is checked, and repaired where the game
+    // could not use it.
+    StoredKeysCheck::Run();
     InstallStoreCrashPoint(PlayerPrefs::Store());
     Log::Info("Slowshot starting (data in '{}')", options.dataDir);
 

@@ -409,6 +409,19 @@ bool PrefsStore::HasKey(const std::string& key) const {
     return m_values.count(key) != 0;
 }
 
+std::optional<PrefsStore::Kind> PrefsStore::KindOf(const std::string& key) const {
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return std::nullopt;
+    return static_cast<Kind>(it->second.index());  // the variant's order is Kind's
+}
+
+std::vector<std::string> PrefsStore::Keys() const {
+    std::vector<std::string> keys;
+    keys.reserve(m_values.size());
+    for (const auto& [key, value] : m_values) keys.push_back(key);
+    return keys;
+}
+
 std::int32_t PrefsStore::GetInt(const std::string& key, std::int32_t def) const {
     if (m_db == nullptr) NoteMemoryUse();
     auto it = m_values.find(key);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 #include <unordered_map>
@@ -44,6 +45,12 @@ public:
 
     /// True when the key holds a value of any kind.
     bool HasKey(const std::string& key) const;
+    /// The kinds of value a key can hold.
+    enum class Kind { Int, Float, String };
+    /// The kind of the key's value; empty when the key is missing.
+    std::optional<Kind> KindOf(const std::string& key) const;
+    /// Every key that holds a value, in no particular order.
+    std::vector<std::string> Keys() const;
     /// The stored int, or `def` when the key is missing or holds another kind.
     std::int32_t GetInt(const std::string& key, std::int32_t def = 0) const;
     /// The stored float, or `def` when the key is missing or holds another kind.

@@ -12,6 +12,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsBatch.h"
 #include "game/Constants.h"
+#include "game/SaturatingInt.h"
 #include "game/Levels/LevelManager.h"
 #include "game/Levels/Obstacle.h"
 #include "game/Levels/Way.h"
@@ -197,7 +198,7 @@ void LevelGenerator::GenerateWayId() {
         _ids.WayId = 0;
         return;
     }
-    int id = _level <= kFixedRouteLevels ? _level - 1 : engine::Random::Range(kFirstDrawnRoute, count - 1);
+    int id = _level <= kFixedRouteLevels ? Saturating::Sub(_level, 1) : engine::Random::Range(kFirstDrawnRoute, count - 1);
     if (id < 0 || id >= count || !_ways[static_cast<std::size_t>(id)]) {
         int fallback = id < 0 ? 0 : (id >= count ? count - 1 : id);
         while (fallback > 0 && !_ways[static_cast<std::size_t>(fallback)]) --fallback;

@@ -1,5 +1,6 @@
 #include "game/Levels/LevelManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -9,6 +10,8 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsBatch.h"
 #include "game/Constants.h"
+#include "game/SaturatingInt.h"
+#include "game/StoredKeysCheck.h"
 #include "game/Levels/AudioManager.h"
 #include "game/Managers/AmplitudeManager.h"
 #include "game/Players/Body.h"
@@ -83,7 +86,7 @@ void LevelManager::SetGameStatus(GameStatusType value) {
 }
 
 void LevelManager::SetCoinPower(std::int32_t value) {
-    if (UI::UIManager::Instance) UI::UIManager::Instance->AddMoney(value - _coinPower);
+    if (UI::UIManager::Instance) UI::UIManager::Instance->AddMoney(Saturating::Sub(value, _coinPower));
     _coinPower = value;
 }
 
@@ -126,7 +129,8 @@ void LevelManager::ChangeGS(GameStatusType status) {
             PlayClip(_winClip);
             if (_level == 5) LogEvent(Constants::Amplitude::EVENT_TUTORIAL_COMPLETED);
             if (!IsTutorialLevel(_level)) LogLevelEvent(Constants::Amplitude::EVENT_LEVEL_COMPLETED);
-            _level += 1;
+            // The store never holds a level past the highest one it accepts (that one is replayed).
+            _level = std::min(Saturating::Add(_level, 1), StoredKeysCheck::kHighestLevel);
             engine::PlayerPrefs::SetInt(Constants::Prefs::LEVEL, _level);
             break;
         case GameStatusType::Play:

@@ -13,6 +13,7 @@
 #include "engine/prefs/PrefsBatch.h"
 #include "game/Constants.h"
 #include "game/SaturatingInt.h"
+#include "game/Levels/Environment.h"
 #include "game/Levels/LevelManager.h"
 #include "game/Levels/Obstacle.h"
 #include "game/Levels/Way.h"
@@ -168,6 +169,7 @@ bool LevelGenerator::LoadLevel() {
                              Constants::Prefs::IDS, why, _level);
         return false;
     }
+    ReportOddEntries(*loaded);
     _ids = std::move(*loaded);
     return true;
 }
@@ -189,6 +191,37 @@ bool LevelGenerator::FitsScene(const LevelIds& ids, std::string& why) const {
         }
     }
     return true;
+}
+
+void LevelGenerator::ReportOddEntries(const LevelIds& ids) const {
+    // Shorter lists are played as they are (the rest as the scene has it); longer ones, or a
+    // variant a slot does not have, mean the text was damaged, as the game never writes them.
+    // The layout is still played: the extra entries are passed over, an unknown variant shows
+    // the slot's first.
+    auto odd = [](const std::string& what) {
+        engine::Log::Warning("LevelGenerator: the saved layout under \"{}\" {}; the rest of it is played",
+                             Constants::Prefs::IDS, what);
+    };
+    const Way& way = *_ways[static_cast<std::size_t>(ids.WayId)];
+    std::size_t stops = 0;
+    for (const auto& ref : way)
+        if (ref && ref->IsGenerateObstacle()) ++stops;
+    if (ids.ObstacleIds.size() > stops)
+        odd("has " + std::to_string(ids.ObstacleIds.size()) + " obstacle entries for the " + std::to_string(stops) +
+            " generation stops of route " + std::to_string(ids.WayId));
+    if (ids.EnvironmentIds.size() > way._environments.size())
+        odd("has " + std::to_string(ids.EnvironmentIds.size()) + " scenery entries for the " +
+            std::to_string(way._environments.size()) + " scenery slots of route " + std::to_string(ids.WayId));
+    for (std::size_t i = 0; i < ids.EnvironmentIds.size() && i < way._environments.size(); ++i) {
+        const Environment* slot = way._environments[i].Get();
+        const int variants = slot ? static_cast<int>(slot->_environments.size()) : 0;
+        if (slot && (ids.EnvironmentIds[i] < 0 || ids.EnvironmentIds[i] >= variants))
+            odd("names scenery variant " + std::to_string(ids.EnvironmentIds[i]) + " of slot " + std::to_string(i) +
+                ", which has " + std::to_string(variants) + " variants");
+    }
+    if (ids.WindowIds.size() > _windows.size())
+        odd("has " + std::to_string(ids.WindowIds.size()) + " window entries for the " +
+            std::to_string(_windows.size()) + " windows of the scene");
 }
 
 void LevelGenerator::GenerateWayId() {

@@ -4,6 +4,7 @@
 //   slowshot_crash_test --sweep                 every store step of a win and of the next level's
 //                                               start, on level 1 and on a generated level (21)
 //   slowshot_crash_test --count 200 --seed 7    200 random kills in one data directory
+//   --relaunch-frames 120                       a sweep's relaunches stop after 120 frames (CI)
 //
 // Exits 1 when any rule is broken, naming the run, how it was killed and what the store held.
 
@@ -29,6 +30,7 @@ struct Harness {
     fs::path work;
     int runs = 0;
     int failures = 0;
+    int relaunchFrames = 0;  ///< >0: a sweep's relaunch runs this many frames instead of a level
 
     fs::path Trace(int run) const { return work / ("run-" + std::to_string(run) + ".jsonl"); }
     fs::path Output(int run) const { return work / ("run-" + std::to_string(run) + ".log"); }
@@ -97,8 +99,10 @@ void Sweep(Harness& h, const fs::path& base, const std::string& name) {
                         outcome.Describe().c_str());
         }
         h.Check(history, dir, killed, how);
-        const int relaunch = h.Play(dir, {"--autoplay", "--levels", "1", "--seed", "2"}, std::nullopt, std::nullopt,
-                                    outcome);
+        const std::vector<std::string> again =
+            h.relaunchFrames > 0 ? std::vector<std::string>{"--frames", std::to_string(h.relaunchFrames)}
+                                 : std::vector<std::string>{"--autoplay", "--levels", "1", "--seed", "2"};
+        const int relaunch = h.Play(dir, again, std::nullopt, std::nullopt, outcome);
         h.Check(history, dir, relaunch, how + ", then relaunched");
         if (outcome.exitCode != 0) {
             ++h.failures;
@@ -161,6 +165,8 @@ int main(int argc, char** argv) {
     cli.add_option("--work", work, "Directory for the runs (default: a fresh one under the temp directory)");
     cli.add_flag("--sweep", sweep, "Kill at every store step of a win and the next level start");
     cli.add_option("--count", count, "Random kills in one data directory");
+    cli.add_option("--relaunch-frames", h.relaunchFrames,
+                   "After each sweep kill, relaunch for this many frames instead of playing a level (quicker)");
     cli.add_option("--seed", seed, "Seed of the random kills")->capture_default_str();
     CLI11_PARSE(cli, argc, argv);
     if (!sweep && count <= 0) {

@@ -21,10 +21,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#define SLOWSHOT_PREFS_COLUMNS \
+    "(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('int','float','string')), value NOT NULL)"
 // IF NOT EXISTS: another process may create the table between our look at the schema and this.
-constexpr const char* kCreateTable =
-    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('int','float','string')), "
-    "value NOT NULL)";
+constexpr const char* kCreateTable = "CREATE TABLE IF NOT EXISTS prefs" SLOWSHOT_PREFS_COLUMNS;
+/// The declaration SQLite keeps for the table (it drops IF NOT EXISTS); a table made again below
+/// keeps it with the name quoted, as SQLite's rename writes it.
+constexpr const char* kTableSql = "CREATE TABLE prefs" SLOWSHOT_PREFS_COLUMNS;
+constexpr const char* kRebuiltTableSql = "CREATE TABLE \"prefs\"" SLOWSHOT_PREFS_COLUMNS;
+constexpr const char* kRebuild =
+    "CREATE TABLE prefs_rebuilt" SLOWSHOT_PREFS_COLUMNS ";"
+    "INSERT OR IGNORE INTO prefs_rebuilt(key, kind, value) SELECT key, kind, value FROM prefs "
+    "WHERE key IS NOT NULL AND kind IN ('int','float','string') AND value IS NOT NULL;"
+    "DROP TABLE prefs;"
+    "ALTER TABLE prefs_rebuilt RENAME TO prefs;";
+#undef SLOWSHOT_PREFS_COLUMNS
 constexpr const char* kUpsert =
     "INSERT INTO prefs(key, kind, value) VALUES (?1, ?2, ?3) "
     "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
@@ -276,12 +287,15 @@ int PrefsStore::CheckAndPrepare(std::string& problem) {
 
     bool hasPrefs = false;
     int otherObjects = 0;
-    rc = Run(m_db, "SELECT name FROM sqlite_master WHERE substr(name, 1, 7) <> 'sqlite_'", problem,
+    std::string prefsSql, others;
+    rc = Run(m_db, "SELECT name, type, sql FROM sqlite_master WHERE substr(name, 1, 7) <> 'sqlite_'", problem,
              [&](sqlite3_stmt* s) {
                  if (ColumnString(s, 0) == "prefs") {
                      hasPrefs = true;
+                     prefsSql = ColumnString(s, 2);
                  } else {
                      ++otherObjects;
+                     others += (others.empty() ? "" : ", ") + ColumnString(s, 1) + " '" + ColumnString(s, 0) + "'";
                  }
              });
     if (rc != SQLITE_OK) return rc;
@@ -324,6 +338,17 @@ int PrefsStore::CheckAndPrepare(std::string& problem) {
     rc = Run(m_db, "PRAGMA synchronous=FULL", problem);
     if (rc != SQLITE_OK) return rc;
 
+    if (hasPrefs && otherObjects > 0) {
+        Log::Warning("prefs: '{}' holds more than the game's table ({}); they are left as they are", m_path.string(),
+                     others);
+    }
+    if (hasPrefs && prefsSql != kTableSql && prefsSql != kRebuiltTableSql) {
+        // The columns are right but the declaration is not ours (a damaged or edited schema: a
+        // constraint that refuses the game's kinds would refuse every save). The table is made
+        // again as the game declares it, keeping every row it can hold.
+        rc = RebuildTable(prefsSql, problem);
+        if (rc != SQLITE_OK) return rc;
+    }
     if (!hasPrefs) {
         rc = Run(m_db, kCreateTable, problem);
         if (rc != SQLITE_OK) return rc;
@@ -335,6 +360,27 @@ int PrefsStore::CheckAndPrepare(std::string& problem) {
         return rc;
     }
     return LoadRows(problem);
+}
+
+int PrefsStore::RebuildTable(const std::string& found, std::string& problem) {
+    int before = 0, after = 0;
+    Run(m_db, "SELECT count(*) FROM prefs", problem, [&](sqlite3_stmt* s) { before = sqlite3_column_int(s, 0); });
+    char* error = nullptr;
+    int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, &error);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(m_db, kRebuild, nullptr, nullptr, &error);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        problem = std::string("its prefs table cannot be made again: ") + (error ? error : sqlite3_errstr(rc));
+        sqlite3_free(error);
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        // Not a reason to move the file aside: the rows are still there and readable.
+        return IsBusy(rc) ? rc : SQLITE_CANTOPEN;
+    }
+    Run(m_db, "SELECT count(*) FROM prefs", problem, [&](sqlite3_stmt* s) { after = sqlite3_column_int(s, 0); });
+    Log::Warning("prefs: '{}' declared its table otherwise ({}); it was made again as the game declares it, "
+                 "keeping {} of {} rows",
+                 m_path.string(), found.substr(0, 160), after, before);
+    return SQLITE_OK;
 }
 
 int PrefsStore::LoadRows(std::string& problem) {

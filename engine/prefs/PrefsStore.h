@@ -96,6 +96,7 @@ private:
     OpenOutcome TryOpenFile(std::string& problem);
     int CheckAndPrepare(std::string& problem);
     int LoadRows(std::string& problem);
+    int RebuildTable(const std::string& found, std::string& problem);
     void CloseHandle();
     bool MoveAside(const std::string& problem);
     OpenOutcome TryOpenFileWaiting(std::string& problem);

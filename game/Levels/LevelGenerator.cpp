@@ -202,6 +202,14 @@ void LevelGenerator::ReportOddEntries(const LevelIds& ids) const {
         engine::Log::Warning("LevelGenerator: the saved layout under \"{}\" {}; the rest of it is played",
                              Constants::Prefs::IDS, what);
     };
+    // A route no generation gives this level: the level number or the layout was changed on its
+    // own. The layout is still played until the next win, as after the debug key.
+    const int routes = static_cast<int>(_ways.size());
+    const bool ownRoute = _level <= kFixedRouteLevels ? ids.WayId == Saturating::Sub(_level, 1)
+                                                      : ids.WayId >= kFirstDrawnRoute && ids.WayId < routes - 1;
+    if (!ownRoute)
+        odd("plays route " + std::to_string(ids.WayId) + ", which level " + std::to_string(_level) +
+            " is never given");
     const Way& way = *_ways[static_cast<std::size_t>(ids.WayId)];
     std::size_t stops = 0;
     for (const auto& ref : way)

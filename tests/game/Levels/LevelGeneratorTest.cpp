@@ -253,6 +253,17 @@ TEST_F(LevelGeneratorTest, ASavedLayoutTheSceneCannotPlayIsReplacedByANewOne) {
     }
 }
 
+TEST_F(LevelGeneratorTest, ALayoutOnARouteTheLevelIsNeverGivenIsPlayedAndSaysSo) {
+    // The level number changed on its own (a damaged byte, the debug key): the stored layout is
+    // kept until the next win, with a word.
+    engine::PlayerPrefs::SetInt("LevelEnd", 0);
+    engine::PlayerPrefs::SetString("Ids", R"({"WayId":9})");
+    Load(4);
+    EXPECT_EQ(Layouts().back()["source"], "loaded");
+    EXPECT_EQ(Gen().Ids().WayId, 9);
+    EXPECT_TRUE(world.Log().Contains("plays route 9, which level 4 is never given")) << world.Log().Text();
+}
+
 TEST_F(LevelGeneratorTest, AMissingSavedLayoutIsReplacedToo) {
     engine::PlayerPrefs::SetInt("LevelEnd", 0);
     Load(2);

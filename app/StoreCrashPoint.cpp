@@ -26,8 +26,9 @@ void InstallStoreCrashPoint(engine::PrefsStore& store) {
         const bool write = step.kind == engine::PrefsStore::DiskStep::Kind::Write;
         // Numbered in the trace, so a test can pick the steps of the moment it wants to cut.
         ++count;
-        engine::Trace::Emit("store_step", {{"n", count}, {"kind", write ? "write" : "commit"},
-                                           {"key", write ? *step.key : std::string()}});
+        engine::Trace::Emit(
+            "store_step",
+            {{"n", count}, {"kind", write ? "write" : "commit"}, {"key", write ? *step.key : std::string()}});
         if (count < at) return;
         std::fprintf(stderr, "slowshot: crash test: killed before store step %lld (%s%s%s)\n", at,
                      write ? "write of '" : "commit", write ? step.key->c_str() : "", write ? "'" : "");

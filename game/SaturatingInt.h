@@ -14,9 +14,13 @@ constexpr std::int32_t Clamp(std::int64_t v) {
 }
 
 /// a + b, held within the range of a 32-bit int.
-constexpr std::int32_t Add(std::int32_t a, std::int32_t b) { return Clamp(std::int64_t{a} + b); }
+constexpr std::int32_t Add(std::int32_t a, std::int32_t b) {
+    return Clamp(std::int64_t{a} + b);
+}
 
 /// a - b, held within the range of a 32-bit int.
-constexpr std::int32_t Sub(std::int32_t a, std::int32_t b) { return Clamp(std::int64_t{a} - b); }
+constexpr std::int32_t Sub(std::int32_t a, std::int32_t b) {
+    return Clamp(std::int64_t{a} - b);
+}
 
 }  // namespace Saturating

@@ -54,8 +54,8 @@ public:
     bool KindIs(const char* key, Kind kind, const std::string& meaning, Repair&& repair) {
         const auto stored = m_store.KindOf(key);
         if (!stored || *stored == kind) return stored.has_value();
-        engine::Log::Warning("prefs: \"{}\" holds {} ({}), not {}; {}", key, KindName(*stored), Shown(m_store, key),
-                             KindName(kind), meaning);
+        engine::Log::Warning("prefs: \"{}\" holds {} ({}), not {}; {}", key, KindName(*stored),
+                             Shown(m_store, key), KindName(kind), meaning);
         ++problems;
         repair();
         return false;
@@ -70,8 +70,8 @@ public:
         const std::int32_t v = m_store.GetInt(key);
         if (v >= lo && v <= hi) return;
         const std::int32_t sane = std::clamp(v, lo, hi);
-        engine::Log::Warning("prefs: \"{}\" holds {}, outside what the game reaches ({} to {}); {} {}", key, v, lo, hi,
-                             reads, sane);
+        engine::Log::Warning("prefs: \"{}\" holds {}, outside what the game reaches ({} to {}); {} {}", key,
+                             v, lo, hi, reads, sane);
         ++problems;
         m_store.SetInt(key, sane);
     }
@@ -94,7 +94,8 @@ public:
             return;
         const float v = m_store.GetFloat(key);
         if (v >= Constants::Number::AUDIO_OFF && v <= Constants::Number::AUDIO_ON) return;
-        const float sane = v < Constants::Number::AUDIO_OFF ? Constants::Number::AUDIO_OFF : Constants::Number::AUDIO_ON;
+        const float sane =
+            v < Constants::Number::AUDIO_OFF ? Constants::Number::AUDIO_OFF : Constants::Number::AUDIO_ON;
         engine::Log::Warning("prefs: \"{}\" holds {}, outside 0 to 1; it reads as {:.1f}", key, v, sane);
         ++problems;
         m_store.SetFloat(key, sane);
@@ -102,24 +103,26 @@ public:
 
     /// Keys every launch writes: once the store holds one of them, a missing other is damage.
     void NoneMissing() {
-        static constexpr const char* kEveryLaunch[] = {Prefs::LEVEL, Prefs::LEVEL_IS_END, Prefs::IS_CONTINUE,
-                                                       Prefs::AUDIO_VOLUME, Prefs::VIBRATION_IS, Prefs::FIRST_SESSION};
+        static constexpr const char* kEveryLaunch[] = {Prefs::LEVEL,        Prefs::LEVEL_IS_END,
+                                                       Prefs::IS_CONTINUE,  Prefs::AUDIO_VOLUME,
+                                                       Prefs::VIBRATION_IS, Prefs::FIRST_SESSION};
         const bool written = std::any_of(std::begin(kEveryLaunch), std::end(kEveryLaunch),
                                          [&](const char* key) { return m_store.HasKey(key); });
         if (!written) return;  // a first launch
         for (const char* key : kEveryLaunch) {
             if (m_store.HasKey(key)) continue;
-            engine::Log::Warning("prefs: \"{}\" is missing from a store the game has written before; it starts "
-                                 "again from its first-launch value",
-                                 key);
+            engine::Log::Warning(
+                "prefs: \"{}\" is missing from a store the game has written before; it starts "
+                "again from its first-launch value",
+                key);
             ++problems;
         }
     }
 
     void NoStrangers() {
-        static constexpr const char* kKnown[] = {Prefs::FIRST_SESSION, Prefs::LEVEL_IS_END, Prefs::LEVEL,
-                                                 Prefs::COINS,         Prefs::AUDIO_VOLUME, Prefs::VIBRATION_IS,
-                                                 Prefs::IDS,           Prefs::IS_CONTINUE};
+        static constexpr const char* kKnown[] = {
+            Prefs::FIRST_SESSION, Prefs::LEVEL_IS_END, Prefs::LEVEL, Prefs::COINS,
+            Prefs::AUDIO_VOLUME,  Prefs::VIBRATION_IS, Prefs::IDS,   Prefs::IS_CONTINUE};
         std::vector<std::string> strangers;
         for (const std::string& key : m_store.Keys()) {
             if (std::none_of(std::begin(kKnown), std::end(kKnown), [&](const char* k) { return key == k; }))
@@ -129,8 +132,8 @@ public:
         std::sort(strangers.begin(), strangers.end());
         std::string list;
         for (const std::string& key : strangers) list += (list.empty() ? "\"" : ", \"") + key + "\"";
-        engine::Log::Warning("prefs: the store holds key(s) the game does not keep ({}); they are left as they are",
-                             list);
+        engine::Log::Warning(
+            "prefs: the store holds key(s) the game does not keep ({}); they are left as they are", list);
         ++problems;
     }
 

@@ -20,9 +20,9 @@ public:
     DataDirLock& operator=(const DataDirLock&) = delete;
 
     enum class Result {
-        Locked,       ///< this process now holds the directory
-        HeldElsewhere,///< another process (or another lock in this one) holds it
-        Failed        ///< the lock file cannot be made or locked; `Problem()` says why
+        Locked,         ///< this process now holds the directory
+        HeldElsewhere,  ///< another process (or another lock in this one) holds it
+        Failed          ///< the lock file cannot be made or locked; `Problem()` says why
     };
     /// Tries once, without waiting, to lock `dir` (which must exist).
     Result Acquire(const std::filesystem::path& dir);

@@ -1,8 +1,8 @@
 #pragma once
 // The preference store: typed values (32-bit int, float, string) per key, kept in SQLite so that
-// every write is on disk before the call returns. A store that is not open (never opened, or its
-// file could not be used) keeps values in memory so the game still runs. One thread (the main
-// thread) uses a store.
+// every write is on disk before the call returns (inside a batch: when the batch ends, all of it
+// at once). A store that is not open (never opened, or its file could not be used) keeps values
+// in memory so the game still runs. One thread (the main thread) uses a store.
 
 #include <cstdint>
 #include <filesystem>
@@ -58,7 +58,8 @@ public:
     /// The stored string, or `def` when the key is missing or holds another kind.
     std::string GetString(const std::string& key, std::string def = "") const;
 
-    /// Each Set replaces the key's value and kind, and returns once the value is durable. Returns
+    /// Each Set replaces the key's value and kind, and returns once the value is durable (inside a
+    /// batch, reads see it at once and it becomes durable with the batch's commit). Returns
     /// false (with a log line) when it could not be saved; the value is then kept in memory for
     /// this run. SetFloat refuses NaN (SQLite cannot store it) and keeps the previous value.
     bool SetInt(const std::string& key, std::int32_t value);

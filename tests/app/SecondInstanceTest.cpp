@@ -23,8 +23,8 @@ pid_t StartGame(const fs::path& dataDir, const fs::path& trace) {
     const pid_t pid = fork();
     if (pid == 0) {
         const std::string dir = dataDir.string(), traceFile = trace.string();
-        execl(SLOWSHOT_BINARY, SLOWSHOT_BINARY, "--headless", "--data-dir", dir.c_str(), "--trace", traceFile.c_str(),
-              static_cast<char*>(nullptr));
+        execl(SLOWSHOT_BINARY, SLOWSHOT_BINARY, "--headless", "--data-dir", dir.c_str(), "--trace",
+              traceFile.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     return pid;
@@ -54,8 +54,8 @@ TEST(SecondInstance, SaysInOneLineThatTheDirectoryIsInUseAndExits2UntilTheFirstI
     EXPECT_EQ(probe.Acquire(dir), engine::DataDirLock::Result::HeldElsewhere);
 
     const fs::path err = dir.parent_path() / ("slowshot-second-" + std::to_string(::getpid()) + ".err");
-    const std::string cmd = std::string(SLOWSHOT_BINARY) + " --headless --frames 10 --data-dir " + dir.string() +
-                            " >/dev/null 2>" + err.string();
+    const std::string cmd = std::string(SLOWSHOT_BINARY) + " --headless --frames 10 --data-dir " +
+                            dir.string() + " >/dev/null 2>" + err.string();
     const int status = std::system(cmd.c_str());
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
     std::ifstream in(err);
@@ -69,8 +69,8 @@ TEST(SecondInstance, SaysInOneLineThatTheDirectoryIsInUseAndExits2UntilTheFirstI
     // Killed outright, the first game leaves the directory to the next one.
     kill(first, SIGKILL);
     waitpid(first, nullptr, 0);
-    EXPECT_EQ(std::system((std::string(SLOWSHOT_BINARY) + " --headless --frames 10 --data-dir " + dir.string() +
-                           " >/dev/null 2>&1")
+    EXPECT_EQ(std::system((std::string(SLOWSHOT_BINARY) + " --headless --frames 10 --data-dir " +
+                           dir.string() + " >/dev/null 2>&1")
                               .c_str()),
               0);
     // Nothing of the first game's store was set aside.

@@ -21,12 +21,14 @@ namespace {
 
 struct NumberCase {
     const char* name;
-    const char* sql;      ///< run on the store of a returning player on level 3 with 50 coins
-    const char* logged;   ///< what the game's log says
+    const char* sql;     ///< run on the store of a returning player on level 3 with 50 coins
+    const char* logged;  ///< what the game's log says
     std::function<void(int level, int coins)> expect;  ///< the store after one level played
 };
 
-void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NumberCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 int Game(const std::string& args, const fs::path& output) {
     const std::string cmd = std::string(SLOWSHOT_BINARY) + " " + args + " >" + output.string() + " 2>&1";
@@ -47,8 +49,8 @@ int IntKey(const fs::path& file, const char* key) {
     sqlite3_open(file.c_str(), &db);
     sqlite3_stmt* stmt = nullptr;
     int value = -12345;
-    if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1 AND kind = 'int'", -1, &stmt, nullptr) ==
-        SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1 AND kind = 'int'", -1, &stmt,
+                           nullptr) == SQLITE_OK) {
         sqlite3_bind_text(stmt, 1, key, -1, SQLITE_STATIC);
         if (sqlite3_step(stmt) == SQLITE_ROW) value = sqlite3_column_int(stmt, 0);
     }
@@ -60,15 +62,16 @@ int IntKey(const fs::path& file, const char* key) {
 class StoredNumbers : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(StoredNumbers, TheGamePlaysOnWithSaneNumbersAndSaysWhatItFound) {
-    const fs::path dir = fs::temp_directory_path() / ("slowshot-numbers-" + std::to_string(::getpid()) + "-" +
-                                                      GetParam().name);
+    const fs::path dir = fs::temp_directory_path() /
+                         ("slowshot-numbers-" + std::to_string(::getpid()) + "-" + GetParam().name);
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path out = dir.string() + ".log";
     ASSERT_EQ(Game("--headless --frames 1 --data-dir " + dir.string(), out), 0);
     const fs::path store = dir / "prefs.sqlite3";
-    ASSERT_TRUE(Sql(store, "UPDATE prefs SET value = 3 WHERE key = 'Level';"
-                           "INSERT INTO prefs VALUES('Coins', 'int', 50);"));
+    ASSERT_TRUE(Sql(store,
+                    "UPDATE prefs SET value = 3 WHERE key = 'Level';"
+                    "INSERT INTO prefs VALUES('Coins', 'int', 50);"));
     ASSERT_TRUE(Sql(store, GetParam().sql));
 
     ASSERT_EQ(Game("--headless --autoplay --levels 1 --seed 4 --data-dir " + dir.string(), out), 0);

@@ -39,7 +39,8 @@ struct Harness {
     int Play(const fs::path& dir, std::vector<std::string> args, std::optional<long long> crashAt,
              std::optional<int> killAfterMs, crash::RunOutcome& outcome) {
         const int run = ++runs;
-        std::vector<std::string> all{"--headless", "--data-dir", dir.string(), "--trace", Trace(run).string()};
+        std::vector<std::string> all{"--headless", "--data-dir", dir.string(), "--trace",
+                                     Trace(run).string()};
         all.insert(all.end(), args.begin(), args.end());
         outcome = crash::RunGame(binary, {all, crashAt, killAfterMs, Output(run)});
         return run;
@@ -51,8 +52,8 @@ struct Harness {
         const crash::StoreSnapshot store = crash::ReadStore(dir);
         for (const std::string& broken : history.Check(store)) {
             ++failures;
-            std::printf("FAIL run %d (%s): %s\n     store: %s\n     log: %s\n", run, how.c_str(), broken.c_str(),
-                        store.Describe().c_str(), Output(run).c_str());
+            std::printf("FAIL run %d (%s): %s\n     store: %s\n     log: %s\n", run, how.c_str(),
+                        broken.c_str(), store.Describe().c_str(), Output(run).c_str());
         }
     }
 };
@@ -70,7 +71,8 @@ void Sweep(Harness& h, const fs::path& base, const std::string& name) {
     const fs::path dry = h.work / (name + "-dry");
     CopyDir(base, dry);
     // A crash point past every step numbers the steps without stopping the run.
-    const int probe = h.Play(dry, {"--autoplay", "--levels", "2", "--seed", "1"}, 1000000000LL, std::nullopt, outcome);
+    const int probe =
+        h.Play(dry, {"--autoplay", "--levels", "2", "--seed", "1"}, 1000000000LL, std::nullopt, outcome);
     const long long winFrame = crash::ProgressHistory::FirstWinFrame(h.Trace(probe));
     const std::vector<crash::TracedStep> steps = crash::ProgressHistory::Steps(h.Trace(probe));
     long long nextStart = -1;  // the frame the next level's layout is stored
@@ -78,11 +80,12 @@ void Sweep(Harness& h, const fs::path& base, const std::string& name) {
         if (winFrame >= 0 && s.frame > winFrame && s.key == "Ids" && nextStart < 0) nextStart = s.frame;
     std::vector<long long> cuts;
     for (const auto& s : steps)
-        if (winFrame >= 0 && s.frame >= winFrame && (nextStart < 0 || s.frame <= nextStart + 1)) cuts.push_back(s.n);
+        if (winFrame >= 0 && s.frame >= winFrame && (nextStart < 0 || s.frame <= nextStart + 1))
+            cuts.push_back(s.n);
     if (winFrame < 0 || nextStart < 0 || cuts.empty()) {
         ++h.failures;
-        std::printf("FAIL %s: the probe run (%s) did not win and start the next level; log: %s\n", name.c_str(),
-                    outcome.Describe().c_str(), h.Output(probe).c_str());
+        std::printf("FAIL %s: the probe run (%s) did not win and start the next level; log: %s\n",
+                    name.c_str(), outcome.Describe().c_str(), h.Output(probe).c_str());
         return;
     }
     std::printf("%s: %zu store steps from the win (frame %lld) to the next level's start (frame %lld)\n",
@@ -91,7 +94,8 @@ void Sweep(Harness& h, const fs::path& base, const std::string& name) {
         const fs::path dir = h.work / (name + "-step-" + std::to_string(n));
         CopyDir(base, dir);
         crash::ProgressHistory history(crash::ReadStore(dir));
-        const int killed = h.Play(dir, {"--autoplay", "--levels", "2", "--seed", "1"}, n, std::nullopt, outcome);
+        const int killed =
+            h.Play(dir, {"--autoplay", "--levels", "2", "--seed", "1"}, n, std::nullopt, outcome);
         const std::string how = name + ", killed before store step " + std::to_string(n);
         if (!outcome.killed) {
             ++h.failures;
@@ -132,7 +136,8 @@ void RandomKills(Harness& h, int count, std::uint64_t seed) {
             afterMs = 50 + static_cast<int>(rng() % 4000);
             how = "killed after " + std::to_string(*afterMs) + " ms";
         }
-        const int run = h.Play(dir, {"--autoplay", "--levels", "3", "--seed", gameSeed}, step, afterMs, outcome);
+        const int run =
+            h.Play(dir, {"--autoplay", "--levels", "3", "--seed", gameSeed}, step, afterMs, outcome);
         h.Check(history, dir, run, how + ", game seed " + gameSeed);
         if (!outcome.killed && outcome.exitCode != 0) {
             ++h.failures;
@@ -140,7 +145,8 @@ void RandomKills(Harness& h, int count, std::uint64_t seed) {
                         h.Output(run).c_str());
         }
     }
-    const int last = h.Play(dir, {"--autoplay", "--levels", "1", "--seed", "3"}, std::nullopt, std::nullopt, outcome);
+    const int last =
+        h.Play(dir, {"--autoplay", "--levels", "1", "--seed", "3"}, std::nullopt, std::nullopt, outcome);
     h.Check(history, dir, last, "the last run, not killed");
     if (outcome.exitCode != 0) {
         ++h.failures;
@@ -165,8 +171,9 @@ int main(int argc, char** argv) {
     cli.add_option("--work", work, "Directory for the runs (default: a fresh one under the temp directory)");
     cli.add_flag("--sweep", sweep, "Kill at every store step of a win and the next level start");
     cli.add_option("--count", count, "Random kills in one data directory");
-    cli.add_option("--relaunch-frames", h.relaunchFrames,
-                   "After each sweep kill, relaunch for this many frames instead of playing a level (quicker)");
+    cli.add_option(
+        "--relaunch-frames", h.relaunchFrames,
+        "After each sweep kill, relaunch for this many frames instead of playing a level (quicker)");
     cli.add_option("--seed", seed, "Seed of the random kills")->capture_default_str();
     CLI11_PARSE(cli, argc, argv);
     if (!sweep && count <= 0) {
@@ -202,7 +209,8 @@ int main(int argc, char** argv) {
     if (count > 0) RandomKills(h, count, seed);
 
     if (h.failures > 0) {
-        std::printf("%d broken rule(s) in %d runs; the runs are kept in %s\n", h.failures, h.runs, h.work.c_str());
+        std::printf("%d broken rule(s) in %d runs; the runs are kept in %s\n", h.failures, h.runs,
+                    h.work.c_str());
         return 1;
     }
     std::printf("crash test passed: %d runs, every store sound\n", h.runs);

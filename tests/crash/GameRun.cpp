@@ -32,8 +32,10 @@ RunOutcome RunGame(const std::filesystem::path& binary, const RunRequest& reques
             ::dup2(out, 1);
             ::dup2(out, 2);
         }
-        if (request.crashAtStep) ::setenv("SLOWSHOT_CRASH_AT_STORE_STEP", step.c_str(), 1);
-        else ::unsetenv("SLOWSHOT_CRASH_AT_STORE_STEP");
+        if (request.crashAtStep)
+            ::setenv("SLOWSHOT_CRASH_AT_STORE_STEP", step.c_str(), 1);
+        else
+            ::unsetenv("SLOWSHOT_CRASH_AT_STORE_STEP");
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         std::vector<char*> raw;
         for (std::string& a : argv) raw.push_back(a.data());
@@ -50,7 +52,8 @@ RunOutcome RunGame(const std::filesystem::path& binary, const RunRequest& reques
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
         if (done == pid) break;
         const auto ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                .count();
         if (ms >= limit) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);

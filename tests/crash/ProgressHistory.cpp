@@ -44,8 +44,10 @@ void ProgressHistory::Absorb(const std::filesystem::path& trace) {
                 m_pendingCoins = -1;
             }
             if (line["key"] == "Coins") {
-                if (wonTo > 0) m_coinsWhenReaching[wonTo] = line["value"].get<int>();
-                else m_pendingCoins = line["value"].get<int>();
+                if (wonTo > 0)
+                    m_coinsWhenReaching[wonTo] = line["value"].get<int>();
+                else
+                    m_pendingCoins = line["value"].get<int>();
             }
         } else if (type == "prefs_commit" || type == "scene") {
             inWin = false;
@@ -64,17 +66,19 @@ std::vector<std::string> ProgressHistory::Check(const StoreSnapshot& store) {
     }
     const int level = store.level.value_or(m_startLevel);
     if (level < m_lastLevel)
-        broken.push_back("Level went backwards from " + std::to_string(m_lastLevel) + " to " + std::to_string(level));
+        broken.push_back("Level went backwards from " + std::to_string(m_lastLevel) + " to " +
+                         std::to_string(level));
     if (level > m_startLevel) {
         auto it = m_coinsWhenReaching.find(level);
         if (it == m_coinsWhenReaching.end()) {
             broken.push_back("Level " + std::to_string(level) + " was never stored by a win");
         } else if (it->second < 0) {
-            broken.push_back("level " + std::to_string(level - 1) + " counts as won but its coins were never stored");
+            broken.push_back("level " + std::to_string(level - 1) +
+                             " counts as won but its coins were never stored");
         } else if (store.coins.value_or(0) != it->second) {
             broken.push_back("level " + std::to_string(level - 1) + " counts as won but Coins is " +
-                             std::to_string(store.coins.value_or(0)) + ", not the " + std::to_string(it->second) +
-                             " its win stored");
+                             std::to_string(store.coins.value_or(0)) + ", not the " +
+                             std::to_string(it->second) + " its win stored");
         }
     } else if (store.coins.value_or(0) != m_startCoins) {
         broken.push_back("no level was won but Coins changed from " + std::to_string(m_startCoins) + " to " +
@@ -90,8 +94,8 @@ std::vector<std::string> ProgressHistory::Check(const StoreSnapshot& store) {
             const std::optional<int> route = store.LayoutRoute();
             if (level <= kHandMadeLevels && route != level - 1)
                 broken.push_back("level " + std::to_string(level) + " would be played on route " +
-                                 (route ? std::to_string(*route) : std::string("?")) + ", not its own route " +
-                                 std::to_string(level - 1));
+                                 (route ? std::to_string(*route) : std::string("?")) +
+                                 ", not its own route " + std::to_string(level - 1));
             auto made = m_layoutGenerated.find(level);
             if (made != m_layoutGenerated.end() && made->second != *store.ids)
                 broken.push_back("the stored layout is not the one made for level " + std::to_string(level));
@@ -117,7 +121,8 @@ std::vector<TracedStep> ProgressHistory::Steps(const std::filesystem::path& trac
 long long ProgressHistory::FirstWinFrame(const std::filesystem::path& trace) {
     long long frame = -1;
     ForEachLine(trace, [&](const nlohmann::json& line) {
-        if (frame < 0 && line["type"] == "status" && line["to"] == "Win") frame = line["frame"].get<long long>();
+        if (frame < 0 && line["type"] == "status" && line["to"] == "Win")
+            frame = line["frame"].get<long long>();
     });
     return frame;
 }

@@ -42,9 +42,9 @@ private:
     int m_startLevel;
     int m_startCoins;
     int m_wins = 0;
-    int m_pendingCoins = -1;  ///< Coins stored by a win before its Level line
-    std::map<int, int> m_coinsWhenReaching;  ///< level reached by a win -> Coins it stored (-1: none)
-    std::map<int, std::string> m_layoutGenerated;    ///< level -> the layout last generated for it
+    int m_pendingCoins = -1;                       ///< Coins stored by a win before its Level line
+    std::map<int, int> m_coinsWhenReaching;        ///< level reached by a win -> Coins it stored (-1: none)
+    std::map<int, std::string> m_layoutGenerated;  ///< level -> the layout last generated for it
 };
 
 }  // namespace crash

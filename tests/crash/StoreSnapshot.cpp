@@ -1,7 +1,7 @@
 #include "tests/crash/StoreSnapshot.h"
 
-#include <nlohmann/json.hpp>
 #include <sqlite3.h>
+#include <nlohmann/json.hpp>
 
 namespace crash {
 namespace {
@@ -41,8 +41,8 @@ std::optional<int> StoreSnapshot::LayoutRoute() const {
 std::string StoreSnapshot::Describe() const {
     auto show = [](const std::optional<int>& v) { return v ? std::to_string(*v) : std::string("missing"); };
     const std::optional<int> route = LayoutRoute();
-    return "Level " + show(level) + ", LevelEnd " + show(levelEnd) + ", Coins " + show(coins) + ", layout route " +
-           show(route);
+    return "Level " + show(level) + ", LevelEnd " + show(levelEnd) + ", Coins " + show(coins) +
+           ", layout route " + show(route);
 }
 
 StoreSnapshot ReadStore(const fs::path& dataDir) {
@@ -86,17 +86,19 @@ StoreSnapshot ReadStore(const fs::path& dataDir) {
     return snap;
 }
 
-bool WriteInts(const fs::path& dataDir, const std::vector<std::pair<std::string, int>>& keys, std::string& problem) {
+bool WriteInts(const fs::path& dataDir, const std::vector<std::pair<std::string, int>>& keys,
+               std::string& problem) {
     sqlite3* db = nullptr;
     const fs::path prefs = dataDir / "prefs.sqlite3";
     bool ok = sqlite3_open_v2(prefs.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
     for (const auto& [key, value] : keys) {
         if (!ok) break;
         sqlite3_stmt* stmt = nullptr;
-        ok = sqlite3_prepare_v2(db,
-                                "INSERT INTO prefs(key, kind, value) VALUES (?1, 'int', ?2) ON CONFLICT(key) DO "
-                                "UPDATE SET kind = 'int', value = excluded.value",
-                                -1, &stmt, nullptr) == SQLITE_OK;
+        ok = sqlite3_prepare_v2(
+                 db,
+                 "INSERT INTO prefs(key, kind, value) VALUES (?1, 'int', ?2) ON CONFLICT(key) DO "
+                 "UPDATE SET kind = 'int', value = excluded.value",
+                 -1, &stmt, nullptr) == SQLITE_OK;
         if (ok) {
             sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_int(stmt, 2, value);

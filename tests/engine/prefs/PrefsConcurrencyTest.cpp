@@ -105,9 +105,7 @@ TEST(PrefsBatchTest, NestedBatchesCommitOnceAtTheOutermostAndReadsSeeTheWritesAt
             store.SetString("Ids", "{}");
         }
         EXPECT_TRUE(store.InBatch());
-        {
-            PrefsBatch empty(store);
-        }
+        { PrefsBatch empty(store); }
     }
     EXPECT_FALSE(store.InBatch());
     {
@@ -177,7 +175,8 @@ TEST(PrefsStoreConcurrencyTest, ABriefLockByAnotherProcessIsWaitedFor) {
     if (pid == 0) {
         sqlite3* db = nullptr;
         sqlite3_open(file.c_str(), &db);
-        sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;", nullptr, nullptr,
+                     nullptr);
         (void)!write(ready[1], "x", 1);
         usleep(1500 * 1000);  // longer than one busy wait
         sqlite3_close(db);

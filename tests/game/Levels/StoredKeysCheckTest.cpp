@@ -31,13 +31,15 @@ void SoundStore() {
 
 struct StoredCase {
     const char* name;
-    std::function<void()> damage;   ///< applied to the sound store
-    const char* logged;             ///< a text the one log line holds; null: nothing is logged
-    std::function<void()> expect;   ///< what the game reads afterwards
-    bool reportOnly = false;        ///< left as it is (and so reported again next launch)
+    std::function<void()> damage;  ///< applied to the sound store
+    const char* logged;            ///< a text the one log line holds; null: nothing is logged
+    std::function<void()> expect;  ///< what the game reads afterwards
+    bool reportOnly = false;       ///< left as it is (and so reported again next launch)
 };
 
-void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StoredCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StoredKeysCheckTest : public ::testing::TestWithParam<StoredCase> {
 protected:
@@ -81,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
     Values, StoredKeysCheckTest,
     ::testing::Values(
         StoredCase{"SoundStoreIsLeftAlone", [] {}, nullptr, EXPECT_INT("Level", 12)},
-        StoredCase{"LevelAtIntMaxIsTheHighestLevel", [] { PlayerPrefs::SetInt("Level", INT_MAX); }, "2147483647",
-                   EXPECT_INT("Level", StoredKeysCheck::kHighestLevel)},
+        StoredCase{"LevelAtIntMaxIsTheHighestLevel", [] { PlayerPrefs::SetInt("Level", INT_MAX); },
+                   "2147483647", EXPECT_INT("Level", StoredKeysCheck::kHighestLevel)},
         StoredCase{"LevelAtIntMinIsLevel1", [] { PlayerPrefs::SetInt("Level", INT_MIN); }, "-2147483648",
                    EXPECT_INT("Level", 1)},
         StoredCase{"LevelZeroIsLevel1", [] { PlayerPrefs::SetInt("Level", 0); }, "\"Level\" holds 0",
@@ -97,22 +99,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"Coins\" holds a decimal number", EXPECT_INT("Coins", 0)},
         StoredCase{"LevelEndOtherThan0Or1MakesANewLayout", [] { PlayerPrefs::SetInt("LevelEnd", 7); },
                    "\"LevelEnd\" holds 7", EXPECT_INT("LevelEnd", 1)},
-        StoredCase{"IsContinueOtherThan0Or1WaitsOnTheStartScreen", [] { PlayerPrefs::SetInt("IsContinue", 2); },
-                   "\"IsContinue\" holds 2", EXPECT_INT("IsContinue", 0)},
+        StoredCase{"IsContinueOtherThan0Or1WaitsOnTheStartScreen",
+                   [] { PlayerPrefs::SetInt("IsContinue", 2); }, "\"IsContinue\" holds 2",
+                   EXPECT_INT("IsContinue", 0)},
         StoredCase{"VibrationOtherThan0Or1IsOn", [] { PlayerPrefs::SetInt("VibrationIs", -3); },
                    "\"VibrationIs\" holds -3", EXPECT_INT("VibrationIs", 1)},
-        StoredCase{"VolumeAboveOneIsOne", [] { PlayerPrefs::SetFloat("AudioVolume", 5.0f); }, "\"AudioVolume\"",
-                   [] { EXPECT_EQ(PlayerPrefs::GetFloat("AudioVolume"), 1.0f); }},
+        StoredCase{"VolumeAboveOneIsOne", [] { PlayerPrefs::SetFloat("AudioVolume", 5.0f); },
+                   "\"AudioVolume\"", [] { EXPECT_EQ(PlayerPrefs::GetFloat("AudioVolume"), 1.0f); }},
         StoredCase{"NegativeInfiniteVolumeIsZero",
                    [] { PlayerPrefs::SetFloat("AudioVolume", -std::numeric_limits<float>::infinity()); },
                    "\"AudioVolume\"", [] { EXPECT_EQ(PlayerPrefs::GetFloat("AudioVolume", 9.0f), 0.0f); }},
-        StoredCase{"VolumeBetweenZeroAndOneIsKept", [] { PlayerPrefs::SetFloat("AudioVolume", 0.5f); }, nullptr,
-                   [] { EXPECT_EQ(PlayerPrefs::GetFloat("AudioVolume"), 0.5f); }},
+        StoredCase{"VolumeBetweenZeroAndOneIsKept", [] { PlayerPrefs::SetFloat("AudioVolume", 0.5f); },
+                   nullptr, [] { EXPECT_EQ(PlayerPrefs::GetFloat("AudioVolume"), 0.5f); }},
         StoredCase{"FirstSessionOfAnotherKindIsReportedAndStillPresent",
                    [] { PlayerPrefs::SetString("FirstSession", "x"); }, "\"FirstSession\" holds text",
                    [] { EXPECT_TRUE(PlayerPrefs::HasKey("FirstSession")); }, true},
-        StoredCase{"StrangerKeysAreReportedAndLeftAlone", [] { PlayerPrefs::SetInt("Levem", 12); }, "\"Levem\"",
-                   EXPECT_INT("Levem", 12), true}),
+        StoredCase{"StrangerKeysAreReportedAndLeftAlone", [] { PlayerPrefs::SetInt("Levem", 12); },
+                   "\"Levem\"", EXPECT_INT("Levem", 12), true}),
     [](const ::testing::TestParamInfo<StoredCase>& info) { return std::string(info.param.name); });
 
 TEST(StoredKeysCheckMissing, AKeyEveryLaunchWritesMissingFromAWrittenStoreIsReported) {

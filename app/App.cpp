@@ -13,16 +13,19 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputRecorder.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/platform/DataDirLock.h"
 #include "engine/platform/FrameBenchmark.h"
 #include "engine/platform/FrameLoop.h"
 #include "engine/platform/HeadlessBackend.h"
 #include "engine/platform/SdlBackend.h"
+#include "app/StoreCrashPoint.h"
 #include "app/autoplay/Bot.h"
 #include "app/autoplay/Validator.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/platform/Vibration.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/Managers/AmplitudeManager.h"
+#include "game/StoredKeysCheck.h"
 #include "game/Managers/ApplovinManager.h"
 #include "services/ads/AdSdk.h"
 #include "services/config/AccountSettingsLoader.h"
@@ -63,6 +66,8 @@ struct Session {
     bool shotDue = false, shotSaved = false;
     int exitCode = 0;
     bool closed = false;
+    bool dataDirReady = false;
+    engine::DataDirLock dataDirLock;
 
     // What the frames were for is over: the exit code of the run.
     void FramesEnded(std::int64_t frames) {
@@ -88,6 +93,7 @@ struct Session {
         if (backend) backend->Shutdown();
         PlayerPrefs::Close();
         Trace::Close();
+        dataDirLock.Release();
     }
 };
 
@@ -122,6 +128,28 @@ std::unique_ptr<engine::PlatformBackend> MakeBackend(Session& s) {
 int Open(Session& s, const SceneSet& scenes) {
     using namespace engine;
     const AppOptions& options = s.options;
+#if defined(__EMSCRIPTEN__)
+    PersistentFiles::Install();  // before the data directory is made and the first database opens
+#endif
+    // One running game per data directory: two would each keep their own cached coins and
+    // overwrite each other's progress.
+    s.dataDirReady = PrepareDataDir(options.dataDir);
+    if (s.dataDirReady) {
+        switch (s.dataDirLock.Acquire(options.dataDir)) {
+            case DataDirLock::Result::Locked:
+                break;
+            case DataDirLock::Result::HeldElsewhere:
+                std::fprintf(stderr,
+                             "slowshot: another Slowshot is already running on the data directory '%s'; quit it or "
+                             "pass another --data-dir\n",
+                             options.dataDir.c_str());
+                return 2;
+            case DataDirLock::Result::Failed:
+                Log::Warning("the data directory '{}' cannot be locked ({}); do not start a second game on it",
+                             options.dataDir, s.dataDirLock.Problem());
+                break;
+        }
+    }
     if (!options.tracePath.empty() && !Trace::Open(options.tracePath)) {
         std::fprintf(stderr, "slowshot: cannot write the trace file '%s'\n", options.tracePath.c_str());
         return 2;
@@ -144,10 +172,11 @@ int Open(Session& s, const SceneSet& scenes) {
         return 2;
     }
 
-#if defined(__EMSCRIPTEN__)
-    PersistentFiles::Install();  // before the first database opens
-#endif
-    if (PrepareDataDir(options.dataDir)) PlayerPrefs::Open(options.dataDir);
+    if (s.dataDirReady) PlayerPrefs::Open(options.dataDir);
+    // Before any scene reads the store: what it holds is checked, and repaired where the game
+    // could not use it.
+    StoredKeysCheck::Run();
+    InstallStoreCrashPoint(PlayerPrefs::Store());
     Log::Info("Slowshot starting (data in '{}')", options.dataDir);
 
     // Account settings: a bad or missing value takes that service offline; the game still runs.

@@ -26,7 +26,8 @@ public:
     static float GetFloat(const std::string& key, float def = 0.0f);
     /// The stored string, or `def` when missing or stored under another kind.
     static std::string GetString(const std::string& key, std::string def = "");
-    /// Durable before returning; false (logged) when the value could only be kept in memory.
+    /// Durable before returning (inside a PrefsBatch: with the batch's commit); false (logged)
+    /// when the value could only be kept in memory.
     static bool SetInt(const std::string& key, std::int32_t value);
     static bool SetFloat(const std::string& key, float value);
     static bool SetString(const std::string& key, const std::string& value);

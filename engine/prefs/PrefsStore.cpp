@@ -1,6 +1,8 @@
 #include "engine/prefs/PrefsStore.h"
 
 #include <cctype>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -19,16 +21,42 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kCreateTable =
-    "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('int','float','string')), "
-    "value NOT NULL)";
+#define SLOWSHOT_PREFS_COLUMNS \
+    "(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('int','float','string')), value NOT NULL)"
+// IF NOT EXISTS: another process may create the table between our look at the schema and this.
+constexpr const char* kCreateTable = "CREATE TABLE IF NOT EXISTS prefs" SLOWSHOT_PREFS_COLUMNS;
+/// The declaration SQLite keeps for the table (it drops IF NOT EXISTS); a table made again below
+/// keeps it with the name quoted, as SQLite's rename writes it.
+constexpr const char* kTableSql = "CREATE TABLE prefs" SLOWSHOT_PREFS_COLUMNS;
+constexpr const char* kRebuiltTableSql = "CREATE TABLE \"prefs\"" SLOWSHOT_PREFS_COLUMNS;
+constexpr const char* kRebuild =
+    "CREATE TABLE prefs_rebuilt" SLOWSHOT_PREFS_COLUMNS ";"
+    "INSERT OR IGNORE INTO prefs_rebuilt(key, kind, value) SELECT key, kind, value FROM prefs "
+    "WHERE key IS NOT NULL AND kind IN ('int','float','string') AND value IS NOT NULL;"
+    "DROP TABLE prefs;"
+    "ALTER TABLE prefs_rebuilt RENAME TO prefs;";
+#undef SLOWSHOT_PREFS_COLUMNS
 constexpr const char* kUpsert =
     "INSERT INTO prefs(key, kind, value) VALUES (?1, ?2, ?3) "
     "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
 
+/// How long an open keeps trying while another process holds the file. Each statement waits up
+/// to kBusyWaitMs inside SQLite; some lock states (another process switching the file to WAL,
+/// recovering its -wal) answer busy at once, so the open itself is tried again after a pause.
+constexpr auto kOpenPatience = std::chrono::seconds(4);
+constexpr auto kOpenRetryPause = std::chrono::milliseconds(50);
+constexpr int kBusyWaitMs = 1000;
+
 bool IsBusy(int rc) {
     const int primary = rc & 0xff;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+/// Only these say the file itself is damaged or not a store; anything else (rights, a full disk,
+/// a lock) says nothing about its content.
+bool IsUnreadable(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
 bool EqualsNoCase(const std::string& a, const char* b) {
@@ -123,6 +151,7 @@ PrefsStore::~PrefsStore() {
 }
 
 void PrefsStore::CloseHandle() {
+    m_inTransaction = false;
     if (m_upsert != nullptr) {
         sqlite3_finalize(m_upsert);
         m_upsert = nullptr;
@@ -138,6 +167,13 @@ void PrefsStore::CloseHandle() {
 }
 
 void PrefsStore::Close() {
+    if (m_batchDepth > 0) {
+        // Closing inside a batch is a caller's slip; what was written is kept rather than lost.
+        Log::Warning("prefs: the store is closed with a batch open; its writes are saved now");
+        m_batchDepth = 1;
+        EndBatch();
+    }
+    m_batchDepth = 0;
     CloseHandle();
     m_values.clear();
     m_path.clear();
@@ -171,29 +207,44 @@ bool PrefsStore::Open(const fs::path& dataDir) {
     const bool existed = AnyExists(path);
     std::string problem;
     OpenOutcome outcome =
-        existed && !LooksOpenable(path, problem) ? OpenOutcome::Unusable : TryOpenFile(problem);
-    if (outcome == OpenOutcome::Unusable && existed) {
+        existed && !LooksOpenable(path, problem) ? OpenOutcome::Unreadable : TryOpenFileWaiting(problem);
+    if (outcome == OpenOutcome::Unreadable && AnyExists(path)) {
         if (!MoveAside(problem)) return stayInMemory();
         problem.clear();
-        outcome = TryOpenFile(problem);
+        outcome = TryOpenFileWaiting(problem);
     }
     if (outcome == OpenOutcome::Busy) {
-        Log::Error("prefs: store '{}' is locked by another process ({}); preferences are kept in memory only",
-                   path.string(), problem);
+        Log::Error(
+            "prefs: store '{}' is locked by another process ({}); it is left untouched and preferences are kept "
+            "in memory only",
+            path.string(), problem);
         return stayInMemory();
     }
-    if (outcome == OpenOutcome::Unusable) {
-        Log::Error("prefs: cannot create store '{}' ({}); preferences are kept in memory only", path.string(),
-                   problem);
+    if (outcome != OpenOutcome::Ok) {
+        Log::Error("prefs: cannot use store '{}' ({}); it is left untouched and preferences are kept in memory only",
+                   path.string(), problem);
         return stayInMemory();
     }
 
     Log::Info("prefs: opened '{}' ({} keys)", path.string(), m_values.size());
     if (!pending.empty()) {
         Log::Info("prefs: saving {} value(s) written before the store was opened", pending.size());
+        BeginBatch();
         for (const auto& [key, value] : pending) Write(key, value);
+        EndBatch();
     }
     return true;
+}
+
+PrefsStore::OpenOutcome PrefsStore::TryOpenFileWaiting(std::string& problem) {
+    const auto giveUp = std::chrono::steady_clock::now() + kOpenPatience;
+    for (bool noted = false;; noted = true) {
+        problem.clear();
+        const OpenOutcome outcome = TryOpenFile(problem);
+        if (outcome != OpenOutcome::Busy || std::chrono::steady_clock::now() >= giveUp) return outcome;
+        if (!noted) Log::Info("prefs: '{}' is busy in another process ({}); waiting", m_path.string(), problem);
+        std::this_thread::sleep_for(kOpenRetryPause);
+    }
 }
 
 PrefsStore::OpenOutcome PrefsStore::TryOpenFile(std::string& problem) {
@@ -202,20 +253,20 @@ PrefsStore::OpenOutcome PrefsStore::TryOpenFile(std::string& problem) {
     if (rc != SQLITE_OK) {
         problem = m_db != nullptr ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
         CloseHandle();
-        return IsBusy(rc) ? OpenOutcome::Busy : OpenOutcome::Unusable;
+        return IsBusy(rc) ? OpenOutcome::Busy : IsUnreadable(rc) ? OpenOutcome::Unreadable : OpenOutcome::Failed;
     }
     sqlite3_extended_result_codes(m_db, 1);
     // While the file is on trial, closing must not fold its -wal into it: a file set aside stays
     // exactly as it was found.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     // A short wait rides out another process's brief lock instead of failing the open.
-    sqlite3_busy_timeout(m_db, 1000);
+    sqlite3_busy_timeout(m_db, kBusyWaitMs);
 
     rc = CheckAndPrepare(problem);
     if (rc != SQLITE_OK) {
         CloseHandle();
         m_values.clear();
-        return IsBusy(rc) ? OpenOutcome::Busy : OpenOutcome::Unusable;
+        return IsBusy(rc) ? OpenOutcome::Busy : IsUnreadable(rc) ? OpenOutcome::Unreadable : OpenOutcome::Failed;
     }
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return OpenOutcome::Ok;
@@ -236,12 +287,15 @@ int PrefsStore::CheckAndPrepare(std::string& problem) {
 
     bool hasPrefs = false;
     int otherObjects = 0;
-    rc = Run(m_db, "SELECT name FROM sqlite_master WHERE substr(name, 1, 7) <> 'sqlite_'", problem,
+    std::string prefsSql, others;
+    rc = Run(m_db, "SELECT name, type, sql FROM sqlite_master WHERE substr(name, 1, 7) <> 'sqlite_'", problem,
              [&](sqlite3_stmt* s) {
                  if (ColumnString(s, 0) == "prefs") {
                      hasPrefs = true;
+                     prefsSql = ColumnString(s, 2);
                  } else {
                      ++otherObjects;
+                     others += (others.empty() ? "" : ", ") + ColumnString(s, 1) + " '" + ColumnString(s, 0) + "'";
                  }
              });
     if (rc != SQLITE_OK) return rc;
@@ -284,6 +338,17 @@ int PrefsStore::CheckAndPrepare(std::string& problem) {
     rc = Run(m_db, "PRAGMA synchronous=FULL", problem);
     if (rc != SQLITE_OK) return rc;
 
+    if (hasPrefs && otherObjects > 0) {
+        Log::Warning("prefs: '{}' holds more than the game's table ({}); they are left as they are", m_path.string(),
+                     others);
+    }
+    if (hasPrefs && prefsSql != kTableSql && prefsSql != kRebuiltTableSql) {
+        // The columns are right but the declaration is not ours (a damaged or edited schema: a
+        // constraint that refuses the game's kinds would refuse every save). The table is made
+        // again as the game declares it, keeping every row it can hold.
+        rc = RebuildTable(prefsSql, problem);
+        if (rc != SQLITE_OK) return rc;
+    }
     if (!hasPrefs) {
         rc = Run(m_db, kCreateTable, problem);
         if (rc != SQLITE_OK) return rc;
@@ -295,6 +360,27 @@ int PrefsStore::CheckAndPrepare(std::string& problem) {
         return rc;
     }
     return LoadRows(problem);
+}
+
+int PrefsStore::RebuildTable(const std::string& found, std::string& problem) {
+    int before = 0, after = 0;
+    Run(m_db, "SELECT count(*) FROM prefs", problem, [&](sqlite3_stmt* s) { before = sqlite3_column_int(s, 0); });
+    char* error = nullptr;
+    int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, &error);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(m_db, kRebuild, nullptr, nullptr, &error);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        problem = std::string("its prefs table cannot be made again: ") + (error ? error : sqlite3_errstr(rc));
+        sqlite3_free(error);
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        // Not a reason to move the file aside: the rows are still there and readable.
+        return IsBusy(rc) ? rc : SQLITE_CANTOPEN;
+    }
+    Run(m_db, "SELECT count(*) FROM prefs", problem, [&](sqlite3_stmt* s) { after = sqlite3_column_int(s, 0); });
+    Log::Warning("prefs: '{}' declared its table otherwise ({}); it was made again as the game declares it, "
+                 "keeping {} of {} rows",
+                 m_path.string(), found.substr(0, 160), after, before);
+    return SQLITE_OK;
 }
 
 int PrefsStore::LoadRows(std::string& problem) {
@@ -369,6 +455,19 @@ bool PrefsStore::HasKey(const std::string& key) const {
     return m_values.count(key) != 0;
 }
 
+std::optional<PrefsStore::Kind> PrefsStore::KindOf(const std::string& key) const {
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return std::nullopt;
+    return static_cast<Kind>(it->second.index());  // the variant's order is Kind's
+}
+
+std::vector<std::string> PrefsStore::Keys() const {
+    std::vector<std::string> keys;
+    keys.reserve(m_values.size());
+    for (const auto& [key, value] : m_values) keys.push_back(key);
+    return keys;
+}
+
 std::int32_t PrefsStore::GetInt(const std::string& key, std::int32_t def) const {
     if (m_db == nullptr) NoteMemoryUse();
     auto it = m_values.find(key);
@@ -409,10 +508,63 @@ bool PrefsStore::SetString(const std::string& key, const std::string& value) {
     return Write(key, value);
 }
 
+void PrefsStore::BeginBatch() {
+    // The transaction itself starts with the batch's first write: a batch that writes nothing
+    // costs nothing.
+    if (m_batchDepth++ == 0) m_batchKeys.clear();
+}
+
+bool PrefsStore::EndBatch() {
+    if (m_batchDepth == 0) {
+        Log::Error("prefs: a batch was closed that was never opened");
+        return false;
+    }
+    if (--m_batchDepth > 0) return true;
+    bool saved = true;
+    if (m_inTransaction) {
+        saved = CommitTransaction();
+        Trace::Emit("prefs_commit", {{"keys", m_batchKeys}, {"saved", saved}});
+    }
+    m_batchKeys.clear();
+    return saved;
+}
+
+bool PrefsStore::BeginTransaction() {
+    std::string problem;
+    // IMMEDIATE takes the write lock now, so the batch cannot fail half-way for a lock.
+    if (Run(m_db, "BEGIN IMMEDIATE", problem) != SQLITE_OK) {
+        Log::Error("prefs: cannot start a transaction on '{}' ({}); each value is saved on its own", m_path.string(),
+                   problem);
+        return false;
+    }
+    m_inTransaction = true;
+    return true;
+}
+
+bool PrefsStore::CommitTransaction() {
+    Step(DiskStep::Kind::Commit, nullptr);
+    m_inTransaction = false;
+    std::string problem;
+    if (Run(m_db, "COMMIT", problem) == SQLITE_OK) return true;
+    Log::Error("prefs: could not commit to '{}' ({}); the values are kept in memory for this run", m_path.string(),
+               problem);
+    std::string ignored;
+    Run(m_db, "ROLLBACK", ignored);
+    return false;
+}
+
+void PrefsStore::Step(DiskStep::Kind kind, const std::string* key) const {
+    if (m_stepHook) m_stepHook(DiskStep{kind, key});
+}
+
 bool PrefsStore::Write(const std::string& key, const Value& value) {
     const char* kind = KindName(value.index());
     bool saved = true;
     if (m_db != nullptr) {
+        // Outside a batch a write is a commit of its own.
+        const bool opened = !m_inTransaction && BeginTransaction();
+        const bool single = opened && m_batchDepth == 0;
+        Step(DiskStep::Kind::Write, &key);
         sqlite3_bind_text(m_upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         sqlite3_bind_text(m_upsert, 2, kind, -1, SQLITE_STATIC);
         if (const auto* i = std::get_if<std::int32_t>(&value)) {
@@ -432,9 +584,11 @@ bool PrefsStore::Write(const std::string& key, const Value& value) {
         }
         sqlite3_reset(m_upsert);
         sqlite3_clear_bindings(m_upsert);
+        if (single && !CommitTransaction()) saved = false;
     } else {
         NoteMemoryUse();
     }
+    if (m_batchDepth > 0) m_batchKeys.push_back(key);
     m_values[key] = value;
 
     nlohmann::ordered_json fields = {{"key", key}, {"kind", kind}};

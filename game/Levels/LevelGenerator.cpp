@@ -10,7 +10,10 @@
 #include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/PrefsBatch.h"
 #include "game/Constants.h"
+#include "game/SaturatingInt.h"
+#include "game/Levels/Environment.h"
 #include "game/Levels/LevelManager.h"
 #include "game/Levels/Obstacle.h"
 #include "game/Levels/Way.h"
@@ -113,6 +116,9 @@ void LevelGenerator::Awake() {
         return;
     }
     Instance = this;
+    // The level number, the finished flag and the new layout land together: a kill between
+    // "LevelEnd" = 0 and "Ids" would replay the last level's layout as this one.
+    engine::PrefsBatch batch;
     if (!engine::PlayerPrefs::HasKey(Constants::Prefs::LEVEL_IS_END))
         engine::PlayerPrefs::SetInt(Constants::Prefs::LEVEL_IS_END, Constants::Number::TRUE);
     if (!engine::PlayerPrefs::HasKey(Constants::Prefs::LEVEL))
@@ -134,7 +140,7 @@ void LevelGenerator::InitLevel() {
         SaveIds();
         source = "generated";
     }
-    engine::Trace::Emit("layout", {{"source", source}, {"json", _ids.ToJson()}});
+    engine::Trace::Emit("layout", {{"source", source}, {"level", _level}, {"json", _ids.ToJson()}});
     BuildLevel();
 }
 
@@ -163,6 +169,7 @@ bool LevelGenerator::LoadLevel() {
                              Constants::Prefs::IDS, why, _level);
         return false;
     }
+    ReportOddEntries(*loaded);
     _ids = std::move(*loaded);
     return true;
 }
@@ -186,6 +193,45 @@ bool LevelGenerator::FitsScene(const LevelIds& ids, std::string& why) const {
     return true;
 }
 
+void LevelGenerator::ReportOddEntries(const LevelIds& ids) const {
+    // Shorter lists are played as they are (the rest as the scene has it); longer ones, or a
+    // variant a slot does not have, mean the text was damaged, as the game never writes them.
+    // The layout is still played: the extra entries are passed over, an unknown variant shows
+    // the slot's first.
+    auto odd = [](const std::string& what) {
+        engine::Log::Warning("LevelGenerator: the saved layout under \"{}\" {}; the rest of it is played",
+                             Constants::Prefs::IDS, what);
+    };
+    // A route no generation gives this level: the level number or the layout was changed on its
+    // own. The layout is still played until the next win, as after the debug key.
+    const int routes = static_cast<int>(_ways.size());
+    const bool ownRoute = _level <= kFixedRouteLevels ? ids.WayId == Saturating::Sub(_level, 1)
+                                                      : ids.WayId >= kFirstDrawnRoute && ids.WayId < routes - 1;
+    if (!ownRoute)
+        odd("plays route " + std::to_string(ids.WayId) + ", which level " + std::to_string(_level) +
+            " is never given");
+    const Way& way = *_ways[static_cast<std::size_t>(ids.WayId)];
+    std::size_t stops = 0;
+    for (const auto& ref : way)
+        if (ref && ref->IsGenerateObstacle()) ++stops;
+    if (ids.ObstacleIds.size() > stops)
+        odd("has " + std::to_string(ids.ObstacleIds.size()) + " obstacle entries for the " + std::to_string(stops) +
+            " generation stops of route " + std::to_string(ids.WayId));
+    if (ids.EnvironmentIds.size() > way._environments.size())
+        odd("has " + std::to_string(ids.EnvironmentIds.size()) + " scenery entries for the " +
+            std::to_string(way._environments.size()) + " scenery slots of route " + std::to_string(ids.WayId));
+    for (std::size_t i = 0; i < ids.EnvironmentIds.size() && i < way._environments.size(); ++i) {
+        const Environment* slot = way._environments[i].Get();
+        const int variants = slot ? static_cast<int>(slot->_environments.size()) : 0;
+        if (slot && (ids.EnvironmentIds[i] < 0 || ids.EnvironmentIds[i] >= variants))
+            odd("names scenery variant " + std::to_string(ids.EnvironmentIds[i]) + " of slot " + std::to_string(i) +
+                ", which has " + std::to_string(variants) + " variants");
+    }
+    if (ids.WindowIds.size() > _windows.size())
+        odd("has " + std::to_string(ids.WindowIds.size()) + " window entries for the " +
+            std::to_string(_windows.size()) + " windows of the scene");
+}
+
 void LevelGenerator::GenerateWayId() {
     const int count = static_cast<int>(_ways.size());
     if (count == 0) {
@@ -193,7 +239,7 @@ void LevelGenerator::GenerateWayId() {
         _ids.WayId = 0;
         return;
     }
-    int id = _level <= kFixedRouteLevels ? _level - 1 : engine::Random::Range(kFirstDrawnRoute, count - 1);
+    int id = _level <= kFixedRouteLevels ? Saturating::Sub(_level, 1) : engine::Random::Range(kFirstDrawnRoute, count - 1);
     if (id < 0 || id >= count || !_ways[static_cast<std::size_t>(id)]) {
         int fallback = id < 0 ? 0 : (id >= count ? count - 1 : id);
         while (fallback > 0 && !_ways[static_cast<std::size_t>(fallback)]) --fallback;

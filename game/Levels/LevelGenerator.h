@@ -109,6 +109,8 @@ private:
     void BuildObstacles(const std::vector<int>& ids);
     void BuildWindows(const std::vector<bool>& ids);
     bool FitsScene(const LevelIds& ids, std::string& why) const;
+    /// Logs what a saved layout holds that the game never writes, but can still play around.
+    void ReportOddEntries(const LevelIds& ids) const;
     void ChangeGS(GameStatusType status);
 
     LevelIds _ids;

@@ -8,7 +8,10 @@
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/PrefsBatch.h"
 #include "game/Constants.h"
+#include "game/SaturatingInt.h"
+#include "game/StoredKeysCheck.h"
 #include "game/Levels/AudioManager.h"
 #include "game/Managers/AmplitudeManager.h"
 #include "game/Players/Body.h"
@@ -73,12 +76,17 @@ void LevelManager::SetGameStatus(GameStatusType value) {
         return;
     }
     engine::Trace::Emit("status", {{"from", GameStatusName(_gameStatus)}, {"to", GameStatusName(value)}});
-    if (!ChangeGameStatus.Empty()) ChangeGameStatus.Invoke(value);
+    {
+        // What the handlers store for one change is one step for the player (a win: the next
+        // level, the coins and the finished layout), so it reaches the disk as one commit.
+        engine::PrefsBatch batch;
+        if (!ChangeGameStatus.Empty()) ChangeGameStatus.Invoke(value);
+    }
     _gameStatus = value;
 }
 
 void LevelManager::SetCoinPower(std::int32_t value) {
-    if (UI::UIManager::Instance) UI::UIManager::Instance->AddMoney(value - _coinPower);
+    if (UI::UIManager::Instance) UI::UIManager::Instance->AddMoney(Saturating::Sub(value, _coinPower));
     _coinPower = value;
 }
 
@@ -121,7 +129,8 @@ void LevelManager::ChangeGS(GameStatusType status) {
             PlayClip(_winClip);
             if (_level == 5) LogEvent(Constants::Amplitude::EVENT_TUTORIAL_COMPLETED);
             if (!IsTutorialLevel(_level)) LogLevelEvent(Constants::Amplitude::EVENT_LEVEL_COMPLETED);
-            _level += 1;
+            // The store never holds a level past the highest one it accepts (that one is replayed).
+            _level = std::min(Saturating::Add(_level, 1), StoredKeysCheck::kHighestLevel);
             engine::PlayerPrefs::SetInt(Constants::Prefs::LEVEL, _level);
             break;
         case GameStatusType::Play:

@@ -16,6 +16,7 @@
 #include "game/Players/Bullet.h"
 #include "game/Players/Gun.h"
 #include "game/Players/Player.h"
+#include "game/SaturatingInt.h"
 #include "game/UI/AddBonus.h"
 
 namespace Players {
@@ -200,7 +201,7 @@ void Enemy::CallBonus(engine::Vector3 pos, int count) {
     } else if (Levels::LevelManager::Instance) {
         // No popups in this scene: the coins still count.
         engine::Log::Warning("Enemy '{}': no AddBonus to show {} coins; adding them directly", Name(), count);
-        Levels::LevelManager::Instance->SetCoinPower(Levels::LevelManager::Instance->CoinPower() + count);
+        Levels::LevelManager::Instance->SetCoinPower(Saturating::Add(Levels::LevelManager::Instance->CoinPower(), count));
     } else {
         engine::Log::Warning("Enemy '{}': neither AddBonus nor LevelManager to pay {} coins", Name(), count);
     }

@@ -14,6 +14,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/Constants.h"
+#include "game/SaturatingInt.h"
 #include "game/DynamicJoystick.h"
 #include "game/Levels/AudioManager.h"
 #include "game/Levels/GameStatusType.h"
@@ -330,7 +331,7 @@ void Player::SetSlider() {
     bar->gameObject().SetActive(true);
     const int level = engine::PlayerPrefs::GetInt(Constants::Prefs::LEVEL, 0);
     if (bar->_firstText) bar->_firstText->SetText(std::to_string(level));
-    if (bar->_lastText) bar->_lastText->SetText(std::to_string(level + 1));
+    if (bar->_lastText) bar->_lastText->SetText(std::to_string(Saturating::Add(level, 1)));
 }
 
 engine::Slider* Player::Segment(int index) const {

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "game/Levels/LevelManager.h"
+#include "game/SaturatingInt.h"
 
 namespace UI {
 
@@ -21,7 +22,7 @@ void AddBonus::Start() {
 
 void AddBonus::DrawBonus(engine::Vector3 position, int count) {
     if (Levels::LevelManager* manager = Levels::LevelManager::Instance.Get()) {
-        manager->SetCoinPower(manager->CoinPower() + count);
+        manager->SetCoinPower(Saturating::Add(manager->CoinPower(), count));
     } else {
         engine::Log::Error("AddBonus: no LevelManager; {} coins are not counted", count);
     }

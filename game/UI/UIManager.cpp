@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/Constants.h"
+#include "game/SaturatingInt.h"
 #include "game/DynamicJoystick.h"
 #include "game/Levels/LevelManager.h"
 #include "game/Managers/AmplitudeManager.h"
@@ -114,7 +115,7 @@ void UIManager::ResurrectPlayer() {
 }
 
 void UIManager::AddMoney(std::int32_t count) {
-    _money += count;
+    _money = Saturating::Add(_money, count);
     SetLabel(_coins, std::to_string(_money));
 }
 
@@ -149,7 +150,7 @@ void UIManager::ChangeGameStatus(GameStatusType status) {
             std::string coins = Constants::Text::ADD;  // appended: see BonusItem::InitItem
             coins += std::to_string(gained);
             SetLabel(_winCoins, coins);
-            engine::PlayerPrefs::SetInt(Constants::Prefs::COINS, stored + gained);
+            engine::PlayerPrefs::SetInt(Constants::Prefs::COINS, Saturating::Add(stored, gained));
             break;
         }
         case GameStatusType::Lose:

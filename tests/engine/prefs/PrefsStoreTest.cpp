@@ -343,6 +343,32 @@ TEST_F(PrefsStoreTest, BadStoredValuesReadTheDefaultWithALogLine) {
     EXPECT_EQ(store.GetInt("TextAsInt"), 2);
 }
 
+TEST_F(PrefsStoreTest, ATableDeclaredOtherwiseIsMadeAgainKeepingItsRowsAndSaysSo) {
+    // The game's columns, but a constraint (as a damaged byte in the schema reads) that refuses
+    // every int: each save of the level would fail.
+    RawSql(File(),
+           "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('inu','float','string')), "
+           "value NOT NULL);"
+           "INSERT INTO prefs VALUES('Ids', 'string', '{}'), ('AudioVolume', 'float', 1.0);"
+           "CREATE INDEX by_kind ON prefs(kind);");
+    LogCapture log;
+    {
+        PrefsStore store;
+        ASSERT_TRUE(store.Open(m_dir)) << log.Text();
+        EXPECT_TRUE(log.Contains("declared its table otherwise")) << log.Text();
+        EXPECT_TRUE(log.Contains("keeping 2 of 2 rows")) << log.Text();
+        EXPECT_EQ(store.GetString("Ids"), "{}");
+        EXPECT_EQ(store.GetFloat("AudioVolume"), 1.0f);
+        EXPECT_TRUE(store.SetInt("Level", 9)) << log.Text();
+    }
+    EXPECT_TRUE(AsideFiles().empty());
+    log.Clear();
+    PrefsStore store;
+    ASSERT_TRUE(store.Open(m_dir));
+    EXPECT_EQ(store.GetInt("Level"), 9);
+    EXPECT_FALSE(log.Contains("declared its table otherwise")) << log.Text();
+}
+
 TEST_F(PrefsStoreTest, AStoreLockedByAnotherProcessIsLeftAlone) {
     {
         PrefsStore store;

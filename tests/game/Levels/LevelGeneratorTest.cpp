@@ -253,6 +253,17 @@ TEST_F(LevelGeneratorTest, ASavedLayoutTheSceneCannotPlayIsReplacedByANewOne) {
     }
 }
 
+TEST_F(LevelGeneratorTest, ALayoutOnARouteTheLevelIsNeverGivenIsPlayedAndSaysSo) {
+    // The level number changed on its own (a damaged byte, the debug key): the stored layout is
+    // kept until the next win, with a word.
+    engine::PlayerPrefs::SetInt("LevelEnd", 0);
+    engine::PlayerPrefs::SetString("Ids", R"({"WayId":9})");
+    Load(4);
+    EXPECT_EQ(Layouts().back()["source"], "loaded");
+    EXPECT_EQ(Gen().Ids().WayId, 9);
+    EXPECT_TRUE(world.Log().Contains("plays route 9, which level 4 is never given")) << world.Log().Text();
+}
+
 TEST_F(LevelGeneratorTest, AMissingSavedLayoutIsReplacedToo) {
     engine::PlayerPrefs::SetInt("LevelEnd", 0);
     Load(2);
@@ -349,6 +360,26 @@ TEST_F(LevelGeneratorTest, BuildsTheSavedSceneryAndWindows) {
     EXPECT_FALSE(flow.windows[0]->ActiveSelf());
     EXPECT_TRUE(flow.windows[1]->ActiveSelf());
     EXPECT_FALSE(flow.windows[2]->ActiveSelf()) << "no entry: left as the scene has it";
+}
+
+TEST_F(LevelGeneratorTest, ASavedLayoutWithEntriesTheGameNeverWritesIsPlayedAndSaysWhatIsOdd) {
+    GameTest::FlowLevelOptions o;
+    o.scenerySlots = 2;
+    o.windows = 2;
+    world.LoadLevel([&] {
+        flow = GameTest::BuildFlowLevel(o);
+        engine::PlayerPrefs::SetInt("LevelEnd", 0);
+        // As a damaged file reads: one scenery entry too many, variant 9 and three windows for two.
+        engine::PlayerPrefs::SetString("Ids",
+                                       R"({"WayId":0,"EnvironmentIds":[9,1,0],"WindowIds":[true,true,true]})");
+    });
+    EXPECT_EQ(Layouts().back()["source"], "loaded");
+    EXPECT_EQ(world.Log().Count("saved layout"), 3) << world.Log().Text();
+    EXPECT_TRUE(world.Log().Contains("3 scenery entries for the 2 scenery slots")) << world.Log().Text();
+    EXPECT_TRUE(world.Log().Contains("scenery variant 9 of slot 0")) << world.Log().Text();
+    EXPECT_TRUE(world.Log().Contains("3 window entries for the 2 windows")) << world.Log().Text();
+    EXPECT_TRUE(flow.routes[0]->_environments[1]->_environments[1]->ActiveSelf());  // what is sound is built
+    EXPECT_TRUE(flow.windows[1]->ActiveSelf());
 }
 
 TEST_F(LevelGeneratorTest, GeneratedWindowsAreShownAboutHalfTheTime) {

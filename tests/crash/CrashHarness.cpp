@@ -1,0 +1,219 @@
+// Crash test of the saves: plays the bot headless in the real game, kills it at chosen store steps
+// and at random moments, relaunches, and checks the store after every run (see ProgressHistory.h).
+//
+//   slowshot_crash_test --sweep                 every store step of a win and of the next level's
+//                                               start, on level 1 and on a generated level (21)
+//   slowshot_crash_test --count 200 --seed 7    200 random kills in one data directory
+//   --relaunch-frames 120                       a sweep's relaunches stop after 120 frames (CI)
+//
+// Exits 1 when any rule is broken, naming the run, how it was killed and what the store held.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "tests/crash/GameRun.h"
+#include "tests/crash/ProgressHistory.h"
+#include "tests/crash/StoreSnapshot.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Harness {
+    fs::path binary;
+    fs::path work;
+    int runs = 0;
+    int failures = 0;
+    int relaunchFrames = 0;  ///< >0: a sweep's relaunch runs this many frames instead of a level
+
+    fs::path Trace(int run) const { return work / ("run-" + std::to_string(run) + ".jsonl"); }
+    fs::path Output(int run) const { return work / ("run-" + std::to_string(run) + ".log"); }
+
+    /// Runs the game once on `dir`; returns the run's number.
+    int Play(const fs::path& dir, std::vector<std::string> args, std::optional<long long> crashAt,
+             std::optional<int> killAfterMs, crash::RunOutcome& outcome) {
+        const int run = ++runs;
+        std::vector<std::string> all{"--headless", "--data-dir", dir.string(), "--trace",
+                                     Trace(run).string()};
+        all.insert(all.end(), args.begin(), args.end());
+        outcome = crash::RunGame(binary, {all, crashAt, killAfterMs, Output(run)});
+        return run;
+    }
+
+    /// Reads the store after `run` and reports every rule it breaks.
+    void Check(crash::ProgressHistory& history, const fs::path& dir, int run, const std::string& how) {
+        history.Absorb(Trace(run));
+        const crash::StoreSnapshot store = crash::ReadStore(dir);
+        for (const std::string& broken : history.Check(store)) {
+            ++failures;
+            std::printf("FAIL run %d (%s): %s\n     store: %s\n     log: %s\n", run, how.c_str(),
+                        broken.c_str(), store.Describe().c_str(), Output(run).c_str());
+        }
+    }
+};
+
+void CopyDir(const fs::path& from, const fs::path& to) {
+    fs::remove_all(to);
+    fs::create_directories(to);
+    fs::copy(from, to, fs::copy_options::recursive);
+}
+
+/// Kills at every store step from the first win through the next level's start, each time on a
+/// copy of `base`, and relaunches to play on.
+void Sweep(Harness& h, const fs::path& base, const std::string& name) {
+    crash::RunOutcome outcome;
+    const fs::path dry = h.work / (name + "-dry");
+    CopyDir(base, dry);
+    // A crash point past every step numbers the steps without stopping the run.
+    const int probe =
+        h.Play(dry, {"--autoplay", "--levels", "2", "--seed", "1"}, 1000000000LL, std::nullopt, outcome);
+    const long long winFrame = crash::ProgressHistory::FirstWinFrame(h.Trace(probe));
+    const std::vector<crash::TracedStep> steps = crash::ProgressHistory::Steps(h.Trace(probe));
+    long long nextStart = -1;  // the frame the next level's layout is stored
+    for (const auto& s : steps)
+        if (winFrame >= 0 && s.frame > winFrame && s.key == "Ids" && nextStart < 0) nextStart = s.frame;
+    std::vector<long long> cuts;
+    for (const auto& s : steps)
+        if (winFrame >= 0 && s.frame >= winFrame && (nextStart < 0 || s.frame <= nextStart + 1))
+            cuts.push_back(s.n);
+    if (winFrame < 0 || nextStart < 0 || cuts.empty()) {
+        ++h.failures;
+        std::printf("FAIL %s: the probe run (%s) did not win and start the next level; log: %s\n",
+                    name.c_str(), outcome.Describe().c_str(), h.Output(probe).c_str());
+        return;
+    }
+    std::printf("%s: %zu store steps from the win (frame %lld) to the next level's start (frame %lld)\n",
+                name.c_str(), cuts.size(), winFrame, nextStart);
+    for (long long n : cuts) {
+        const fs::path dir = h.work / (name + "-step-" + std::to_string(n));
+        CopyDir(base, dir);
+        crash::ProgressHistory history(crash::ReadStore(dir));
+        const int killed =
+            h.Play(dir, {"--autoplay", "--levels", "2", "--seed", "1"}, n, std::nullopt, outcome);
+        const std::string how = name + ", killed before store step " + std::to_string(n);
+        if (!outcome.killed) {
+            ++h.failures;
+            std::printf("FAIL run %d (%s): the run was not killed (%s)\n", killed, how.c_str(),
+                        outcome.Describe().c_str());
+        }
+        h.Check(history, dir, killed, how);
+        const std::vector<std::string> again =
+            h.relaunchFrames > 0 ? std::vector<std::string>{"--frames", std::to_string(h.relaunchFrames)}
+                                 : std::vector<std::string>{"--autoplay", "--levels", "1", "--seed", "2"};
+        const int relaunch = h.Play(dir, again, std::nullopt, std::nullopt, outcome);
+        h.Check(history, dir, relaunch, how + ", then relaunched");
+        if (outcome.exitCode != 0) {
+            ++h.failures;
+            std::printf("FAIL run %d (%s, then relaunched): %s; log: %s\n", relaunch, how.c_str(),
+                        outcome.Describe().c_str(), h.Output(relaunch).c_str());
+        }
+        if (h.failures == 0) fs::remove_all(dir);
+    }
+}
+
+/// `count` kills in one data directory, each at a random store step or a random moment.
+void RandomKills(Harness& h, int count, std::uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    const fs::path dir = h.work / "soak";
+    fs::create_directories(dir);
+    crash::ProgressHistory history(crash::ReadStore(dir));
+    crash::RunOutcome outcome;
+    for (int i = 0; i < count; ++i) {
+        const std::string gameSeed = std::to_string(rng() % 1000000);
+        std::optional<long long> step;
+        std::optional<int> afterMs;
+        std::string how;
+        if (rng() % 2 == 0) {
+            step = 1 + static_cast<long long>(rng() % 40);
+            how = "killed before store step " + std::to_string(*step);
+        } else {
+            afterMs = 50 + static_cast<int>(rng() % 4000);
+            how = "killed after " + std::to_string(*afterMs) + " ms";
+        }
+        const int run =
+            h.Play(dir, {"--autoplay", "--levels", "3", "--seed", gameSeed}, step, afterMs, outcome);
+        h.Check(history, dir, run, how + ", game seed " + gameSeed);
+        if (!outcome.killed && outcome.exitCode != 0) {
+            ++h.failures;
+            std::printf("FAIL run %d (%s): %s; log: %s\n", run, how.c_str(), outcome.Describe().c_str(),
+                        h.Output(run).c_str());
+        }
+    }
+    const int last =
+        h.Play(dir, {"--autoplay", "--levels", "1", "--seed", "3"}, std::nullopt, std::nullopt, outcome);
+    h.Check(history, dir, last, "the last run, not killed");
+    if (outcome.exitCode != 0) {
+        ++h.failures;
+        std::printf("FAIL run %d (the last run): %s; log: %s\n", last, outcome.Describe().c_str(),
+                    h.Output(last).c_str());
+    }
+    std::printf("random kills: %d runs, %d wins traced, store at %s\n", count + 1, history.Wins(),
+                crash::ReadStore(dir).Describe().c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Crash test of the saves: kill the game at store steps and random moments, check the store"};
+    Harness h;
+    std::string binary = SLOWSHOT_BINARY;
+    std::string work;
+    bool sweep = false;
+    int count = 0;
+    std::uint64_t seed = 1;
+    cli.add_option("--binary", binary, "The slowshot executable")->capture_default_str();
+    cli.add_option("--work", work, "Directory for the runs (default: a fresh one under the temp directory)");
+    cli.add_flag("--sweep", sweep, "Kill at every store step of a win and the next level start");
+    cli.add_option("--count", count, "Random kills in one data directory");
+    cli.add_option(
+        "--relaunch-frames", h.relaunchFrames,
+        "After each sweep kill, relaunch for this many frames instead of playing a level (quicker)");
+    cli.add_option("--seed", seed, "Seed of the random kills")->capture_default_str();
+    CLI11_PARSE(cli, argc, argv);
+    if (!sweep && count <= 0) {
+        std::fprintf(stderr, "slowshot_crash_test: give --sweep and/or --count N (see --help)\n");
+        return 2;
+    }
+    h.binary = binary;
+    if (work.empty()) {
+        std::string pattern = (fs::temp_directory_path() / "slowshot-crash-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) return 2;
+        work = pattern;
+    }
+    h.work = work;
+    fs::create_directories(h.work);
+
+    if (sweep) {
+        const fs::path fresh = h.work / "base-fresh";
+        fs::create_directories(fresh);
+        Sweep(h, fresh, "level 1 on a fresh store");
+
+        // A returning player about to start level 21, whose layout is drawn at random.
+        const fs::path returning = h.work / "base-returning";
+        fs::create_directories(returning);
+        crash::RunOutcome outcome;
+        h.Play(returning, {"--frames", "1"}, std::nullopt, std::nullopt, outcome);
+        std::string problem;
+        if (!crash::WriteInts(returning, {{"Level", 21}, {"LevelEnd", 1}, {"Coins", 40}}, problem)) {
+            std::printf("FAIL: cannot prepare the returning player's store: %s\n", problem.c_str());
+            return 1;
+        }
+        Sweep(h, returning, "level 21 of a returning player");
+    }
+    if (count > 0) RandomKills(h, count, seed);
+
+    if (h.failures > 0) {
+        std::printf("%d broken rule(s) in %d runs; the runs are kept in %s\n", h.failures, h.runs,
+                    h.work.c_str());
+        return 1;
+    }
+    std::printf("crash test passed: %d runs, every store sound\n", h.runs);
+    fs::remove_all(h.work);
+    return 0;
+}

@@ -6,6 +6,7 @@
 #include "content/scene/KillFeedback.h"
 #include "content/scene/Look.h"
 #include "content/scene/RunnerHit.h"
+#include "content/scene/SceneFade.h"
 #include "content/scene/SlowMotionSounds.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -71,6 +72,13 @@ void Feedback::Build(engine::Camera& camera, std::vector<engine::Ref<engine::Can
     runner.kick = &kick;
 
     engine::GameObject::Create("Slow motion sounds").AddComponent<SlowMotionSounds>();
+
+    engine::Canvas& fadeCanvas = Canvas("Scene fade canvas", kFadeOrder);
+    engine::Image& veil = UiFactory::CreateImage(fadeCanvas.transform(), "Scene fade", RectLayout::Stretch(),
+                                                 engine::Sprite::Rectangle(), Palette::kPanelSolid);
+    veil.SetRaycastTarget(false);
+    fadeCanvas.gameObject().AddComponent<SceneFade>().veil = &veil;
+    canvases.emplace_back(&fadeCanvas);
     canvases.emplace_back(&callouts);
     canvases.emplace_back(&flashCanvas);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Builds the level's hit feedback: the kill call-outs, the impact bursts, the camera punch, the
-// red flash when the runner is hit, the slow-motion whooshes and the button clicks.
+// red flash when the runner is hit, the slow-motion whooshes, the button clicks and the veil the
+// scene opens from.
 
 #include <vector>
 
@@ -19,6 +20,8 @@ public:
     /// flash tints the view behind the lose screen that opens with it.
     static constexpr int kCalloutOrder = 15;
     static constexpr int kFlashOrder = 18;
+    /// The veil each scene opens with covers everything, the settings included.
+    static constexpr int kFadeOrder = 40;
 
     /// `canvases` are the interface's (their buttons click); the new canvases are added to it, so
     /// the screen fit scales them too.

@@ -1,6 +1,7 @@
 #include "content/scene/SceneFade.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -20,7 +21,7 @@ void SceneFade::LateUpdate() {
     }
     engine::Color c = veil->GetColor();
     const float t = m_left / seconds;
-    c.a = t * t;
+    c.a = t * std::sqrt(t);
     veil->SetColor(c);
     m_left -= engine::Time::UnscaledDeltaTime();
 }

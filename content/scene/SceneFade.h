@@ -12,7 +12,7 @@ namespace content {
 class SceneFade : public engine::Component {
 public:
     engine::Ref<engine::Image> veil;
-    float seconds = 0.35f;
+    float seconds = 0.4f;
     void Start() override;
     void LateUpdate() override;
 

@@ -17,7 +17,8 @@ void ButtonClicks::Start() {
 }
 
 void ButtonClicks::Click() {
-    if (Levels::AudioManager* audio = Levels::AudioManager::Instance.Get()) audio->PlayOneShotAudio(Sounds::Click());
+    if (Levels::AudioManager* audio = Levels::AudioManager::Instance.Get())
+        audio->PlayOneShotAudio(Sounds::Click());
 }
 
 }  // namespace content

@@ -20,7 +20,8 @@ void CameraKick::Kick(float degrees, float seconds) {
 void CameraKick::LateUpdate() {
     if (!camera || m_left <= 0.0f) return;
     // Someone else set the view meanwhile (the screen fit after a resize): that is the new base.
-    if (std::abs(camera->FieldOfView() - (m_base - m_offset)) > 1e-3f) m_base = camera->FieldOfView() + m_offset;
+    if (std::abs(camera->FieldOfView() - (m_base - m_offset)) > 1e-3f)
+        m_base = camera->FieldOfView() + m_offset;
     m_left = std::max(0.0f, m_left - engine::Time::UnscaledDeltaTime());
     const float t = m_left / m_length;
     m_offset = m_amount * t * t;

@@ -2,15 +2,16 @@
 
 #include <string>
 
+#include "content/scene/ContactLayers.h"
 #include "content/scene/DarkenOnDeath.h"
 #include "content/scene/Effects.h"
 #include "content/scene/GlowWithSlug.h"
-#include "content/scene/TrailEmitter.h"
 #include "content/scene/Look.h"
 #include "content/scene/PlayOnEnable.h"
 #include "content/scene/SceneTools.h"
 #include "content/scene/Sounds.h"
 #include "content/scene/Sprites.h"
+#include "content/scene/TrailEmitter.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/HumanoidClips.h"
 #include "engine/anim/HumanoidRig.h"
@@ -157,14 +158,15 @@ Players::Bullet& ShapeBullet(engine::GameObject& go, bool player, float speedRot
     auto& sphere = go.AddComponent<engine::SphereCollider>();
     sphere.SetRadius(0.1f);
     sphere.SetIsTrigger(true);
+    sphere.SetLayer(ContactLayers::kShots);
     auto& body = go.AddComponent<engine::Rigidbody>();
     body.SetIsKinematic(true);
     body.SetUseGravity(false);
     body.SetContinuous(true);
     const engine::Color glow = player ? engine::Color::FromHex("#FFF1B0") : engine::Color::FromHex("#FF6B5A");
-    engine::MeshRenderer& slug =
-        Piece(go.transform(), "Slug", Look::Capsule(), Look::Glow(player ? "player bullet" : "enemy bullet", glow),
-              {}, {0.08f, 0.1f, 0.08f}, {90, 0, 0});
+    engine::MeshRenderer& slug = Piece(go.transform(), "Slug", Look::Capsule(),
+                                       Look::Glow(player ? "player bullet" : "enemy bullet", glow), {},
+                                       {0.08f, 0.1f, 0.08f}, {90, 0, 0});
     // A glow round the slug so it reads as a lit point from the camera riding behind it, and a
     // thin dark rim that keeps its shape against the bright sky.
     auto& glowWithSlug = go.AddComponent<GlowWithSlug>();
@@ -312,6 +314,15 @@ Players::Enemy& Characters::Enemy(Levels::Obstacle& obstacle, const EnemyDef& de
     mainBody.SetFreezeRotation(true);
     mainBody.SetDrag(4.0f);
     enemy._rigidbody = &mainBody;
+    // Its own trigger wraps the torso and head, just outside the hit volumes, so whatever it hears
+    // is nearest to a part tagged "Head" or "Body" and settles as a hit on that part. On the
+    // enemy-sense layer it hears only bullets and blasts, never its own ragdoll or the cover.
+    auto& sense = root.AddComponent<engine::CapsuleCollider>();
+    sense.SetIsTrigger(true);
+    sense.SetCenter({0.0f, 1.36f, 0.0f});
+    sense.SetRadius(0.24f);
+    sense.SetHeight(1.06f);
+    sense.SetLayer(ContactLayers::kEnemySense);
     auto& outline = root.AddComponent<engine::Outline>(Palette::kOutline, 3.0f);
     outline.SetEnabled(false);
     enemy._outline = &outline;
@@ -328,7 +339,8 @@ Players::Enemy& Characters::Enemy(Levels::Obstacle& obstacle, const EnemyDef& de
     body._head = HumanoidRig::FindBone(model.transform(), HumanoidRig::kHead);
     body._headLookAt = &Child(model.transform(), "Head look", {0.0f, 1.6f, 0.0f});
     // The enemies' flash is larger: it is seen from the runner, at the far end of the stop.
-    Players::Gun& gun = AddGun(model.transform(), tuning.enemy.timeToFire, tuning.camera.aimAt, renderers, 3.0f);
+    Players::Gun& gun =
+        AddGun(model.transform(), tuning.enemy.timeToFire, tuning.camera.aimAt, renderers, 3.0f);
     body._gun = &gun;
     body._meshRenderer = renderers.front();
     enemy._body = &body;

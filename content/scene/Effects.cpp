@@ -25,7 +25,8 @@ engine::ParticleSystem& System(engine::Transform& parent, const std::string& nam
     return system;
 }
 
-ParticleSettings Burst(int count, ParticleSettings::Range life, ParticleSettings::Range speed, ParticleSettings::Range size) {
+ParticleSettings Burst(int count, ParticleSettings::Range life, ParticleSettings::Range speed,
+                       ParticleSettings::Range size) {
     ParticleSettings s;
     s.duration = 0.1f;
     s.looping = false;
@@ -51,7 +52,8 @@ engine::ParticleSystem& Effects::MuzzleFlash(engine::Transform& parent, engine::
     s.sizeOverLifeEnd = 0.3f;
     s.space = ParticleSettings::Space::Local;
     s.randomSeed = 31;
-    engine::ParticleSystem& flash = System(parent, "Muzzle flash", local, s, ParticleRenderer::Blend::Additive);
+    engine::ParticleSystem& flash =
+        System(parent, "Muzzle flash", local, s, ParticleRenderer::Blend::Additive);
     if (scale > 1.0f) {
         // Seen from the far end of the street: a hot star that lasts long enough to be caught,
         // with an orange bloom round it.
@@ -81,7 +83,7 @@ engine::GameObject& Effects::Blast(engine::Transform& parent, float radius) {
         // A short warm flash, smaller than the fireball: it lights the blast without whiting
         // out the view.
         ParticleSettings s = Burst(1, 0.1f, 0.0f, 1.4f * reach);
-        s.startColor = Color{1.0f, 0.78f, 0.42f, 0.8f};
+        s.startColor = Color{1.0f, 0.7f, 0.35f, 0.5f};
         s.colorOverLifeEnd = Color{1.0f, 0.5f, 0.1f, 0.0f};
         s.sizeOverLifeStart = 0.6f;
         s.sizeOverLifeEnd = 1.5f;
@@ -90,12 +92,13 @@ engine::GameObject& Effects::Blast(engine::Transform& parent, float radius) {
     {
         // The fireball: opaque orange and red puffs (alpha, so it keeps its colour against a
         // bright sky), yellow at the heart, swelling and going dark as they rise.
-        ParticleSettings s = Burst(34, {0.6f, 1.0f}, {1.2f * reach, 3.6f * reach}, {0.8f * reach, 1.4f * reach});
+        ParticleSettings s =
+            Burst(34, {0.6f, 1.0f}, {1.2f * reach, 3.6f * reach}, {0.8f * reach, 1.4f * reach});
         s.coneAngle = 180.0f;
         s.radius = 0.35f * reach;
         s.gravityModifier = -0.12f;
-        s.startColor = Color::FromHex("#FF8A1E");
-        s.colorOverLifeStart = Color{1.0f, 1.0f, 0.8f, 1.0f};
+        s.startColor = Color::FromHex("#FF7A18");
+        s.colorOverLifeStart = Color{1.0f, 1.15f, 1.0f, 1.0f};
         s.colorOverLifeEnd = Color{0.55f, 0.12f, 0.04f, 0.0f};
         s.sizeOverLifeStart = 0.7f;
         s.sizeOverLifeEnd = 1.7f;
@@ -105,14 +108,15 @@ engine::GameObject& Effects::Blast(engine::Transform& parent, float radius) {
         ParticleSettings s = Burst(16, 0.35f, {0.6f * reach, 1.8f * reach}, {0.5f * reach, 0.9f * reach});
         s.coneAngle = 180.0f;
         s.radius = 0.2f * reach;
-        s.startColor = Color::FromHex("#FFD23F");
+        s.startColor = Color::FromHex("#FFC02A");
         s.colorOverLifeEnd = Color{1.0f, 0.45f, 0.05f, 0.0f};
         s.sizeOverLifeEnd = 1.4f;
-        add("Core", s, ParticleRenderer::Blend::Additive);
+        add("Core", s, ParticleRenderer::Blend::Alpha);
     }
     {
         // Dark smoke that outlives the fire and drifts up.
-        ParticleSettings s = Burst(26, {1.2f, 1.9f}, {0.6f * reach, 1.8f * reach}, {0.8f * reach, 1.3f * reach});
+        ParticleSettings s =
+            Burst(26, {1.2f, 1.9f}, {0.6f * reach, 1.8f * reach}, {0.8f * reach, 1.3f * reach});
         s.coneAngle = 75.0f;
         s.radius = 0.6f * reach;
         s.gravityModifier = -0.1f;
@@ -179,8 +183,8 @@ engine::ParticleSystem& Effects::Hit(engine::Transform* parent) {
 }
 
 engine::ParticleSystem& Effects::Trail(engine::Transform& parent, bool player) {
-    // Puffs laid every 4 cm along the way overlap into one ribbon; opaque warm colours, so it stands out against the
-    // blue sky and the pale walls alike, with a glowing white line down its middle.
+    // Puffs laid every 4 cm along the way overlap into one ribbon; opaque warm colours, so it stands out
+    // against the blue sky and the pale walls alike, with a glowing white line down its middle.
     ParticleSettings s;
     s.looping = true;
     s.playOnAwake = true;
@@ -209,7 +213,8 @@ engine::ParticleSystem& Effects::Trail(engine::Transform& parent, bool player) {
     core.randomSeed = player ? 63 : 64;
     auto& emitter = trail.gameObject().AddComponent<TrailEmitter>();
     emitter.systems.emplace_back(&trail);
-    emitter.systems.emplace_back(&System(trail.transform(), "Trail core", {}, core, ParticleRenderer::Blend::Additive));
+    emitter.systems.emplace_back(
+        &System(trail.transform(), "Trail core", {}, core, ParticleRenderer::Blend::Additive));
     return trail;
 }
 

@@ -26,7 +26,8 @@ void FadeOnDrag::LateUpdate() {
     if (held && !m_dragging && (engine::Input::MousePosition() - m_from).Magnitude() >= dragPixels)
         m_dragging = true;
     if (!m_dragging || m_shown <= 0.0f) return;
-    m_shown = fadeSeconds > 0.0f ? std::max(0.0f, m_shown - engine::Time::UnscaledDeltaTime() / fadeSeconds) : 0.0f;
+    m_shown =
+        fadeSeconds > 0.0f ? std::max(0.0f, m_shown - engine::Time::UnscaledDeltaTime() / fadeSeconds) : 0.0f;
     SetAlpha(m_shown);
 }
 

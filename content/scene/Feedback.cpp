@@ -52,7 +52,8 @@ void Feedback::Build(engine::Camera& camera, std::vector<engine::Ref<engine::Can
     clicks.AddComponent<ButtonClicks>().canvases = canvases;
 
     engine::Canvas& callouts = Canvas("Callout canvas", kCalloutOrder);
-    engine::Text& shadow = CalloutText(callouts.transform(), "Callout shadow", {6, -446}, Palette::kPanelSolid);
+    engine::Text& shadow =
+        CalloutText(callouts.transform(), "Callout shadow", {6, -446}, Palette::kPanelSolid);
     engine::Text& callout = CalloutText(callouts.transform(), "Callout", {0, -440}, Palette::kOutline);
     engine::GameObject& kills = engine::GameObject::Create("Kill feedback");
     auto& feedback = kills.AddComponent<KillFeedback>();

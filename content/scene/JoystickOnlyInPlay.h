@@ -6,7 +6,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 
-
 namespace content {
 
 class JoystickOnlyInPlay : public engine::Component {

@@ -74,10 +74,13 @@ void KillFeedback::Start() {
 }
 
 void KillFeedback::OnDestroy() {
-    if (m_subscribed && Players::Player::Instance) Players::Player::Instance->Shoot.Remove(this, &KillFeedback::OnShoot);
+    if (m_subscribed && Players::Player::Instance)
+        Players::Player::Instance->Shoot.Remove(this, &KillFeedback::OnShoot);
 }
 
-void KillFeedback::OnShoot() { m_chain = 0; }
+void KillFeedback::OnShoot() {
+    m_chain = 0;
+}
 
 void KillFeedback::LateUpdate() {
     Animate(engine::Time::UnscaledDeltaTime());

@@ -35,8 +35,8 @@ public:
     /// What the kills of one frame read as: `kills` new deaths, `heads` of them in the head,
     /// `chain` kills so far in this shot (these included).
     struct Call {
-        std::string text;  ///< empty: no call-out
-        float size = 1.0f; ///< scale of the call-out
+        std::string text;   ///< empty: no call-out
+        float size = 1.0f;  ///< scale of the call-out
     };
     static Call CallFor(int kills, int heads, int chain);
     /// How many of `kills` deaths paying `coins` in all were head kills, for enemies paying

@@ -62,7 +62,8 @@ void SceneGuides::OnDrawGizmos() {
     Players::Player* player = Players::Player::Instance.Get();
     if (!player) return;
     if (engine::Transform* target = player->NearTarget())
-        Guides::DrawLine(player->transform().Position() + Vector3{0.0f, 1.3f, 0.0f}, target->Position(), kAim);
+        Guides::DrawLine(player->transform().Position() + Vector3{0.0f, 1.3f, 0.0f}, target->Position(),
+                         kAim);
     for (engine::GameObject* go : engine::GameObject::FindGameObjectsWithTag(Constants::Tags::BULLET)) {
         if (!go->ActiveInHierarchy()) continue;
         const engine::Transform& t = go->transform();

@@ -6,7 +6,6 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
-
 namespace content {
 
 class SceneGuides : public engine::Component {

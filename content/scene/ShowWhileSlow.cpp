@@ -5,7 +5,9 @@
 
 namespace content {
 
-void ShowWhileSlow::Start() { Show(false); }
+void ShowWhileSlow::Start() {
+    Show(false);
+}
 
 void ShowWhileSlow::LateUpdate() {
     const float scale = engine::Time::TimeScale();

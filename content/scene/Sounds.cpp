@@ -145,8 +145,10 @@ engine::SynthRecipe Sounds::HeadHitRecipe() {
     r.name = "head hit";
     r.seed = 29;
     r.gain = 0.8f;
-    r.layers.push_back(Layer(Waveform::Sine, 1760.0f, 1700.0f, 0.0f, 0.05f, {0.001f, 0.08f, 0.3f, 0.3f}, 0.35f));
-    r.layers.push_back(Layer(Waveform::Triangle, 2637.0f, 2600.0f, 0.02f, 0.04f, {0.001f, 0.06f, 0.2f, 0.25f}, 0.2f));
+    r.layers.push_back(
+        Layer(Waveform::Sine, 1760.0f, 1700.0f, 0.0f, 0.05f, {0.001f, 0.08f, 0.3f, 0.3f}, 0.35f));
+    r.layers.push_back(
+        Layer(Waveform::Triangle, 2637.0f, 2600.0f, 0.02f, 0.04f, {0.001f, 0.06f, 0.2f, 0.25f}, 0.2f));
     return r;
 }
 

@@ -262,7 +262,8 @@ void PaintAll(std::vector<Painted>& atlas) {
         Picture p(kSize);
         const Shape glass = Union(Polygon({{0.26f, 0.8f}, {0.74f, 0.8f}, {0.5f, 0.5f}}),
                                   Polygon({{0.26f, 0.2f}, {0.5f, 0.5f}, {0.74f, 0.2f}}));
-        const Shape caps = Union(Segment({0.2f, 0.86f}, {0.8f, 0.86f}, 0.08f), Segment({0.2f, 0.14f}, {0.8f, 0.14f}, 0.08f));
+        const Shape caps =
+            Union(Segment({0.2f, 0.86f}, {0.8f, 0.86f}, 0.08f), Segment({0.2f, 0.14f}, {0.8f, 0.14f}, 0.08f));
         p.FillOutlined(Union(glass, caps), kWhite, kNavy, 0.035f);
         p.Fill(Polygon({{0.36f, 0.7f}, {0.64f, 0.7f}, {0.5f, 0.54f}}), Palette::kOutline);
         p.Fill(Polygon({{0.32f, 0.25f}, {0.5f, 0.4f}, {0.68f, 0.25f}}), Palette::kOutline);

@@ -7,7 +7,9 @@
 
 namespace content {
 
-void TrailEmitter::OnEnable() { m_last = transform().Position(); }
+void TrailEmitter::OnEnable() {
+    m_last = transform().Position();
+}
 
 void TrailEmitter::LateUpdate() {
     const engine::Vector3 now = transform().Position();

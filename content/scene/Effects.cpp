@@ -90,28 +90,31 @@ engine::GameObject& Effects::Blast(engine::Transform& parent, float radius) {
         add("Flash", s, ParticleRenderer::Blend::Additive);
     }
     {
-        // The fireball: opaque orange and red puffs (alpha, so it keeps its colour against a
-        // bright sky), yellow at the heart, swelling and going dark as they rise.
+        // The fireball: opaque puffs (alpha, so it keeps its colour against a bright sky), deep
+        // orange outside and yellow at the heart, swelling and going dark as they rise.
         ParticleSettings s =
-            Burst(34, {0.6f, 1.0f}, {1.2f * reach, 3.6f * reach}, {0.8f * reach, 1.4f * reach});
+            Burst(30, {0.6f, 1.0f}, {1.4f * reach, 3.8f * reach}, {0.8f * reach, 1.4f * reach});
         s.coneAngle = 180.0f;
         s.radius = 0.35f * reach;
         s.gravityModifier = -0.12f;
-        s.startColor = Color::FromHex("#FF7A18");
-        s.colorOverLifeStart = Color{1.0f, 1.15f, 1.0f, 1.0f};
-        s.colorOverLifeEnd = Color{0.55f, 0.12f, 0.04f, 0.0f};
+        s.startColor = Color::FromHex("#F0561E");
+        s.colorOverLifeEnd = Color{0.45f, 0.12f, 0.06f, 0.0f};
         s.sizeOverLifeStart = 0.7f;
-        s.sizeOverLifeEnd = 1.7f;
+        s.sizeOverLifeEnd = 1.8f;
         add("Fireball", s, ParticleRenderer::Blend::Alpha);
     }
     {
-        ParticleSettings s = Burst(16, 0.35f, {0.6f * reach, 1.8f * reach}, {0.5f * reach, 0.9f * reach});
+        ParticleSettings s =
+            Burst(18, {0.4f, 0.7f}, {0.5f * reach, 1.8f * reach}, {0.6f * reach, 1.0f * reach});
         s.coneAngle = 180.0f;
         s.radius = 0.2f * reach;
-        s.startColor = Color::FromHex("#FFC02A");
-        s.colorOverLifeEnd = Color{1.0f, 0.45f, 0.05f, 0.0f};
-        s.sizeOverLifeEnd = 1.4f;
-        add("Core", s, ParticleRenderer::Blend::Alpha);
+        s.gravityModifier = -0.15f;
+        // Added light: the heart glows yellow through the orange.
+        s.startColor = Color{1.0f, 0.72f, 0.2f, 0.55f};
+        s.colorOverLifeEnd = Color{1.0f, 0.4f, 0.1f, 0.0f};
+        s.sizeOverLifeStart = 0.6f;
+        s.sizeOverLifeEnd = 1.2f;
+        add("Fireball heart", s, ParticleRenderer::Blend::Additive);
     }
     {
         // Dark smoke that outlives the fire and drifts up.

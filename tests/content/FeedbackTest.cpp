@@ -1,16 +1,27 @@
 // The shipped level's feedback and layout edges: what a kill calls out, the camera punch on real
 // time, the top bar on a wide window, the slow-motion bar only in slow motion.
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "content/scene/CameraKick.h"
 #include "content/scene/KillFeedback.h"
+#include "content/scene/Sounds.h"
+#include "engine/audio/Synth.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/Levels/AudioManager.h"
+#include "game/UI/TimeToNormal.h"
+#include "game/UI/UIManager.h"
 #include "tests/content/ContentWorld.h"
 #include "tests/content/RenderedLevel.h"
 
@@ -48,6 +59,25 @@ TEST(KillFeedback, TellsHeadKillsFromTheCoinsTheyPaid) {
     EXPECT_EQ(KillFeedback::HeadsIn(1, 30, 10, 10), 0);   // equal bonuses tell nothing
 }
 
+TEST(Sounds, EveryBeatHasItsOwnAudibleShortClip) {
+    using content::Sounds;
+    const engine::SynthRecipe recipes[] = {
+        Sounds::ShotRecipe(),      Sounds::EnemyShotRecipe(), Sounds::ExplosionRecipe(),
+        Sounds::WinRecipe(),       Sounds::LoseRecipe(),      Sounds::WhooshInRecipe(),
+        Sounds::WhooshOutRecipe(), Sounds::BodyHitRecipe(),   Sounds::HeadHitRecipe(),
+        Sounds::CoinTickRecipe(),  Sounds::RunnerHitRecipe(), Sounds::ClickRecipe(),
+    };
+    std::vector<std::string> names;
+    for (const engine::SynthRecipe& recipe : recipes) {
+        const engine::AudioClip clip = engine::Synth::Render(recipe);
+        EXPECT_FALSE(clip.Empty()) << recipe.name;
+        EXPECT_GT(clip.Peak(), 0.05f) << recipe.name << " is all but silent";
+        EXPECT_LT(clip.Length(), 1.5) << recipe.name << " outlasts its beat";
+        for (const std::string& n : names) EXPECT_NE(n, recipe.name);
+        names.push_back(recipe.name);
+    }
+}
+
 TEST(CameraKick, PunchesInAndEasesBackOnRealTimeWhateverTheTimeScale) {
     ContentWorld level(3);
     ASSERT_TRUE(level.Load());
@@ -64,6 +94,46 @@ TEST(CameraKick, PunchesInAndEasesBackOnRealTimeWhateverTheTimeScale) {
     level.Frames(20);  // a third of a second
     EXPECT_FLOAT_EQ(camera->FieldOfView(), fov);
     engine::Time::SetTimeScale(1.0f);
+}
+
+TEST(ShippedHud, TheSlowMotionBarShowsOnlyInSlowMotionAndASwitchSaysItsState) {
+    ContentWorld level(3);
+    ASSERT_TRUE(level.Load());
+    level.Frames(2);
+    UI::UIManager* ui = UI::UIManager::Instance.Get();
+    ASSERT_TRUE(ui && ui->_timeToNormal && ui->_gameUI);
+    ui->_gameUI->SetActive(true);  // in play
+    engine::GameObject& bar = ui->_timeToNormal->gameObject();
+    bar.SetActive(true);  // as the runner shows it at a shot
+    level.Frames(1);
+    auto* track = bar.GetComponent<engine::Image>();
+    engine::Image* hourglass = nullptr;
+    for (engine::Image* image : bar.GetComponentsInChildren<engine::Image>(true))
+        if (image->gameObject().Name() == "Slow motion icon") hourglass = image;
+    ASSERT_NE(hourglass, nullptr);
+    EXPECT_FALSE(track->Enabled()) << "a value left from an earlier shot shows outside slow motion";
+    engine::Time::SetTimeScale(0.15f);
+    level.Frames(1);
+    EXPECT_TRUE(track->Enabled());
+    EXPECT_TRUE(hourglass->Enabled());
+    engine::Time::SetTimeScale(0.0f);  // the settings panel's pause keeps it as it was
+    level.Frames(1);
+    EXPECT_TRUE(track->Enabled());
+    engine::Time::SetTimeScale(1.0f);
+    level.Frames(1);
+    EXPECT_FALSE(track->Enabled());
+
+    engine::GameObject* gear = engine::GameObject::Find("Settings button");
+    ASSERT_NE(gear, nullptr);
+    gear->GetComponent<engine::Button>()->OnClick().Invoke();  // opens the panel
+    level.Frames(1);
+    engine::GameObject* sound = engine::GameObject::Find("Sound button state label");
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->GetComponent<engine::Text>()->GetText(), "ON");
+    Levels::AudioManager::Instance->ChangeAudioIs();
+    level.Frames(1);
+    EXPECT_EQ(sound->GetComponent<engine::Text>()->GetText(), "OFF");
+    gear->GetComponent<engine::Button>()->OnClick().Invoke();
 }
 
 TEST(Layout, AWideWindowKeepsTheTopBarOnScreen) {

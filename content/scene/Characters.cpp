@@ -5,11 +5,13 @@
 #include "content/scene/ContactLayers.h"
 #include "content/scene/DarkenOnDeath.h"
 #include "content/scene/Effects.h"
+#include "content/scene/GlowWithSlug.h"
 #include "content/scene/Look.h"
 #include "content/scene/PlayOnEnable.h"
 #include "content/scene/SceneTools.h"
 #include "content/scene/Sounds.h"
 #include "content/scene/Sprites.h"
+#include "content/scene/TrailEmitter.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/HumanoidClips.h"
 #include "engine/anim/HumanoidRig.h"
@@ -130,7 +132,7 @@ engine::Animator& AddAnimator(engine::GameObject& body, const engine::HumanoidCl
 
 /// A gun in the right hand, pointing along the forearm; its muzzle, flash and aim view.
 Players::Gun& AddGun(engine::Transform& body, float timeToFire, engine::Vector3 aimAt,
-                     std::vector<engine::MeshRenderer*>& renderers) {
+                     std::vector<engine::MeshRenderer*>& renderers, float flashScale) {
     engine::Transform& hand = Bone(body, HumanoidRig::kLowerArmR);
     engine::Transform& t = Child(hand, "Gun", {0.0f, -0.31f, 0.02f});
     t.SetLocalRotation(engine::Quaternion::Euler(90.0f, 0.0f, 0.0f));
@@ -145,7 +147,7 @@ Players::Gun& AddGun(engine::Transform& body, float timeToFire, engine::Vector3 
     gun._firePoint = &muzzle;
     gun._moveLook = &ViewPoint(t, "Aim view", aimAt, aimAt + Vector3{0.0f, -0.15f, 4.0f});
     gun._timeToFire = timeToFire;
-    gun._fire = &Effects::MuzzleFlash(muzzle, {});
+    gun._fire = &Effects::MuzzleFlash(muzzle, {}, flashScale);
     return gun;
 }
 
@@ -162,8 +164,17 @@ Players::Bullet& ShapeBullet(engine::GameObject& go, bool player, float speedRot
     body.SetUseGravity(false);
     body.SetContinuous(true);
     const engine::Color glow = player ? engine::Color::FromHex("#FFF1B0") : engine::Color::FromHex("#FF6B5A");
-    Piece(go.transform(), "Slug", Look::Capsule(),
-          Look::Glow(player ? "player bullet" : "enemy bullet", glow), {}, {0.07f, 0.09f, 0.07f}, {90, 0, 0});
+    engine::MeshRenderer& slug = Piece(go.transform(), "Slug", Look::Capsule(),
+                                       Look::Glow(player ? "player bullet" : "enemy bullet", glow), {},
+                                       {0.08f, 0.1f, 0.08f}, {90, 0, 0});
+    // A glow round the slug so it reads as a lit point from the camera riding behind it, and a
+    // thin dark rim that keeps its shape against the bright sky.
+    auto& glowWithSlug = go.AddComponent<GlowWithSlug>();
+    glowWithSlug.slug = &slug;
+    glowWithSlug.glows.emplace_back(&Effects::Halo(
+        go.transform(), player ? engine::Color::FromHex("#FFB347") : engine::Color::FromHex("#FF4A3A"),
+        player ? 0.42f : 0.5f));
+    if (player) go.AddComponent<engine::Outline>(Palette::kPanelSolid, 2.0f);
     engine::Transform& wind = Child(go.transform(), "Wind", {0.0f, 0.0f, -0.05f});
     if (player) {
         const MaterialPtr ring = Look::Glow("bullet wind", engine::Color::FromHex("#D8F0FF"));
@@ -223,7 +234,8 @@ Players::Bullet& Characters::BulletTemplate(const Tuning& tuning, engine::GameOb
                               go.SetActive(false);
                               Players::Bullet& bullet = ShapeBullet(go, true, spin, reach);
                               bullet._HitEffect = hit;
-                              Effects::Trail(go.transform());
+                              Effects::Trail(go.transform(), true).GetComponent<TrailEmitter>()->slug =
+                                  go.GetComponent<GlowWithSlug>()->slug;
                               return go;
                           });
     engine::BuildScope scope;
@@ -256,7 +268,7 @@ PlayerParts Characters::Player(const Tuning& tuning, const std::vector<SliderCon
     body._head = HumanoidRig::FindBone(model.transform(), HumanoidRig::kHead);
     body._headLookAt = &Child(model.transform(), "Head look", {0.0f, 1.6f, 0.0f});
     // The gun takes its bullet from the level generator's template on first use.
-    body._gun = &AddGun(model.transform(), tuning.gunTimeToFire, tuning.camera.aimAt, renderers);
+    body._gun = &AddGun(model.transform(), tuning.gunTimeToFire, tuning.camera.aimAt, renderers, 1.0f);
     body._meshRenderer = renderers.front();
 
     auto& player = root.AddComponent<Players::Player>();
@@ -326,7 +338,9 @@ Players::Enemy& Characters::Enemy(Levels::Obstacle& obstacle, const EnemyDef& de
     body._moveLook = &ViewPoint(model.transform(), "Follow view", {0.6f, 2.4f, -3.0f}, {0.0f, 1.2f, 3.0f});
     body._head = HumanoidRig::FindBone(model.transform(), HumanoidRig::kHead);
     body._headLookAt = &Child(model.transform(), "Head look", {0.0f, 1.6f, 0.0f});
-    Players::Gun& gun = AddGun(model.transform(), tuning.enemy.timeToFire, tuning.camera.aimAt, renderers);
+    // The enemies' flash is larger: it is seen from the runner, at the far end of the stop.
+    Players::Gun& gun =
+        AddGun(model.transform(), tuning.enemy.timeToFire, tuning.camera.aimAt, renderers, 3.0f);
     body._gun = &gun;
     body._meshRenderer = renderers.front();
     enemy._body = &body;
@@ -336,6 +350,9 @@ Players::Enemy& Characters::Enemy(Levels::Obstacle& obstacle, const EnemyDef& de
     bulletObject.SetActive(false);
     Players::Bullet& bullet = ShapeBullet(bulletObject, false, 0.0f, 0.0f);
     bulletObject.AddComponent<PlayOnEnable>().clip = Sounds::EnemyShot();
+    // A red tracer, so the losing shot is seen on its way.
+    Effects::Trail(bulletObject.transform(), false).GetComponent<TrailEmitter>()->slug =
+        bulletObject.GetComponent<GlowWithSlug>()->slug;
     gun._bullet = &bullet;
 
     // Ragdoll: the hips, spine and head carry the hit volumes; death lets them fall.

@@ -1,6 +1,9 @@
 #include "content/scene/Effects.h"
 
+#include <cstdint>
+
 #include "content/scene/SceneTools.h"
+#include "content/scene/TrailEmitter.h"
 #include "engine/core/Prefab.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/render/ParticleRenderer.h"
@@ -22,7 +25,8 @@ engine::ParticleSystem& System(engine::Transform& parent, const std::string& nam
     return system;
 }
 
-ParticleSettings Burst(int count, float life, ParticleSettings::Range speed, ParticleSettings::Range size) {
+ParticleSettings Burst(int count, ParticleSettings::Range life, ParticleSettings::Range speed,
+                       ParticleSettings::Range size) {
     ParticleSettings s;
     s.duration = 0.1f;
     s.looping = false;
@@ -38,8 +42,8 @@ ParticleSettings Burst(int count, float life, ParticleSettings::Range speed, Par
 
 }  // namespace
 
-engine::ParticleSystem& Effects::MuzzleFlash(engine::Transform& parent, engine::Vector3 local) {
-    ParticleSettings s = Burst(10, 0.09f, {2.0f, 5.0f}, {0.08f, 0.2f});
+engine::ParticleSystem& Effects::MuzzleFlash(engine::Transform& parent, engine::Vector3 local, float scale) {
+    ParticleSettings s = Burst(10, 0.09f, {2.0f * scale, 5.0f * scale}, {0.08f * scale, 0.2f * scale});
     s.playOnAwake = false;
     s.axis = ParticleSettings::Axis::Forward;
     s.coneAngle = 18.0f;
@@ -47,45 +51,98 @@ engine::ParticleSystem& Effects::MuzzleFlash(engine::Transform& parent, engine::
     s.colorOverLifeEnd = Color{1.0f, 0.55f, 0.1f, 0.0f};
     s.sizeOverLifeEnd = 0.3f;
     s.space = ParticleSettings::Space::Local;
-    return System(parent, "Muzzle flash", local, s, ParticleRenderer::Blend::Additive);
+    s.randomSeed = 31;
+    engine::ParticleSystem& flash =
+        System(parent, "Muzzle flash", local, s, ParticleRenderer::Blend::Additive);
+    if (scale > 1.0f) {
+        // Seen from the far end of the street: a hot star that lasts long enough to be caught,
+        // with an orange bloom round it.
+        ParticleSettings star = Burst(1, 0.18f, 0.0f, 0.45f * scale);
+        star.playOnAwake = false;
+        star.startColor = Color::FromHex("#FFF4C2");
+        star.colorOverLifeEnd = Color{1.0f, 0.5f, 0.1f, 0.0f};
+        star.sizeOverLifeStart = 0.6f;
+        star.sizeOverLifeEnd = 1.4f;
+        star.space = ParticleSettings::Space::Local;
+        star.randomSeed = 32;
+        System(flash.transform(), "Star", {}, star, ParticleRenderer::Blend::Additive);
+    }
+    return flash;
 }
 
 engine::GameObject& Effects::Blast(engine::Transform& parent, float radius) {
     engine::Transform& root = Child(parent, "Blast", {0.0f, 0.55f, 0.0f});
     const float reach = radius / 3.2f;
+    std::uint32_t seed = 41;
+    auto add = [&](const char* name, ParticleSettings s, ParticleRenderer::Blend blend,
+                   ParticleRenderer::Shape shape = ParticleRenderer::Shape::SoftCircle) {
+        s.randomSeed = seed++;
+        System(root, name, {}, s, blend, shape);
+    };
     {
-        ParticleSettings s = Burst(1, 0.14f, 0.0f, 2.6f * reach);
-        s.startColor = Color::FromHex("#FFF6D8");
-        s.colorOverLifeEnd = Color{1.0f, 0.9f, 0.6f, 0.0f};
-        s.sizeOverLifeEnd = 1.6f;
-        System(root, "Flash", {}, s, ParticleRenderer::Blend::Additive);
+        // A short warm flash, smaller than the fireball: it lights the blast without whiting
+        // out the view.
+        ParticleSettings s = Burst(1, 0.1f, 0.0f, 1.4f * reach);
+        s.startColor = Color{1.0f, 0.7f, 0.35f, 0.5f};
+        s.colorOverLifeEnd = Color{1.0f, 0.5f, 0.1f, 0.0f};
+        s.sizeOverLifeStart = 0.6f;
+        s.sizeOverLifeEnd = 1.5f;
+        add("Flash", s, ParticleRenderer::Blend::Additive);
     }
     {
-        ParticleSettings s = Burst(36, 0.55f, {2.0f * reach, 6.0f * reach}, {0.45f, 0.9f});
+        // The fireball: opaque puffs (alpha, so it keeps its colour against a bright sky), deep
+        // orange outside and yellow at the heart, swelling and going dark as they rise.
+        ParticleSettings s =
+            Burst(30, {0.6f, 1.0f}, {1.4f * reach, 3.8f * reach}, {0.8f * reach, 1.4f * reach});
         s.coneAngle = 180.0f;
-        s.radius = 0.3f;
-        s.startColor = Color::FromHex("#FFC13A");
-        s.colorOverLifeEnd = Color{0.9f, 0.25f, 0.05f, 0.0f};
-        s.sizeOverLifeStart = 0.8f;
+        s.radius = 0.35f * reach;
+        s.gravityModifier = -0.12f;
+        s.startColor = Color::FromHex("#F0561E");
+        s.colorOverLifeEnd = Color{0.45f, 0.12f, 0.06f, 0.0f};
+        s.sizeOverLifeStart = 0.7f;
         s.sizeOverLifeEnd = 1.8f;
-        System(root, "Fireball", {}, s, ParticleRenderer::Blend::Additive);
+        add("Fireball", s, ParticleRenderer::Blend::Alpha);
     }
     {
-        ParticleSettings s = Burst(22, 1.3f, {0.8f, 2.4f}, {0.7f, 1.3f});
-        s.coneAngle = 70.0f;
-        s.radius = 0.5f;
-        s.gravityModifier = -0.08f;
-        s.startColor = Color{0.35f, 0.33f, 0.32f, 0.75f};
-        s.colorOverLifeEnd = Color{0.6f, 0.58f, 0.56f, 0.0f};
-        s.sizeOverLifeEnd = 2.2f;
-        System(root, "Smoke", {}, s, ParticleRenderer::Blend::Alpha);
+        ParticleSettings s =
+            Burst(18, {0.4f, 0.7f}, {0.5f * reach, 1.8f * reach}, {0.6f * reach, 1.0f * reach});
+        s.coneAngle = 180.0f;
+        s.radius = 0.2f * reach;
+        s.gravityModifier = -0.15f;
+        // Added light: the heart glows yellow through the orange.
+        s.startColor = Color{1.0f, 0.72f, 0.2f, 0.55f};
+        s.colorOverLifeEnd = Color{1.0f, 0.4f, 0.1f, 0.0f};
+        s.sizeOverLifeStart = 0.6f;
+        s.sizeOverLifeEnd = 1.2f;
+        add("Fireball heart", s, ParticleRenderer::Blend::Additive);
+    }
+    {
+        // Dark smoke that outlives the fire and drifts up.
+        ParticleSettings s =
+            Burst(26, {1.2f, 1.9f}, {0.6f * reach, 1.8f * reach}, {0.8f * reach, 1.3f * reach});
+        s.coneAngle = 75.0f;
+        s.radius = 0.6f * reach;
+        s.gravityModifier = -0.1f;
+        s.startColor = Color{0.25f, 0.23f, 0.22f, 0.85f};
+        s.colorOverLifeEnd = Color{1.8f, 1.8f, 1.8f, 0.0f};
+        s.sizeOverLifeStart = 0.6f;
+        s.sizeOverLifeEnd = 2.4f;
+        add("Smoke", s, ParticleRenderer::Blend::Alpha);
+    }
+    {
+        ParticleSettings s = Burst(24, 0.7f, {6.0f * reach, 11.0f * reach}, {0.05f, 0.09f});
+        s.coneAngle = 80.0f;
+        s.gravityModifier = 0.9f;
+        s.startColor = Color::FromHex("#FFE08A");
+        s.colorOverLifeEnd = Color{1.0f, 0.4f, 0.05f, 0.0f};
+        add("Sparks", s, ParticleRenderer::Blend::Additive, ParticleRenderer::Shape::Circle);
     }
     {
         ParticleSettings s = Burst(14, 1.0f, {4.0f, 8.0f}, {0.08f, 0.16f});
         s.coneAngle = 65.0f;
         s.gravityModifier = 1.2f;
         s.startColor = Color::FromHex("#3A3A40");
-        System(root, "Debris", {}, s, ParticleRenderer::Blend::Alpha, ParticleRenderer::Shape::Square);
+        add("Debris", s, ParticleRenderer::Blend::Alpha, ParticleRenderer::Shape::Square);
     }
     root.gameObject().SetActive(false);
     return root.gameObject();
@@ -101,8 +158,25 @@ engine::ParticleSystem& Effects::Hit(engine::Transform* parent) {
         s.gravityModifier = 0.8f;
         s.startColor = Color::FromHex("#B3202A");
         s.colorOverLifeEnd = Color{0.4f, 0.05f, 0.08f, 0.0f};
+        s.randomSeed = 51;
         go.AddComponent<engine::ParticleSystem>(s);
         go.AddComponent<ParticleRenderer>(ParticleRenderer::Blend::Alpha, ParticleRenderer::Shape::Circle);
+        // A white flash and a ring of sparks where the bullet comes out: the hit reads at once.
+        ParticleSettings flash = Burst(1, 0.12f, 0.0f, 0.55f);
+        flash.startColor = Color::FromHex("#FFF8E0");
+        flash.colorOverLifeEnd = Color{1.0f, 0.7f, 0.3f, 0.0f};
+        flash.sizeOverLifeStart = 0.5f;
+        flash.sizeOverLifeEnd = 1.3f;
+        flash.randomSeed = 52;
+        System(go.transform(), "Flash", {}, flash, ParticleRenderer::Blend::Additive);
+        ParticleSettings sparks = Burst(10, 0.25f, {3.0f, 6.0f}, {0.03f, 0.05f});
+        sparks.coneAngle = 70.0f;
+        sparks.axis = ParticleSettings::Axis::Forward;
+        sparks.startColor = Color::FromHex("#FFE08A");
+        sparks.colorOverLifeEnd = Color{1.0f, 0.5f, 0.1f, 0.0f};
+        sparks.randomSeed = 53;
+        System(go.transform(), "Sparks", {}, sparks, ParticleRenderer::Blend::Additive,
+               ParticleRenderer::Shape::Circle);
         // A spray left behind lasts a moment, then goes with its clone.
         return go;
     });
@@ -111,21 +185,91 @@ engine::ParticleSystem& Effects::Hit(engine::Transform* parent) {
     return *go.GetComponent<engine::ParticleSystem>();
 }
 
-engine::ParticleSystem& Effects::Trail(engine::Transform& parent) {
+engine::ParticleSystem& Effects::Trail(engine::Transform& parent, bool player) {
+    // Puffs laid every 4 cm along the way overlap into one ribbon; opaque warm colours, so it stands out
+    // against the blue sky and the pale walls alike, with a glowing white line down its middle.
     ParticleSettings s;
     s.looping = true;
     s.playOnAwake = true;
     s.duration = 1.0f;
-    s.rateOverTime = 90.0f;
-    s.lifetime = 0.16f;
+    s.rateOverTime = 0.0f;  // the emitter lays the puffs along the way
+    s.lifetime = player ? 0.3f : 0.22f;
     s.startSpeed = 0.0f;
-    s.startSize = 0.07f;
-    s.sizeOverLifeEnd = 0.0f;
-    s.startColor = Color::FromHex("#FFF3C4");
-    s.colorOverLifeEnd = Color{1.0f, 0.8f, 0.4f, 0.0f};
+    s.startSize = player ? 0.1f : 0.12f;
+    s.sizeOverLifeEnd = 0.15f;
+    s.startColor = player ? Color::FromHex("#FF7A1A") : Color::FromHex("#FF3030");
+    s.colorOverLifeStart = Color{1.0f, 1.0f, 1.0f, 0.95f};
+    s.colorOverLifeEnd = player ? Color{1.0f, 0.35f, 0.2f, 0.0f} : Color{0.6f, 0.1f, 0.1f, 0.0f};
     s.space = ParticleSettings::Space::World;
-    s.maxParticles = 64;
-    return System(parent, "Trail", {0.0f, 0.0f, -0.05f}, s, ParticleRenderer::Blend::Additive);
+    s.maxParticles = 400;
+    s.randomSeed = player ? 61 : 62;
+    engine::ParticleSystem& trail =
+        System(parent, "Trail", {0.0f, 0.0f, -0.06f}, s, ParticleRenderer::Blend::Alpha);
+    ParticleSettings core = s;
+    core.lifetime = 0.12f;
+    core.startSize = player ? 0.035f : 0.05f;
+    core.sizeOverLifeEnd = 0.3f;
+    core.startColor = player ? Color::FromHex("#FFF6D0") : Color::FromHex("#FFC0A0");
+    core.colorOverLifeStart = Color::White();
+    core.colorOverLifeEnd = Color{1.0f, 0.8f, 0.5f, 0.0f};
+    core.maxParticles = 200;
+    core.randomSeed = player ? 63 : 64;
+    auto& emitter = trail.gameObject().AddComponent<TrailEmitter>();
+    emitter.systems.emplace_back(&trail);
+    emitter.systems.emplace_back(
+        &System(trail.transform(), "Trail core", {}, core, ParticleRenderer::Blend::Additive));
+    return trail;
+}
+
+engine::ParticleSystem& Effects::Halo(engine::Transform& parent, engine::Color color, float size) {
+    // A soft glow riding on the bullet (local space, so it stays on it): the core reads as a lit
+    // point from the camera behind it.
+    ParticleSettings s;
+    s.looping = true;
+    s.playOnAwake = true;
+    s.duration = 1.0f;
+    s.rateOverTime = 40.0f;
+    s.lifetime = 0.1f;
+    s.startSpeed = 0.0f;
+    s.startSize = {size * 0.85f, size};
+    s.startColor = color;
+    s.colorOverLifeStart = Color{1.0f, 1.0f, 1.0f, 0.9f};
+    s.colorOverLifeEnd = Color{1.0f, 1.0f, 1.0f, 0.5f};
+    s.space = ParticleSettings::Space::Local;
+    s.maxParticles = 8;
+    s.randomSeed = 65;
+    return System(parent, "Halo", {}, s, ParticleRenderer::Blend::Additive);
+}
+
+engine::ParticleSystem& Effects::Impact(engine::Transform& parent, engine::Color color, float scale) {
+    // A ring of sparks and a flash: a hit that reads as an impact. Inactive until played.
+    ParticleSettings s = Burst(18, 0.3f, {3.0f * scale, 7.0f * scale}, {0.04f * scale, 0.08f * scale});
+    s.playOnAwake = false;
+    s.coneAngle = 180.0f;
+    s.gravityModifier = 0.5f;
+    s.startColor = color;
+    s.colorOverLifeEnd = Color{1.0f, 0.45f, 0.1f, 0.0f};
+    s.randomSeed = 71;
+    engine::ParticleSystem& sparks =
+        System(parent, "Impact", {}, s, ParticleRenderer::Blend::Additive, ParticleRenderer::Shape::Circle);
+    ParticleSettings flash = Burst(1, 0.14f, 0.0f, 0.9f * scale);
+    flash.playOnAwake = false;
+    flash.startColor = Color::FromHex("#FFF8E0");
+    flash.colorOverLifeEnd = Color{1.0f, 0.6f, 0.2f, 0.0f};
+    flash.sizeOverLifeStart = 0.4f;
+    flash.sizeOverLifeEnd = 1.4f;
+    flash.randomSeed = 72;
+    System(sparks.transform(), "Impact flash", {}, flash, ParticleRenderer::Blend::Additive);
+    ParticleSettings drops = Burst(14, 0.5f, {1.5f * scale, 4.0f * scale}, {0.05f * scale, 0.1f * scale});
+    drops.playOnAwake = false;
+    drops.coneAngle = 180.0f;
+    drops.gravityModifier = 1.0f;
+    drops.startColor = Color::FromHex("#B3202A");
+    drops.colorOverLifeEnd = Color{0.4f, 0.05f, 0.08f, 0.0f};
+    drops.randomSeed = 73;
+    System(sparks.transform(), "Impact drops", {}, drops, ParticleRenderer::Blend::Alpha,
+           ParticleRenderer::Shape::Circle);
+    return sparks;
 }
 
 engine::ParticleSystem& Effects::SpeedLines(engine::Transform& camera) {

@@ -2,10 +2,18 @@
 
 #include <string>
 
+#include "content/scene/ClickThrough.h"
+#include "content/scene/FadeOnDrag.h"
 #include "content/scene/HoldStillOnPress.h"
+#include "content/scene/JoystickOnlyInPlay.h"
+#include "content/scene/KeepOnScreen.h"
 #include "content/scene/Look.h"
+#include "content/scene/ShowWhileSlow.h"
+#include "content/scene/ShowWithObject.h"
 #include "content/scene/Sprites.h"
 #include "content/scene/StepPointerOnEnable.h"
+#include "content/scene/SwitchState.h"
+#include "content/scene/WaitForLift.h"
 #include "engine/core/Callback.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Prefab.h"
@@ -94,12 +102,14 @@ engine::Button& Button(engine::Transform& parent, const std::string& name, const
     const float w = layout.sizeDelta.x, h = layout.sizeDelta.y;
     float textX = 0.0f;
     if (icon) {
+        // The icon near the left edge and the words shifted clear of it: a gap of about a fifth
+        // of the button's height between them.
         engine::Image& image =
             Icon(button.transform(), name + " icon",
-                 RectLayout::Centered({h * 0.62f, h * 0.62f}, {-w * 0.5f + h * 0.55f, 0.0f}), icon,
+                 RectLayout::Centered({h * 0.62f, h * 0.62f}, {-w * 0.5f + h * 0.5f, 0.0f}), icon,
                  Palette::kButtonText);
         if (iconOut) *iconOut = &image;
-        textX = h * 0.3f;
+        textX = h * 0.42f;
     }
     if (!text.empty())
         Label(button.transform(), name + " label", RectLayout::Centered({w - h * 0.4f, h}, {textX, 0.0f}),
@@ -134,6 +144,7 @@ DynamicJoystick& Joystick(const Tuning& tuning, std::vector<engine::Ref<engine::
         Icon(base.transform(), "Joystick knob", RectLayout::Centered({130, 130}), SpriteNames::kJoystickKnob);
     auto& joystick = area.gameObject().AddComponent<DynamicJoystick>();
     joystick.background = base.GetRectTransform();
+    area.gameObject().AddComponent<JoystickOnlyInPlay>().ring = &base.gameObject();
     joystick.handle = knob.GetRectTransform();
     joystick.handleRange = tuning.joystick.handleRange;
     joystick.deadZone = tuning.joystick.deadZone;
@@ -212,10 +223,16 @@ UI::BonusItem& BonusTemplate(engine::Transform& parent, const Tuning& tuning) {
     engine::Prefab prefab("Coin popup", [up, time](engine::Transform* at) -> engine::GameObject& {
         engine::GameObject& go = engine::GameObject::Create("Coin popup", at);
         RectLayout::Centered({260.0f, 110.0f}).ApplyTo(go.AddComponent<engine::RectTransform>());
-        Pill(go.transform(), "Pill", RectLayout::Stretch());
-        Icon(go.transform(), "Coin", RectLayout::Centered({70, 70}, {-80, 0}), SpriteNames::kCoin);
-        engine::Text& text = Label(go.transform(), "Text", RectLayout::Centered({170, 110}, {35, 0}), "+0",
+        // The chip stands above the hit, off the enemy being hit, and inside the screen.
+        engine::RectTransform& chip =
+            UiFactory::CreateRect(go.transform(), "Chip", RectLayout::Centered({260, 110}));
+        Pill(chip.transform(), "Pill", RectLayout::Stretch());
+        Icon(chip.transform(), "Coin", RectLayout::Centered({70, 70}, {-80, 0}), SpriteNames::kCoin);
+        engine::Text& text = Label(chip.transform(), "Text", RectLayout::Centered({170, 110}, {35, 0}), "+0",
                                    60, Palette::kCoin);
+        auto& keep = go.AddComponent<KeepOnScreen>();
+        keep.chip = &chip;
+        keep.offset = {0.0f, 200.0f};
         auto& item = go.AddComponent<UI::BonusItem>();
         item._text = &text;
         item._addPosUp = up;
@@ -281,36 +298,49 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
     fill.SetFillMethod(engine::Image::FillMethod::Horizontal);
     auto& timeToNormal = track.gameObject().AddComponent<UI::TimeToNormal>();
     timeToNormal._image = &fill;
+    engine::Image& hourglass =
+        Icon(track.transform(), "Slow motion icon", RectLayout::At({0.0f, 0.5f}, {-50, 0}, {76, 76}),
+             SpriteNames::kHourglass);
+    auto& slowOnly = game.AddComponent<ShowWhileSlow>();
+    for (engine::Graphic* g : {static_cast<engine::Graphic*>(&track), static_cast<engine::Graphic*>(&fill),
+                               static_cast<engine::Graphic*>(&hourglass)})
+        slowOnly.graphics.emplace_back(g);
     track.gameObject().SetActive(false);
 
     // The tutorial hint of level 1: a hand dragging left and right between two arrows.
     engine::GameObject& tutor = Group(root, "Tutorial", RectLayout::Stretch(), false);
     {
         engine::Transform& t = tutor.transform();
-        Pill(t, "Tutorial pill", RectLayout::At({0.5f, 0.0f}, {0, 760}, {640, 120}));
-        Label(t, "Tutorial label", RectLayout::At({0.5f, 0.0f}, {0, 760}, {900, 110}), "DRAG TO STEER", 64);
+        // In the lower third, where the thumb is: the target and the bullet's line stay clear.
+        engine::Image& tutorPill =
+            Pill(t, "Tutorial pill", RectLayout::At({0.5f, 0.0f}, {0, 470}, {640, 120}));
+        engine::Text& tutorLabel = Label(
+            t, "Tutorial label", RectLayout::At({0.5f, 0.0f}, {0, 470}, {900, 110}), "DRAG TO STEER", 64);
+        auto& fade = tutor.AddComponent<FadeOnDrag>();
+        fade.graphics.emplace_back(&tutorPill);
+        fade.graphics.emplace_back(&tutorLabel);
         engine::Transform& a =
-            UiFactory::CreateRect(t, "Hand left", RectLayout::At({0.5f, 0.0f}, {-230, 520}, {10, 10}))
+            UiFactory::CreateRect(t, "Hand left", RectLayout::At({0.5f, 0.0f}, {-230, 250}, {10, 10}))
                 .transform();
         engine::Transform& b =
-            UiFactory::CreateRect(t, "Hand right", RectLayout::At({0.5f, 0.0f}, {230, 520}, {10, 10}))
+            UiFactory::CreateRect(t, "Hand right", RectLayout::At({0.5f, 0.0f}, {230, 250}, {10, 10}))
                 .transform();
         engine::Image& hand =
-            Icon(t, "Drag hand", RectLayout::At({0.5f, 0.0f}, {0, 520}, {190, 190}), SpriteNames::kHand);
+            Icon(t, "Drag hand", RectLayout::At({0.5f, 0.0f}, {0, 250}, {190, 190}), SpriteNames::kHand);
         auto& move = hand.gameObject().AddComponent<UI::HandMovement>();
         move.PointA = &a;
         move.PointB = &b;
         for (int side : {-1, 1}) {
             const float x = 400.0f * static_cast<float>(side);
             engine::Transform& from =
-                UiFactory::CreateRect(t, "Arrow rest", RectLayout::At({0.5f, 0.0f}, {x, 540}, {10, 10}))
+                UiFactory::CreateRect(t, "Arrow rest", RectLayout::At({0.5f, 0.0f}, {x, 270}, {10, 10}))
                     .transform();
             engine::Transform& to =
                 UiFactory::CreateRect(t, "Arrow out",
-                                      RectLayout::At({0.5f, 0.0f}, {x * 1.15f, 540}, {10, 10}))
+                                      RectLayout::At({0.5f, 0.0f}, {x * 1.15f, 270}, {10, 10}))
                     .transform();
             engine::Image& arrow = Icon(t, side < 0 ? "Arrow left" : "Arrow right",
-                                        RectLayout::At({0.5f, 0.0f}, {x, 540}, {150, 150}),
+                                        RectLayout::At({0.5f, 0.0f}, {x, 270}, {150, 150}),
                                         side < 0 ? SpriteNames::kArrowLeft : SpriteNames::kArrowRight);
             auto& shuttle = arrow.gameObject().AddComponent<Tutorial::ArrowTutorial>();
             shuttle._target = &tutor;
@@ -343,8 +373,18 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
         engine::Transform& toPos =
             UiFactory::CreateRect(t, "Ribbon rest", RectLayout::At({0.5f, 1.0f}, {0, -520}, {10, 10}))
                 .transform();
-        engine::Image& ribbon = Decor(t, "Ribbon", RectLayout::At({0.5f, 1.0f}, {0, 200}, {960, 180}),
-                                      Sprite::RoundedRectangle(30.0f), Palette::kEnemyAccent);
+        // The ribbon drops in over the top bar and the gear: it lives on a canvas above them all,
+        // shown with the win screen.
+        engine::Canvas& ribbonCanvas = Canvas("Ribbon canvas", kRibbonOrder);
+        parts.canvases.emplace_back(&ribbonCanvas);
+        engine::GameObject& ribbonHolder =
+            Group(ribbonCanvas.transform(), "Ribbon holder", RectLayout::Stretch(), false);
+        auto& withWin = ribbonCanvas.gameObject().AddComponent<ShowWithObject>();
+        withWin.source = &win;
+        withWin.shown = &ribbonHolder;
+        engine::Image& ribbon =
+            Decor(ribbonHolder.transform(), "Ribbon", RectLayout::At({0.5f, 1.0f}, {0, 200}, {960, 180}),
+                  Sprite::RoundedRectangle(30.0f), Palette::kEnemyAccent);
         Label(ribbon.transform(), "Ribbon label", RectLayout::Stretch(), "LEVEL COMPLETE", 84);
         auto& completed = win.AddComponent<UI::LevelCompleted>();
         completed.LC_Ribbon = &ribbon.gameObject();
@@ -359,10 +399,12 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
         engine::Button& next = Button(nextSlot.transform(), "Next button", RectLayout::Centered({580, 190}),
                                       "NEXT", true, nullptr, 96);
         next.gameObject().AddComponent<UI::ButtonMovement>();
-        // NEXT comes in once the ribbon has slid into place.
+        // NEXT comes in once the ribbon has slid into place, and a finger still down from the
+        // last shot meets no button: it waits for that finger to lift.
         auto& nextLater = win.AddComponent<Other::ActiveAfterEnable>();
         nextLater._object = &nextSlot;
         nextLater._time = kNextDelay;
+        win.AddComponent<WaitForLift>().target = &nextSlot;
         auto* ui = &screens.gameObject().AddComponent<UI::UIManager>();
         ui->_winUI = &win;
         ui->_nextBtn = &next;
@@ -380,11 +422,14 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
         engine::GameObject& offer = Group(t, "Continue offer", RectLayout::Stretch(), false);
         engine::Button& cont =
             Button(offer.transform(), "Continue button", RectLayout::At({0.5f, 0.0f}, {0, 720}, {680, 200}),
-                   "CONTINUE", true, SpriteNames::kRewarded, 80);
+                   "CONTINUE", true, SpriteNames::kRewarded, 72);
         cont.gameObject().AddComponent<UI::AnimateButton>().obj = &cont.gameObject();
-        engine::Button& noThanks =
-            Button(offer.transform(), "No thanks button", RectLayout::At({0.5f, 0.0f}, {0, 460}, {460, 140}),
-                   "NO THANKS", false, nullptr, 56);
+        // A quiet text button under the offer: the continue is the choice the screen leads to.
+        engine::Button& noThanks = UiFactory::CreateButton(
+            offer.transform(), "No thanks button", RectLayout::At({0.5f, 0.0f}, {0, 470}, {460, 120}),
+            Sprite::RoundedRectangle(44.0f), Color{1.0f, 1.0f, 1.0f, 0.14f}, "", 48, kWhite);
+        Label(noThanks.transform(), "No thanks button label", RectLayout::Stretch(), "NO THANKS", 50,
+              Color{1.0f, 1.0f, 1.0f, 0.85f});
         engine::GameObject& restartOnly = Group(t, "Restart only", RectLayout::Stretch(), false);
         engine::Button& restart = Button(restartOnly.transform(), "Restart button",
                                          RectLayout::At({0.5f, 0.0f}, {0, 600}, {620, 190}), "RESTART", true,
@@ -412,29 +457,56 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
     {
         engine::Transform& t = settingsCanvas.transform();
         // The dim background catches every touch while the panel is open; the gear is made after
-        // it, so it stays on top and closes the panel again.
-        engine::Image& panel =
-            UiFactory::CreateImage(t, "Settings panel", RectLayout::Stretch(), Sprite::Rectangle(), kDim);
+        // it, so it stays on top and closes the panel again. Over a darker dim, an opaque box:
+        // nothing of the screen behind reads through it.
+        engine::Image& panel = UiFactory::CreateImage(t, "Settings panel", RectLayout::Stretch(),
+                                                      Sprite::Rectangle(), Color{0.05f, 0.07f, 0.1f, 0.72f});
         engine::Image& box =
-            Decor(panel.transform(), "Settings box", RectLayout::Centered({780, 860}, {0, 40}),
-                  Sprite::RoundedRectangle(48.0f), Palette::kPanel);
+            Decor(panel.transform(), "Settings box", RectLayout::Centered({780, 760}, {0, 90}),
+                  Sprite::RoundedRectangle(48.0f), Palette::kPanelSolid);
         Label(box.transform(), "Settings title", RectLayout::Centered({700, 120}, {0, 330}), "SETTINGS", 80);
         engine::Image* soundIcon = nullptr;
         engine::Image* vibrationIcon = nullptr;
         engine::Button& sound =
-            Button(panel.transform(), "Sound button", RectLayout::Centered({600, 160}, {0, 230}), "SOUND",
-                   false, SpriteNames::kSoundOn, 72, &soundIcon);
+            Button(panel.transform(), "Sound button", RectLayout::Centered({680, 160}, {0, 230}), "SOUND",
+                   false, SpriteNames::kSoundOn, 60, &soundIcon);
         engine::Button& vibration =
-            Button(panel.transform(), "Vibration button", RectLayout::Centered({600, 160}, {0, 40}),
-                   "VIBRATE", false, SpriteNames::kVibrationOn, 72, &vibrationIcon);
+            Button(panel.transform(), "Vibration button", RectLayout::Centered({680, 160}, {0, 40}),
+                   "VIBRATE", false, SpriteNames::kVibrationOn, 60, &vibrationIcon);
         engine::Button& restart =
-            Button(panel.transform(), "Settings restart button", RectLayout::Centered({600, 160}, {0, -170}),
+            Button(panel.transform(), "Settings restart button", RectLayout::Centered({680, 160}, {0, -170}),
                    "RESTART", true, SpriteNames::kRestart);
         engine::Button& gear = UiFactory::CreateButton(t, "Settings button",
                                                        RectLayout::At({0.0f, 1.0f}, {110, -100}, {150, 150}),
                                                        Sprite::Circle(), kWhite);
         Icon(gear.transform(), "Gear", RectLayout::Centered({96, 96}), SpriteNames::kGear,
              Palette::kButtonText);
+        // Each switch says its state in a word on a coloured pill at its right end.
+        for (auto [button, which] : {std::pair{&sound, SwitchState::Switch::Sound},
+                                     std::pair{&vibration, SwitchState::Switch::Vibration}}) {
+            engine::Image& pill = Decor(button->transform(), button->gameObject().Name() + " state",
+                                        RectLayout::Centered({124, 76}, {262, 0}),
+                                        Sprite::RoundedRectangle(38.0f), Color::FromHex("#2FAE5B"));
+            // The word centred between the icon and the pill.
+            for (engine::Text* word : button->gameObject().GetComponentsInChildren<engine::Text>()) {
+                word->GetRectTransform()->SetAnchoredPosition({20, 0});
+                word->GetRectTransform()->SetSizeDelta({360, 160});
+            }
+            auto& state = button->gameObject().AddComponent<SwitchState>();
+            state.which = which;
+            state.pill = &pill;
+            state.label = &Label(pill.transform(), button->gameObject().Name() + " state label",
+                                 RectLayout::Stretch(), "ON", 44, kWhite);
+        }
+        // A close cross at the box's top right, doing what the gear does.
+        engine::Button& close =
+            UiFactory::CreateButton(panel.transform(), "Settings close button",
+                                    RectLayout::Centered({120, 120}, {320, 420}), Sprite::Circle(), kWhite);
+        Icon(close.transform(), "Close", RectLayout::Centered({76, 76}), SpriteNames::kClose,
+             Palette::kButtonText);
+        auto& closeClick = close.gameObject().AddComponent<ClickThrough>();
+        closeClick.target = &gear;
+        close.OnClick().AddListener(&closeClick, &ClickThrough::Click);
         auto& settings = settingsCanvas.gameObject().AddComponent<UI::Settings>();
         settings._settingsBtn = &gear;
         settings._soundBtn = &sound;

@@ -39,6 +39,8 @@ public:
     static constexpr int kHudOrder = 10;
     static constexpr int kScreensOrder = 20;
     static constexpr int kSettingsOrder = 30;
+    /// The win ribbon drops in above the top bar and the settings gear.
+    static constexpr int kRibbonOrder = 35;
 
     /// Every canvas of the level, with `barVariants` progress bars.
     static InterfaceParts Build(const Tuning& tuning, int barVariants);

@@ -12,11 +12,13 @@
 #include "content/scene/Characters.h"
 #include "content/scene/ContactLayers.h"
 #include "content/scene/Effects.h"
+#include "content/scene/Feedback.h"
 #include "content/scene/FirstTargetMarks.h"
 #include "content/scene/Interface.h"
 #include "content/scene/Look.h"
 #include "content/scene/Obstacles.h"
 #include "content/scene/PlayArrayOnEnable.h"
+#include "content/scene/SceneGuides.h"
 #include "content/scene/ScreenFit.h"
 #include "content/scene/Sounds.h"
 #include "content/scene/Sprites.h"
@@ -178,6 +180,8 @@ void BuildLevelScene(const ContentData& data) {
     active.camera = &cameraObject.transform();
 
     Interface::AddCoinPopups(ui, camera);
+    Feedback::Build(camera, ui.canvases);
+    engine::GameObject::Create("Scene guides").AddComponent<SceneGuides>().lookAhead = t.bullet.maxDistance;
     auto& fit = cameraObject.AddComponent<ScreenFit>();
     fit.canvases = ui.canvases;
     fit.camera = &camera;

@@ -100,6 +100,98 @@ engine::SynthRecipe Sounds::LoseRecipe() {
     return r;
 }
 
+engine::SynthRecipe Sounds::WhooshInRecipe() {
+    // Air rushing past and dropping in pitch, with a low swell: time is slowing down.
+    engine::SynthRecipe r;
+    r.name = "slow motion in";
+    r.seed = 26;
+    r.gain = 0.55f;
+    r.layers = {
+        Layer(Waveform::LowNoise, 3200.0f, 380.0f, 0.0f, 0.35f, {0.06f, 0.2f, 0.6f, 0.25f}, 0.9f),
+        Layer(Waveform::Sine, 220.0f, 70.0f, 0.0f, 0.4f, {0.05f, 0.2f, 0.5f, 0.25f}, 0.35f),
+    };
+    return r;
+}
+
+engine::SynthRecipe Sounds::WhooshOutRecipe() {
+    // The same rush rising back: normal time returns.
+    engine::SynthRecipe r;
+    r.name = "slow motion out";
+    r.seed = 27;
+    r.gain = 0.45f;
+    r.layers = {
+        Layer(Waveform::LowNoise, 420.0f, 3600.0f, 0.0f, 0.22f, {0.03f, 0.1f, 0.6f, 0.12f}, 0.9f),
+        Layer(Waveform::Sine, 90.0f, 240.0f, 0.0f, 0.2f, {0.02f, 0.1f, 0.4f, 0.12f}, 0.25f),
+    };
+    return r;
+}
+
+engine::SynthRecipe Sounds::BodyHitRecipe() {
+    // A dull, meaty thud.
+    engine::SynthRecipe r;
+    r.name = "body hit";
+    r.seed = 28;
+    r.gain = 0.8f;
+    r.layers = {
+        Layer(Waveform::LowNoise, 900.0f, 120.0f, 0.0f, 0.06f, {0.001f, 0.06f, 0.2f, 0.1f}, 0.9f),
+        Layer(Waveform::Sine, 140.0f, 55.0f, 0.0f, 0.08f, {0.001f, 0.08f, 0.3f, 0.1f}, 0.7f),
+    };
+    return r;
+}
+
+engine::SynthRecipe Sounds::HeadHitRecipe() {
+    // The thud with a bright metallic ping on top: the reward sound of the game.
+    engine::SynthRecipe r = BodyHitRecipe();
+    r.name = "head hit";
+    r.seed = 29;
+    r.gain = 0.8f;
+    r.layers.push_back(
+        Layer(Waveform::Sine, 1760.0f, 1700.0f, 0.0f, 0.05f, {0.001f, 0.08f, 0.3f, 0.3f}, 0.35f));
+    r.layers.push_back(
+        Layer(Waveform::Triangle, 2637.0f, 2600.0f, 0.02f, 0.04f, {0.001f, 0.06f, 0.2f, 0.25f}, 0.2f));
+    return r;
+}
+
+engine::SynthRecipe Sounds::CoinTickRecipe() {
+    // Two quick high blips, a fifth apart.
+    engine::SynthRecipe r;
+    r.name = "coin";
+    r.seed = 30;
+    r.gain = 0.35f;
+    r.layers = {
+        Layer(Waveform::Square, 1318.5f, 1318.5f, 0.05f, 0.05f, {0.002f, 0.03f, 0.5f, 0.04f}, 0.5f),
+        Layer(Waveform::Square, 1975.5f, 1975.5f, 0.11f, 0.08f, {0.002f, 0.04f, 0.5f, 0.08f}, 0.5f),
+    };
+    return r;
+}
+
+engine::SynthRecipe Sounds::RunnerHitRecipe() {
+    // A heavy hit and a low groan of a tone: the runner is down.
+    engine::SynthRecipe r;
+    r.name = "runner hit";
+    r.seed = 31;
+    r.gain = 0.8f;
+    r.layers = {
+        Layer(Waveform::Noise, 0, 0, 0.0f, 0.02f, {0.001f, 0.04f, 0.0f, 0.06f}, 0.6f),
+        Layer(Waveform::LowNoise, 1200.0f, 90.0f, 0.0f, 0.12f, {0.001f, 0.1f, 0.3f, 0.2f}, 1.0f),
+        Layer(Waveform::Square, 110.0f, 55.0f, 0.02f, 0.25f, {0.005f, 0.1f, 0.4f, 0.2f}, 0.25f),
+    };
+    return r;
+}
+
+engine::SynthRecipe Sounds::ClickRecipe() {
+    // A short soft click for the buttons.
+    engine::SynthRecipe r;
+    r.name = "click";
+    r.seed = 32;
+    r.gain = 0.4f;
+    r.layers = {
+        Layer(Waveform::Sine, 1400.0f, 900.0f, 0.0f, 0.015f, {0.001f, 0.02f, 0.2f, 0.03f}, 0.7f),
+        Layer(Waveform::Noise, 0, 0, 0.0f, 0.006f, {0.0005f, 0.01f, 0.0f, 0.01f}, 0.3f),
+    };
+    return r;
+}
+
 engine::AudioClipPtr Sounds::Shot() {
     static const engine::AudioClipPtr clip = engine::Synth::Make(ShotRecipe());
     return clip;
@@ -122,6 +214,41 @@ engine::AudioClipPtr Sounds::Win() {
 
 engine::AudioClipPtr Sounds::Lose() {
     static const engine::AudioClipPtr clip = engine::Synth::Make(LoseRecipe());
+    return clip;
+}
+
+engine::AudioClipPtr Sounds::WhooshIn() {
+    static const engine::AudioClipPtr clip = engine::Synth::Make(WhooshInRecipe());
+    return clip;
+}
+
+engine::AudioClipPtr Sounds::WhooshOut() {
+    static const engine::AudioClipPtr clip = engine::Synth::Make(WhooshOutRecipe());
+    return clip;
+}
+
+engine::AudioClipPtr Sounds::BodyHit() {
+    static const engine::AudioClipPtr clip = engine::Synth::Make(BodyHitRecipe());
+    return clip;
+}
+
+engine::AudioClipPtr Sounds::HeadHit() {
+    static const engine::AudioClipPtr clip = engine::Synth::Make(HeadHitRecipe());
+    return clip;
+}
+
+engine::AudioClipPtr Sounds::CoinTick() {
+    static const engine::AudioClipPtr clip = engine::Synth::Make(CoinTickRecipe());
+    return clip;
+}
+
+engine::AudioClipPtr Sounds::RunnerHit() {
+    static const engine::AudioClipPtr clip = engine::Synth::Make(RunnerHitRecipe());
+    return clip;
+}
+
+engine::AudioClipPtr Sounds::Click() {
+    static const engine::AudioClipPtr clip = engine::Synth::Make(ClickRecipe());
     return clip;
 }
 

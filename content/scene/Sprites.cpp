@@ -258,6 +258,23 @@ void PaintAll(std::vector<Painted>& atlas) {
         done.AddTo(atlas, SpriteNames::kMarkerDone);
     }
     {
+        // The slow-motion bar's icon: an hourglass with its sand running.
+        Picture p(kSize);
+        const Shape glass = Union(Polygon({{0.26f, 0.8f}, {0.74f, 0.8f}, {0.5f, 0.5f}}),
+                                  Polygon({{0.26f, 0.2f}, {0.5f, 0.5f}, {0.74f, 0.2f}}));
+        const Shape caps =
+            Union(Segment({0.2f, 0.86f}, {0.8f, 0.86f}, 0.08f), Segment({0.2f, 0.14f}, {0.8f, 0.14f}, 0.08f));
+        p.FillOutlined(Union(glass, caps), kWhite, kNavy, 0.035f);
+        p.Fill(Polygon({{0.36f, 0.7f}, {0.64f, 0.7f}, {0.5f, 0.54f}}), Palette::kOutline);
+        p.Fill(Polygon({{0.32f, 0.25f}, {0.5f, 0.4f}, {0.68f, 0.25f}}), Palette::kOutline);
+        p.AddTo(atlas, SpriteNames::kHourglass);
+    }
+    {
+        Picture p(kSize);
+        p.Fill(Cross({0.5f, 0.5f}, 0.22f, 0.11f), kWhite);
+        p.AddTo(atlas, SpriteNames::kClose);
+    }
+    {
         Picture base(kSize), knob(kSize);
         base.Fill(Ring({0.5f, 0.5f}, 0.44f, 0.05f), Color{1, 1, 1, 0.55f});
         base.Fill(Circle({0.5f, 0.5f}, 0.41f), Color{1, 1, 1, 0.12f});

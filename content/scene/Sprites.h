@@ -1,7 +1,7 @@
 #pragma once
 // The interface's pictures, painted in code into the engine's sprite atlas: icons for the
 // settings, sound, vibration, restart and rewarded continue, the tutorial hand and arrows, the
-// coin and the done marker of the progress bar.
+// coin, the done marker of the progress bar, the slow-motion hourglass and the close cross.
 
 namespace content {
 
@@ -22,6 +22,8 @@ inline constexpr const char* kMarkerDone = "marker-done";
 inline constexpr const char* kSkull = "skull";
 inline constexpr const char* kJoystickBase = "joystick-base";
 inline constexpr const char* kJoystickKnob = "joystick-knob";
+inline constexpr const char* kHourglass = "hourglass";
+inline constexpr const char* kClose = "close";
 }  // namespace SpriteNames
 
 /// Paints every picture into the current engine's atlas (once per engine).

@@ -169,6 +169,10 @@ void SdlBackend::UpdateDrawableSize() {
 double SdlBackend::BeginFrame() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(&event);
+    // Asked every frame: after a fullscreen switch some window systems report the new drawable
+    // only a few frames later and send no resize for it, so an event alone can leave the game
+    // laying out for one size while drawing into another.
+    UpdateDrawableSize();
     if (m_options.offscreen) return m_options.offscreenStep;
     const std::uint64_t now = SDL_GetPerformanceCounter();
     double dt = double(now - m_lastCounter) / double(SDL_GetPerformanceFrequency());

@@ -1,0 +1,67 @@
+#pragma once
+// What a kill feels like: a call-out ("HEADSHOT!", or the count of a multi-kill, larger the longer
+// the chain of one shot), an impact burst on the enemy, a zoom punch of the camera and the hit's
+// sound. It watches the level from outside: an enemy that has just died, and the coins the kill
+// paid (a head pays its head bonus), tell it what happened; the game's own rules are untouched.
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/fx/ParticleSystem.h"
+
+namespace engine {
+class ParticleSystem;
+class Text;
+}  // namespace engine
+namespace Players {
+class Enemy;
+}
+
+namespace content {
+
+class CameraKick;
+
+class KillFeedback : public engine::Component {
+public:
+    /// The call-out and its drop shadow (a copy under it), hidden between kills.
+    engine::Ref<engine::Text> callout;
+    engine::Ref<engine::Text> shadow;
+    /// Moved to each kill and played.
+    engine::Ref<engine::ParticleSystem> impact;
+    engine::Ref<CameraKick> kick;
+
+    /// What the kills of one frame read as: `kills` new deaths, `heads` of them in the head,
+    /// `chain` kills so far in this shot (these included).
+    struct Call {
+        std::string text;   ///< empty: no call-out
+        float size = 1.0f;  ///< scale of the call-out
+    };
+    static Call CallFor(int kills, int heads, int chain);
+    /// How many of `kills` deaths paying `coins` in all were head kills, for enemies paying
+    /// `head` and `body` coins.
+    static int HeadsIn(int kills, int coins, int head, int body);
+
+    void Start() override;
+    void LateUpdate() override;
+    void OnDestroy() override;
+
+private:
+    void OnShoot();
+    void Show(const Call& call);
+    void Animate(float dt);
+
+    struct Watched {
+        engine::Ref<Players::Enemy> enemy;
+        bool alive = true;
+    };
+    std::vector<Watched> m_enemies;
+    int m_coins = 0;
+    int m_chain = 0;
+    float m_shownFor = -1.0f;  // real seconds the call-out has been up; below 0: hidden
+    float m_size = 1.0f;
+    bool m_subscribed = false;
+};
+
+}  // namespace content

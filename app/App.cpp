@@ -141,8 +141,10 @@ int Run(const AppOptions& options, const SceneSet& scenes) {
             exitCode = 2;
         } else if (options.benchmarkFrames > 0) {
             const FrameBenchmarkResult r = FrameBenchmark::Run(engine, *backend, *renderer, options.benchmarkFrames);
-            std::printf("benchmark: scene %s\nbenchmark: bare clear-and-present %s\nbenchmark: scene/bare median %.2f\n",
-                        r.scene.Describe().c_str(), r.bare.Describe().c_str(), r.Ratio());
+            std::printf("benchmark: scene %s\nbenchmark: scene after the first second %s\n"
+                        "benchmark: bare clear-and-present %s\nbenchmark: scene/bare median %.2f\n",
+                        r.scene.Describe().c_str(), r.sceneAfterFirstSecond.Describe().c_str(),
+                        r.bare.Describe().c_str(), r.Ratio());
         } else {
             FrameLoopOptions loop;
             loop.maxFrames = options.frames;

@@ -677,18 +677,23 @@ void PhysicsWorld::SyncFromScene(bool forStep) {
 }
 
 void PhysicsWorld::WriteBack() {
-    std::vector<std::pair<int, BodyProxy*>> order;
-    for (auto& owned : m_bodies) {
-        BodyProxy& b = *owned;
+    // Reused step to step (no allocation once it has grown); (depth, index in m_bodies, body).
+    std::vector<WriteBackEntry>& order = m_writeBackOrder;
+    order.clear();
+    for (std::size_t i = 0; i < m_bodies.size(); ++i) {
+        BodyProxy& b = *m_bodies[i];
         if (!b.inWorld || b.kinematic || !b.body->isActive()) continue;
         int depth = 0;
         for (const Transform* p = b.rigidbody->transform().Parent(); p; p = p->Parent()) ++depth;
-        order.emplace_back(depth, &b);
+        order.push_back({depth, i, &b});
     }
-    // Parents first: a child's world pose is set against its parent's new one.
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
-    for (auto& [depth, b] : order) {
+    // Parents first: a child's world pose is set against its parent's new one. Ties keep the
+    // bodies' order (as a stable sort would, without its buffer).
+    std::sort(order.begin(), order.end(), [](const WriteBackEntry& x, const WriteBackEntry& y) {
+        return x.depth != y.depth ? x.depth < y.depth : x.index < y.index;
+    });
+    for (const WriteBackEntry& entry : order) {
+        BodyProxy* b = entry.body;
         const btTransform frame = b->body->getWorldTransform() * b->offset.inverse();
         SetWorldFrame(b->rigidbody->transform(), frame);
         b->lastObjectFrame = frame;

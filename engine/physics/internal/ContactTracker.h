@@ -53,6 +53,9 @@ private:
 
     std::vector<Key> m_current;
     std::vector<Record> m_records;  // sorted by (a, b)
+    // Scratch of Finish, kept for their capacity.
+    std::vector<Record> m_next;
+    std::vector<Delivery> m_exits, m_enters;
 };
 
 }  // namespace engine

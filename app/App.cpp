@@ -26,6 +26,7 @@
 #include "game/Managers/ApplovinManager.h"
 #include "services/ads/AdSdk.h"
 #include "services/config/AccountSettingsLoader.h"
+#include "engine/render/FontAtlas.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
 
@@ -92,7 +93,11 @@ int Run(const AppOptions& options, const SceneSet& scenes) {
         return 2;
     }
 
-    if (PrepareDataDir(options.dataDir)) PlayerPrefs::Open(options.dataDir);
+    if (PrepareDataDir(options.dataDir)) {
+        PlayerPrefs::Open(options.dataDir);
+        // The font's distance field is baked once and kept beside the store.
+        FontAtlas::SetCacheDirectory(options.dataDir);
+    }
     Log::Info("Slowshot starting (data in '{}')", options.dataDir);
 
     // Account settings: a bad or missing value takes that service offline; the game still runs.

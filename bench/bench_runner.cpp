@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <regex>
@@ -135,7 +136,9 @@ public:
     bool Failed() const { return !m_failures.empty(); }
 
     void Print() const {
-        std::printf("\n| figure | slowshot | reference | ratio | goal | met |\n| --- | --- | --- | --- | --- | --- |\n");
+        std::printf(
+            "\n| figure | slowshot | reference | ratio | goal | met |\n| --- | --- | --- | --- | --- | --- "
+            "|\n");
         for (const Figure& f : m_figures) {
             std::string reference = "-", ratio = "-";
             if (f.reference) {
@@ -158,7 +161,8 @@ public:
             j["value"] = f.value;
             j["samples"] = f.samples;
             if (f.reference) {
-                j["reference"] = {{"name", f.referenceName}, {"value", *f.reference}, {"samples", f.referenceSamples}};
+                j["reference"] = {
+                    {"name", f.referenceName}, {"value", *f.reference}, {"samples", f.referenceSamples}};
                 if (*f.reference > 0) j["ratio"] = f.value / *f.reference;
             }
             j["goal"] = f.goal;
@@ -172,7 +176,11 @@ public:
 private:
     static std::string Format(double v, const std::string& unit) {
         char buffer[64];
-        std::snprintf(buffer, sizeof buffer, v >= 100 ? "%.0f %s" : v >= 10 ? "%.1f %s" : "%.2f %s", v, unit.c_str());
+        std::snprintf(buffer, sizeof buffer,
+                      v >= 100  ? "%.0f %s"
+                      : v >= 10 ? "%.1f %s"
+                                : "%.2f %s",
+                      v, unit.c_str());
         std::string s = buffer;
         if (unit == "x") s = s.substr(0, s.find(' ')) + "x";
         return s;
@@ -206,20 +214,35 @@ Command Game(const Paths& p, std::vector<std::string> args, const std::string& d
     return c;
 }
 
-/// Start-up in a window (offscreen, so no X server is needed) against the bare window.
+/// Start-up in a window (offscreen, so no X server is needed) against the bare window. The game
+/// is tapped on PLAY in its first frame and quits after it; one traced run first checks that the
+/// tap was taken in that frame, so the figure is the time to the first frame that accepts a tap.
 void StartUp(const Paths& p, int rounds, Report& report) {
-    Figure wall{"process start to first frame and quit, in a window (--frames 1)", "s"};
+    Figure wall{"process start to the first frame whose PLAY takes a tap, and quit (--frames 1)", "s"};
     Figure peak{"peak memory of that run", "MiB"};
     wall.referenceName = peak.referenceName = "bare SDL2 + GL 3.3 window, clear and present once";
     Command bare{{p.bareWindow, "--offscreen"}, {}};
     const std::string dataDir = (p.scratch / "startup").string();
-    Command game = Game(p, {"--offscreen", "--frames", "1"}, dataDir);
-    Run(game);  // once to warm the disk cache and make the data directory; not counted
+    const fs::path tap = p.scratch / "tap-play.txt";
+    std::ofstream(tap) << "0.00 down 360 985\n0.01 up\n";
+    const fs::path trace = p.scratch / "startup-trace.jsonl";
+    Command traced = Game(
+        p, {"--offscreen", "--frames", "1", "--script", tap.string(), "--trace", trace.string()}, dataDir);
+    // Once to warm the disk cache, make the data directory and bake the font: not counted.
+    RunResult first = Run(traced);
+    std::ifstream traceIn(trace);
+    const std::string traceText((std::istreambuf_iterator<char>(traceIn)), std::istreambuf_iterator<char>());
+    if (!first.ok ||
+        traceText.find(R"("frame":1,"type":"status","from":"Start","to":"Play")") == std::string::npos)
+        return report.Fail("slowshot: PLAY tapped in the first frame did not start the game",
+                           first.output + traceText);
+    Command game = Game(p, {"--offscreen", "--frames", "1", "--script", tap.string()}, dataDir);
     for (int i = 0; i < rounds; ++i) {
         for (int side = 0; side < 2; ++side) {
             const bool gameFirst = (i % 2 == 0) == (side == 0);
             RunResult r = Run(gameFirst ? game : bare);
-            if (!r.ok) return report.Fail(gameFirst ? "slowshot --offscreen --frames 1" : "bare_window", r.output);
+            if (!r.ok)
+                return report.Fail(gameFirst ? "slowshot --offscreen --frames 1" : "bare_window", r.output);
             (gameFirst ? wall.samples : wall.referenceSamples).push_back(r.wallSeconds);
             (gameFirst ? peak.samples : peak.referenceSamples).push_back(r.peakMiB);
         }
@@ -268,11 +291,13 @@ struct BenchmarkTimes {
     std::map<std::string, std::pair<double, double>> byName;
 };
 
-BenchmarkTimes RunBenchmark(const Paths& p, const std::string& program, const std::string& filter, Report& report) {
+BenchmarkTimes RunBenchmark(const Paths& p, const std::string& program, const std::string& filter,
+                            Report& report) {
     BenchmarkTimes times;
     const fs::path out = p.scratch / "benchmark.json";
     fs::remove(out);
-    Command c{{program, "--benchmark_filter=" + filter, "--benchmark_out_format=json", "--benchmark_out=" + out.string()},
+    Command c{{program, "--benchmark_filter=" + filter, "--benchmark_out_format=json",
+               "--benchmark_out=" + out.string()},
               {}};
     RunResult r = Run(c);
     std::ifstream in(out);
@@ -322,7 +347,8 @@ void Frames(const Paths& p, int rounds, bool quick, Report& report) {
                          (p.scratch / ("frames" + std::to_string(i))).string());
         RunResult r = Run(c);
         const auto scene = Capture(r.output, R"(benchmark: scene median ([0-9.]+) ms)");
-        const auto later = Capture(r.output, R"(after the first second median [0-9.]+ ms, p95 [0-9.]+ ms, worst ([0-9.]+) ms)");
+        const auto later = Capture(
+            r.output, R"(after the first second median [0-9.]+ ms, p95 [0-9.]+ ms, worst ([0-9.]+) ms)");
         const auto bare = Capture(r.output, R"(bare clear-and-present median ([0-9.]+) ms)");
         if (!r.ok || !scene || !later || !bare) return report.Fail("slowshot --benchmark-frames", r.output);
         median.samples.push_back(*scene);
@@ -347,8 +373,9 @@ void Physics(const Paths& p, int rounds, Report& report) {
     step.referenceName = "bare Bullet, same bodies";
     for (int i = 0; i < rounds; ++i) {
         const bool engineFirst = i % 2 == 0;
-        for (const char* name : engineFirst ? std::vector<const char*>{"BM_EngineStep", "BM_BareBulletStep"}
-                                            : std::vector<const char*>{"BM_BareBulletStep", "BM_EngineStep"}) {
+        for (const char* name : engineFirst
+                                    ? std::vector<const char*>{"BM_EngineStep", "BM_BareBulletStep"}
+                                    : std::vector<const char*>{"BM_BareBulletStep", "BM_EngineStep"}) {
             BenchmarkTimes t = RunBenchmark(p, p.physicsBench, std::string("^") + name + "(/|$)", report);
             if (!t.ok || t.byName.empty()) return;
             const double cpu = t.byName.begin()->second.second;
@@ -400,14 +427,16 @@ int main(int argc, char** argv) {
     fs::create_directories(p.scratch);
     for (const std::string& program : {p.slowshot, p.bareWindow, p.physicsBench, p.contentBench}) {
         if (!fs::exists(program)) {
-            std::fprintf(stderr, "bench_runner: %s is missing; build the Release tree first (bench/run does)\n",
+            std::fprintf(stderr,
+                         "bench_runner: %s is missing; build the Release tree first (bench/run does)\n",
                          program.c_str());
             return 2;
         }
     }
 
     Report report;
-    std::printf("bench: %d round%s of each pair%s\n", rounds, rounds == 1 ? "" : "s", quick ? " (quick)" : "");
+    std::printf("bench: %d round%s of each pair%s\n", rounds, rounds == 1 ? "" : "s",
+                quick ? " (quick)" : "");
     std::fflush(stdout);
     StartUp(p, quick ? 1 : rounds * 2, report);
     Physics(p, rounds, report);
@@ -415,8 +444,9 @@ int main(int argc, char** argv) {
     Frames(p, quick ? 1 : 3, quick, report);
     Headless(p, quick ? 1 : 3, quick, report);
     report.Print();
-    std::printf("(an empty project of a popular open engine, same start-up test, measured once on this machine "
-                "class: 1.9 s, 506 MiB; not rebuilt here)\n");
+    std::printf(
+        "(an empty project of a popular open engine, same start-up test, measured once on this machine "
+        "class: 1.9 s, 506 MiB; not rebuilt here)\n");
 
     std::ofstream json(jsonPath);
     json << report.Json().dump(2) << '\n';

@@ -71,10 +71,14 @@ void Reloads(benchmark::State& state, bool drawn) {
     if (window) window->Shutdown();
 }
 
-void BM_SceneReload(benchmark::State& state) { Reloads(state, false); }
+void BM_SceneReload(benchmark::State& state) {
+    Reloads(state, false);
+}
 BENCHMARK(BM_SceneReload)->Arg(1)->Arg(21)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-void BM_SceneReloadDrawn(benchmark::State& state) { Reloads(state, true); }
+void BM_SceneReloadDrawn(benchmark::State& state) {
+    Reloads(state, true);
+}
 BENCHMARK(BM_SceneReloadDrawn)->Arg(21)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace

@@ -71,6 +71,15 @@ void Reloads(benchmark::State& state, bool drawn) {
     if (window) window->Shutdown();
 }
 
+/// Reading and checking the designers' file, which start-up does before the window opens.
+void BM_ContentLoad(benchmark::State& state) {
+    for (auto _ : state) {
+        content::LoadResult loaded = content::ContentLoader::LoadFile(content::ContentLoader::DefaultPath());
+        benchmark::DoNotOptimize(loaded);
+    }
+}
+BENCHMARK(BM_ContentLoad)->Unit(benchmark::kMillisecond);
+
 void BM_SceneReload(benchmark::State& state) {
     Reloads(state, false);
 }

@@ -57,8 +57,22 @@ float DampingFor(float drag, float dt) {
 
 }  // namespace
 
+namespace {
+
+/// Bullet's pools start at 4096 contact manifolds and as many pair algorithms (3.6 MiB before
+/// anything touches). A level has a few dozen pairs at once; past the pools Bullet allocates
+/// each one itself, so smaller pools change memory, never the simulation.
+btDefaultCollisionConstructionInfo SmallPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
+}  // namespace
+
 PhysicsWorld::PhysicsWorld()
-    : m_configuration(std::make_unique<btDefaultCollisionConfiguration>()),
+    : m_configuration(std::make_unique<btDefaultCollisionConfiguration>(SmallPools())),
       m_dispatcher(std::make_unique<btCollisionDispatcher>(m_configuration.get())),
       m_broadphase(std::make_unique<btDbvtBroadphase>()),
       m_solver(std::make_unique<btSequentialImpulseConstraintSolver>()),

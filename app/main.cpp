@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include "app/App.h"
 #include "app/CommandLine.h"
@@ -27,5 +28,14 @@ int main(int argc, char** argv) {
     app::SceneSet scenes;
     scenes.firstScene = content::kLevelScene;
     scenes.registerScenes = [data](engine::Engine& engine) { content::RegisterScenes(engine, data); };
-    return app::Run(parsed.options, scenes);
+    // A window takes a while to open: paint the pictures and synthesize the sounds meanwhile,
+    // instead of in the first scene build. (Headless runs and the validator keep one thread, so
+    // their processor-time figures stay whole.)
+    const app::AppOptions& o = parsed.options;
+    std::thread prepare;
+    if (!o.headless && !o.autoplay.validate && !o.autoplay.worker)
+        prepare = std::thread(content::PrepareAssets);
+    const int code = app::Run(o, scenes);
+    if (prepare.joinable()) prepare.join();
+    return code;
 }

@@ -105,7 +105,12 @@ int Run(const AppOptions& options, const SceneSet& scenes) {
     if (!options.configPath.empty()) configFile = options.configPath;
     const services::config::AccountSettings settings =
         services::config::AccountSettingsLoader::Load(configFile, options.dataDir);
-    services::ads::AdSdk::UseLocalNetwork(settings.ads.local);
+    // No ads account configured: the house ads, so the banner, the interstitial and the rewarded
+    // continue all show on a fresh checkout.
+    if (settings.ads.source == services::config::AdsSource::House)
+        services::ads::AdSdk::UseHouseAds(settings.ads.local);
+    else
+        services::ads::AdSdk::UseLocalNetwork(settings.ads.local);
     Managers::ApplovinManager::Configure(settings.ads);
     Managers::AmplitudeManager::Configure(settings.analytics, options.dataDir);
 

@@ -5,6 +5,11 @@ set(SLOWSHOT_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer
 
 function(slowshot_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor)
+  # g++ 12 at -O2 and above warns falsely that "text" + std::to_string(n) overlaps its own buffer
+  # (GCC bug 105329, fixed in 13); the sanitizer build still catches a real overlapping copy.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
+  endif()
   if(SLOWSHOT_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/scene/ContactLayers.h"
 #include "content/scene/DarkenOnDeath.h"
 #include "content/scene/Effects.h"
 #include "content/scene/Look.h"
@@ -155,6 +156,7 @@ Players::Bullet& ShapeBullet(engine::GameObject& go, bool player, float speedRot
     auto& sphere = go.AddComponent<engine::SphereCollider>();
     sphere.SetRadius(0.1f);
     sphere.SetIsTrigger(true);
+    sphere.SetLayer(ContactLayers::kShots);
     auto& body = go.AddComponent<engine::Rigidbody>();
     body.SetIsKinematic(true);
     body.SetUseGravity(false);
@@ -300,6 +302,15 @@ Players::Enemy& Characters::Enemy(Levels::Obstacle& obstacle, const EnemyDef& de
     mainBody.SetFreezeRotation(true);
     mainBody.SetDrag(4.0f);
     enemy._rigidbody = &mainBody;
+    // Its own trigger wraps the torso and head, just outside the hit volumes, so whatever it hears
+    // is nearest to a part tagged "Head" or "Body" and settles as a hit on that part. On the
+    // enemy-sense layer it hears only bullets and blasts, never its own ragdoll or the cover.
+    auto& sense = root.AddComponent<engine::CapsuleCollider>();
+    sense.SetIsTrigger(true);
+    sense.SetCenter({0.0f, 1.36f, 0.0f});
+    sense.SetRadius(0.24f);
+    sense.SetHeight(1.06f);
+    sense.SetLayer(ContactLayers::kEnemySense);
     auto& outline = root.AddComponent<engine::Outline>(Palette::kOutline, 3.0f);
     outline.SetEnabled(false);
     enemy._outline = &outline;

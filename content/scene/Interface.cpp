@@ -2,8 +2,11 @@
 
 #include <string>
 
+#include "content/scene/HoldStillOnPress.h"
 #include "content/scene/Look.h"
 #include "content/scene/Sprites.h"
+#include "content/scene/StepPointerOnEnable.h"
+#include "engine/core/Callback.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Prefab.h"
 #include "engine/render/Camera.h"
@@ -17,7 +20,9 @@
 #include "engine/ui/UiFactory.h"
 #include "game/AxisOptions.h"
 #include "game/DynamicJoystick.h"
+#include "game/LevelPointerSlider.h"
 #include "game/OpenDebugMenu.h"
+#include "game/Other/ActiveAfterEnable.h"
 #include "game/SliderController.h"
 #include "game/Tutorial/ArrowTutorial.h"
 #include "game/UI/AddBonus.h"
@@ -27,6 +32,7 @@
 #include "game/UI/HandMovement.h"
 #include "game/UI/LevelCompleted.h"
 #include "game/UI/Settings.h"
+#include "game/UI/StartButton.h"
 #include "game/UI/TimeToNormal.h"
 #include "game/UI/UIManager.h"
 
@@ -42,6 +48,8 @@ using engine::Vector2;
 
 const Color kWhite = Color::White();
 const Color kDim{0.07f, 0.1f, 0.15f, 0.55f};
+/// Seconds of game time the win screen's NEXT waits: the ribbon's slide.
+constexpr float kNextDelay = 0.6f;
 
 engine::Canvas& Canvas(const std::string& name, int order) {
     engine::Canvas& canvas = UiFactory::CreateCanvas(name, order);
@@ -104,6 +112,11 @@ engine::Image& Pill(engine::Transform& parent, const std::string& name, const Re
     return Decor(parent, name, layout, Sprite::RoundedRectangle(50.0f), Palette::kPanel);
 }
 
+/// The mediation debugger's hidden area: a square in the screen's top-right corner.
+RectLayout DebugCornerLayout() {
+    return RectLayout::At({1.0f, 1.0f}, {0.0f, 0.0f}, {120.0f, 120.0f}, {1.0f, 1.0f});
+}
+
 // ---- pieces ----
 
 DynamicJoystick& Joystick(const Tuning& tuning, std::vector<engine::Ref<engine::Canvas>>& canvases) {
@@ -113,6 +126,8 @@ DynamicJoystick& Joystick(const Tuning& tuning, std::vector<engine::Ref<engine::
     // The touch area: the whole screen, invisible, so a finger anywhere starts a drag.
     engine::Image& area =
         UiFactory::CreateImage(root, "Joystick", RectLayout::Stretch(), Sprite::Rectangle(), Color::Clear());
+    // It shares the finger with the game: the tap that lands on it is also the shot.
+    area.SetLetsPressThrough(true);
     engine::Image& base = Icon(area.transform(), "Joystick base", RectLayout::At({0, 0}, {0, 0}, {300, 300}),
                                SpriteNames::kJoystickBase);
     engine::Image& knob =
@@ -166,6 +181,32 @@ SliderController& ProgressBar(engine::Transform& parent, int n) {
     return bar;
 }
 
+/// The win screen's level pointer: a bar with a marker for each of the first four levels of a run
+/// of five, the bar's end standing for the fifth; it fills as the win screen shows.
+void LevelPointer(engine::Transform& parent) {
+    constexpr int kPoints = StepPointerOnEnable::kLevelsPerBar - 1;
+    constexpr float kWidth = 640.0f, kMarker = 70.0f;
+    engine::GameObject& go = Group(parent, "Level pointer", RectLayout::Centered({kWidth, 90}, {0, -120}));
+    engine::Transform& t = go.transform();
+    Pill(t, "Level pointer pill", RectLayout::Centered({kWidth + 140, 120}));
+    engine::Slider& slider = UiFactory::CreateSlider(
+        t, "Level pointer bar", RectLayout::Centered({kWidth, 26}), Color{1, 1, 1, 0.45f}, Palette::kButton);
+    slider.SetValue(0.0f);
+    auto& pointer = go.AddComponent<LevelPointerSlider>();
+    pointer._slider = &slider;
+    pointer._pointsCount = kPoints;
+    pointer._doneStepSprite = Sprite::Named(SpriteNames::kMarkerDone);
+    for (int k = 0; k < kPoints; ++k) {
+        const float x = -kWidth * 0.5f + kWidth * float(k + 1) / float(kPoints + 1);
+        pointer._imagePoints.emplace_back(&Icon(t, "Level pointer marker " + std::to_string(k),
+                                                RectLayout::Centered({kMarker, kMarker}, {x, 0}),
+                                                SpriteNames::kMarker));
+    }
+    Icon(t, "Level pointer end", RectLayout::Centered({90, 90}, {kWidth * 0.5f, 0}), SpriteNames::kCoin);
+    auto& steps = go.AddComponent<StepPointerOnEnable>();
+    steps.pointer = &pointer;
+}
+
 UI::BonusItem& BonusTemplate(engine::Transform& parent, const Tuning& tuning) {
     const float up = tuning.bonus.addPosUp, time = tuning.bonus.timeToAddPos;
     engine::Prefab prefab("Coin popup", [up, time](engine::Transform* at) -> engine::GameObject& {
@@ -204,11 +245,15 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
     Pill(root, "Level pill", RectLayout::At({0.5f, 1.0f}, {0, -100}, {400, 120}));
     engine::Text& levelText =
         Label(root, "Level", RectLayout::At({0.5f, 1.0f}, {0, -100}, {400, 120}), "Level 1", 64);
+    // A developer aid no player meets: holding the very top-right corner of the screen (an
+    // invisible square the coin counter covers most of) for five seconds opens the ad SDK's
+    // debugger. The counter is drawn over it and takes its own presses.
+    engine::Image& debugCorner = UiFactory::CreateImage(root, "Debug corner", DebugCornerLayout(),
+                                                        Sprite::Rectangle(), Color::Clear());
+    debugCorner.gameObject().AddComponent<OpenDebugMenu>();
     engine::Image& coinPill =
         UiFactory::CreateImage(root, "Coin pill", RectLayout::At({1.0f, 1.0f}, {-165, -100}, {270, 110}),
                                Sprite::RoundedRectangle(50.0f), Palette::kPanel);
-    // Holding the coin counter for five seconds opens the ad SDK's debugger (a developer aid).
-    coinPill.gameObject().AddComponent<OpenDebugMenu>();
     Icon(coinPill.transform(), "Coin icon", RectLayout::Centered({80, 80}, {-82, 0}), SpriteNames::kCoin);
     engine::Text& coins = Label(coinPill.transform(), "Coins", RectLayout::Centered({170, 110}, {40, 0}), "0",
                                 60, kWhite, engine::Text::Alignment::MiddleCenter);
@@ -285,6 +330,11 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
                true, nullptr, 96);
     auto& startPulse = startBtn.gameObject().AddComponent<UI::AnimateButton>();
     startPulse.obj = &startBtn.gameObject();
+    // The pulse holds still the moment a finger lands on the button.
+    auto& still = startBtn.gameObject().AddComponent<HoldStillOnPress>();
+    still.target = &startBtn.gameObject();
+    startBtn.gameObject().AddComponent<UI::StartButton>().AddListener(
+        engine::Bind(&still, &HoldStillOnPress::Still));
 
     // Win: the ribbon slides in, "+coins" big in the middle, the next button below.
     engine::GameObject& win = Group(root, "Win", RectLayout::Stretch(), false);
@@ -303,11 +353,16 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
         Icon(t, "Win coin", RectLayout::Centered({170, 170}, {-230, 120}), SpriteNames::kCoin);
         engine::Text& winCoins =
             Label(t, "Win coins", RectLayout::Centered({520, 220}, {90, 120}), "+0", 170, Palette::kCoin);
+        LevelPointer(t);
         engine::GameObject& nextSlot =
             Group(t, "Next slot", RectLayout::At({0.5f, 0.0f}, {0, 520 + 80}, {600, 200}));
         engine::Button& next = Button(nextSlot.transform(), "Next button", RectLayout::Centered({580, 190}),
                                       "NEXT", true, nullptr, 96);
         next.gameObject().AddComponent<UI::ButtonMovement>();
+        // NEXT comes in once the ribbon has slid into place.
+        auto& nextLater = win.AddComponent<Other::ActiveAfterEnable>();
+        nextLater._object = &nextSlot;
+        nextLater._time = kNextDelay;
         auto* ui = &screens.gameObject().AddComponent<UI::UIManager>();
         ui->_winUI = &win;
         ui->_nextBtn = &next;
@@ -356,12 +411,8 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
     parts.canvases.emplace_back(&settingsCanvas);
     {
         engine::Transform& t = settingsCanvas.transform();
-        engine::Button& gear = UiFactory::CreateButton(t, "Settings button",
-                                                       RectLayout::At({0.0f, 1.0f}, {110, -100}, {150, 150}),
-                                                       Sprite::Circle(), kWhite);
-        Icon(gear.transform(), "Gear", RectLayout::Centered({96, 96}), SpriteNames::kGear,
-             Palette::kButtonText);
-        // The dim background catches every touch while the panel is open.
+        // The dim background catches every touch while the panel is open; the gear is made after
+        // it, so it stays on top and closes the panel again.
         engine::Image& panel =
             UiFactory::CreateImage(t, "Settings panel", RectLayout::Stretch(), Sprite::Rectangle(), kDim);
         engine::Image& box =
@@ -379,6 +430,11 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
         engine::Button& restart =
             Button(panel.transform(), "Settings restart button", RectLayout::Centered({600, 160}, {0, -170}),
                    "RESTART", true, SpriteNames::kRestart);
+        engine::Button& gear = UiFactory::CreateButton(t, "Settings button",
+                                                       RectLayout::At({0.0f, 1.0f}, {110, -100}, {150, 150}),
+                                                       Sprite::Circle(), kWhite);
+        Icon(gear.transform(), "Gear", RectLayout::Centered({96, 96}), SpriteNames::kGear,
+             Palette::kButtonText);
         auto& settings = settingsCanvas.gameObject().AddComponent<UI::Settings>();
         settings._settingsBtn = &gear;
         settings._soundBtn = &sound;

@@ -7,11 +7,15 @@
 #include "content/Content.h"
 #include "content/data/ContentLoader.h"
 #include "content/scene/ActiveRoute.h"
+#include "content/scene/Bird.h"
 #include "content/scene/Characters.h"
+#include "content/scene/ContactLayers.h"
 #include "content/scene/Effects.h"
+#include "content/scene/FirstTargetMarks.h"
 #include "content/scene/Interface.h"
 #include "content/scene/Look.h"
 #include "content/scene/Obstacles.h"
+#include "content/scene/PlayArrayOnEnable.h"
 #include "content/scene/ScreenFit.h"
 #include "content/scene/Sounds.h"
 #include "content/scene/Sprites.h"
@@ -33,9 +37,11 @@
 #include "game/Levels/Way.h"
 #include "game/Managers/AmplitudeManager.h"
 #include "game/Managers/ApplovinManager.h"
+#include "game/Other/ParticleArray.h"
 #include "game/Players/Bullet.h"
 #include "game/Players/CameraMove.h"
 #include "game/Players/Player.h"
+#include "game/UI/UIManager.h"
 
 namespace content {
 
@@ -64,6 +70,7 @@ void BuildLevelScene(const ContentData& data) {
     engine::UiFactory::CreateEventSystem();
     AddSprites();
     Daylight();
+    ContactLayers::Apply();
 
     // Managers. The analytics and advertising managers of later loads find the first scene's
     // copies and remove themselves.
@@ -116,6 +123,12 @@ void BuildLevelScene(const ContentData& data) {
     }
     active.startAt = t.camera.startAt;
     active.startLookAt = t.camera.startLookAt;
+    for (int i = 0; i < static_cast<int>(routes.size()); ++i) {
+        if (routes[std::size_t(i)].decor)
+            Bird::Build(routes[std::size_t(i)].decor->transform(), World::Origin(i));
+    }
+    // The first level points at its first target (its route is route 0, which no later level plays).
+    if (!routes.empty() && routes.front().decor) FirstTargetMarks::Build(routes.front().decor->transform());
 
     // The camera: start view, easing, speed lines, and the win confetti riding in front of it.
     engine::GameObject& startView = engine::GameObject::Create("Start view");
@@ -134,6 +147,13 @@ void BuildLevelScene(const ContentData& data) {
     const engine::Vector3 spots[] = {{-1.6f, -1.6f, 6.0f}, {1.6f, -1.6f, 6.0f}, {0.0f, -1.9f, 6.5f}};
     for (int i = 0; i < 3; ++i)
         confetti._particles.emplace_back(&Effects::Confetti(cameraObject.transform(), spots[i], i));
+    // Two cannons high at the sides fire together as the win screen comes up.
+    auto& winBurst = confetti.gameObject().AddComponent<Other::ParticleArray>();
+    const engine::Vector3 cannons[] = {{-2.2f, 0.4f, 6.0f}, {2.2f, 0.4f, 6.0f}};
+    for (int i = 0; i < 2; ++i)
+        winBurst._list.emplace_back(&Effects::Confetti(cameraObject.transform(), cannons[i], i + 1));
+    if (engine::GameObject* win = ui.screens ? ui.screens->_winUI.Get() : nullptr)
+        win->AddComponent<PlayArrayOnEnable>().effects = &winBurst;
 
     PlayerParts player = Characters::Player(t, ui.bars);
     active.player = player.root;

@@ -6,6 +6,7 @@
 #include "content/scene/BlastThrow.h"
 #include "content/scene/BuildOnEnable.h"
 #include "content/scene/Characters.h"
+#include "content/scene/ContactLayers.h"
 #include "content/scene/Effects.h"
 #include "content/scene/HideOnEnable.h"
 #include "content/scene/Look.h"
@@ -185,6 +186,7 @@ Levels::Interaction::ExplodingObject& Obstacles::Barrel(engine::Transform& paren
     blast.SetCenter({0.0f, 0.55f, 0.0f});
     blast.SetRadius(def.blastRadius);
     blast.SetEnabled(false);
+    blast.SetLayer(ContactLayers::kShots);
     prop._trigger = &blast;
 
     engine::GameObject& detonator = Effects::Blast(t, def.blastRadius);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/audio/AlsaMessages.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -26,6 +27,8 @@ AudioMixer::~AudioMixer() {
 
 bool AudioMixer::OpenDevice() {
     if (m_device != 0) return true;
+    // Without a sound card ALSA would print its own lines ahead of our one-line warning below.
+    AlsaMessages::RouteToDebugLog();
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             Log::Warning("AudioMixer: no audio device ({}); mixing without output", SDL_GetError());

@@ -30,6 +30,15 @@ Collider::~Collider() {
     if (m_world && m_proxy) m_world->RemoveCollider(*this);
 }
 
+void Collider::SetLayer(int layer) {
+    if (layer < 0 || layer >= kLayerCount) {
+        Log::Warning("Collider '{}': layer {} refused (0 to {} exist); it stays on {}", Name(), layer,
+                     kLayerCount - 1, m_layer);
+        return;
+    }
+    m_layer = layer;
+}
+
 void Collider::SetIsTrigger(bool trigger) {
     if (m_isTrigger == trigger) return;
     m_isTrigger = trigger;

@@ -44,6 +44,14 @@ public:
     /// Non-finite values are refused with a log line.
     void SetCenter(Vector3 center);
 
+    /// Number of contact layers; a collider is on layer 0 unless set.
+    static constexpr int kLayerCount = 32;
+    /// The contact layer: which trigger pairs this collider forms is decided by the layers of
+    /// both sides (Physics::IgnoreLayerContacts). Queries (ray casts, overlaps) see every layer.
+    int Layer() const { return m_layer; }
+    /// Outside 0..kLayerCount-1 is refused with a log line. Takes effect at the next step.
+    void SetLayer(int layer);
+
     /// The rigid body this collider moves with, or nullptr for static scenery.
     Rigidbody* AttachedRigidbody() const;
     /// World-space bounding box of the shape at the transform's current pose.
@@ -79,6 +87,7 @@ private:
 
     Vector3 m_center;
     bool m_isTrigger = false;
+    int m_layer = 0;
     PhysicsWorld* m_world = nullptr;
     ColliderProxy* m_proxy = nullptr;
 };

@@ -62,6 +62,14 @@ std::vector<Collider*> Physics::OverlapSphere(Vector3 center, float radius, Quer
     return World().OverlapSphere(center, radius, triggers);
 }
 
+void Physics::IgnoreLayerContacts(int a, int b, bool ignore) {
+    World().IgnoreLayerContacts(a, b, ignore);
+}
+
+bool Physics::LayerContactsIgnored(int a, int b) {
+    return World().LayerContactsIgnored(a, b);
+}
+
 Vector3 Physics::Gravity() {
     return World().Gravity();
 }

@@ -29,6 +29,11 @@ public:
     /// Every collider touching or inside the sphere, in a stable order.
     static std::vector<Collider*> OverlapSphere(Vector3 center, float radius,
                                                 QueryTriggers triggers = QueryTriggers::Include);
+    /// Colliders on layers `a` and `b` (either way round) form no trigger pairs while `ignore`
+    /// holds: no enter or exit is reported, pairs already touching end at the next step. Solid
+    /// bodies still collide. Out-of-range layers are refused with a log line.
+    static void IgnoreLayerContacts(int a, int b, bool ignore = true);
+    static bool LayerContactsIgnored(int a, int b);
     static Vector3 Gravity();
     static void SetGravity(Vector3 gravity);
 };

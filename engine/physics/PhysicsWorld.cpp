@@ -106,6 +106,27 @@ PhysicsWorld::~PhysicsWorld() {
     m_colliders.clear();
 }
 
+namespace {
+
+bool IsLayer(int layer) {
+    return layer >= 0 && layer < Collider::kLayerCount;
+}
+
+}  // namespace
+
+void PhysicsWorld::IgnoreLayerContacts(int a, int b, bool ignore) {
+    if (!IsLayer(a) || !IsLayer(b)) {
+        Log::Warning("Physics: contact layers {} and {} refused (0 to {} exist); nothing changes", a, b,
+                     Collider::kLayerCount - 1);
+        return;
+    }
+    m_contacts->IgnoreLayers(a, b, ignore);
+}
+
+bool PhysicsWorld::LayerContactsIgnored(int a, int b) const {
+    return IsLayer(a) && IsLayer(b) && m_contacts->LayersIgnored(a, b);
+}
+
 void PhysicsWorld::SetGravity(Vector3 gravity) {
     if (!IsFinite(gravity)) {
         Log::Warning("PhysicsWorld: non-finite gravity refused; it stays ({}, {}, {})", m_gravity.x,

@@ -61,6 +61,10 @@ public:
     /// Applies to every dynamic body that uses gravity. Non-finite values are refused (logged).
     void SetGravity(Vector3 gravity);
 
+    /// See Physics::IgnoreLayerContacts.
+    void IgnoreLayerContacts(int a, int b, bool ignore);
+    bool LayerContactsIgnored(int a, int b) const;
+
     /// One physics step (see the header comment). Called by the engine.
     void FixedStep() override;
 

@@ -101,6 +101,20 @@ bool EventSystem::IsPointerOverUI() {
     return Raycast(Input::MousePosition()).object != nullptr;
 }
 
+namespace {
+
+bool TakenByInterface(const EventSystem::Hit& hit) {
+    return hit.graphic && !hit.graphic->LetsPressThrough();
+}
+
+}  // namespace
+
+bool EventSystem::IsPressOnInterface() {
+    const EventSystem* current = Current();
+    if (current && current->m_lastFrame == Time::FrameCount()) return current->m_lastPressOnInterface;
+    return TakenByInterface(Raycast(Input::MousePosition()));
+}
+
 PointerEventData EventSystem::MakeData(Vector2 position, Vector2 delta, GameObject* hit) const {
     PointerEventData data;
     data.position = position;
@@ -146,6 +160,7 @@ void EventSystem::Press(Vector2 position) {
     const Hit hit = Raycast(position);
     m_pressActive = true;
     m_pressOnUI = hit.object != nullptr;
+    m_lastPressOnInterface = TakenByInterface(hit);
     m_pressPosition = position;
     m_pressCamera = hit.camera;
     m_pressObject = hit.object ? FindPressOwner(hit.object) : nullptr;

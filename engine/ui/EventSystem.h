@@ -50,6 +50,12 @@ public:
     /// True when a raycast target is under the pointer now. For game code deciding whether a tap
     /// was meant for the UI.
     static bool IsPointerOverUI();
+    /// True when the latest pointer press went down on the interface: its top-most raycast
+    /// target does not let presses through (Graphic::SetLetsPressThrough), a button, a panel or
+    /// any blocking image. Game code that reads the raw pointer asks it in the frame of the down
+    /// and leaves such a press alone. Answers from the press as routed this frame; asked before
+    /// the EventSystem has routed the frame (or with none), it looks under the pointer itself.
+    static bool IsPressOnInterface();
 
     /// Routes this frame's pointer once; later calls in the same frame do nothing. Called by
     /// Update; only the Current() one routes.
@@ -76,6 +82,7 @@ private:
     std::int64_t m_lastFrame = -1;
     bool m_pressActive = false;
     bool m_pressOnUI = false;
+    bool m_lastPressOnInterface = false;
     Ref<GameObject> m_pressObject;
     Ref<GameObject> m_dragObject;
     Ref<GameObject> m_hover;

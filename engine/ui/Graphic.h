@@ -23,6 +23,12 @@ public:
     /// and blocks everything below it even when nothing handles them.
     bool RaycastTarget() const { return m_raycastTarget; }
     void SetRaycastTarget(bool target) { m_raycastTarget = target; }
+    /// A raycast target that lets presses through still takes them for its handlers, but a press
+    /// on it is not the interface's: EventSystem::IsPressOnInterface reads false, so game code
+    /// that watches the raw pointer may act on it. For touch areas laid over the play (a
+    /// joystick's pad); everything else keeps the default, false.
+    bool LetsPressThrough() const { return m_letsPressThrough; }
+    void SetLetsPressThrough(bool through) { m_letsPressThrough = through; }
     /// A multiplier set by the control that owns this graphic (a button's press feedback); white
     /// when none does.
     Color Tint() const { return m_tint; }
@@ -40,6 +46,7 @@ public:
 
 protected:
     bool m_raycastTarget = true;
+    bool m_letsPressThrough = false;
 
 private:
     Color m_color = Color::White();

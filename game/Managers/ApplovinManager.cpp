@@ -71,6 +71,12 @@ void ApplovinManager::Awake() {
     DontDestroyOnLoad(gameObject());
 
     const auto& settings = Config().settings;
+    if (settings && settings->source == services::config::AdsSource::Off) {
+        // Turned off on purpose: the SDK is never started, so nothing is created, loaded or shown.
+        engine::Log::Info("ApplovinManager: ads are off ({}); no banner, interstitial or rewarded ad",
+                          settings->offlineReason);
+        return;
+    }
     if (!settings) {
         engine::Log::Warning(
             "ApplovinManager: ads are not configured (Configure was not called); the game runs without ads");
@@ -88,8 +94,8 @@ void ApplovinManager::Awake() {
     AdSdk::InitializeSdk();
 
     if (!bannerId.empty()) {
-        AdSdk::CreateBanner(bannerId, services::ads::BannerPosition::BottomCenter);
-        AdSdk::SetBannerBackgroundColor(bannerId, engine::Color::Black());
+        m_bannerCreated = AdSdk::CreateBanner(bannerId, services::ads::BannerPosition::BottomCenter);
+        if (m_bannerCreated) AdSdk::SetBannerBackgroundColor(bannerId, engine::Color::Black());
     }
     LoadInterstitial();
     LoadRewardedAd();
@@ -125,7 +131,10 @@ void ApplovinManager::RegisterCallbacks() {
 }
 
 void ApplovinManager::ShowBanner() {
-    if (!bannerId.empty()) AdSdk::ShowBanner(bannerId);
+    // "banner_started" counts banners that can be on screen: none is reported when ads are off,
+    // no banner unit is configured or the SDK made no banner.
+    if (!m_bannerCreated) return;
+    AdSdk::ShowBanner(bannerId);
     LogAnalytics(Constants::Amplitude::EVENT_BANNER_STARTED);
 }
 

@@ -5,12 +5,14 @@
 // reloads; copies in later scenes destroy themselves.
 //
 // The app calls ApplovinManager::Configure(settings.ads) once, before the first scene is built,
-// with the account settings read by services/config (AccountSettingsLoader): the SDK key and the
-// default (Android) unit ids. The network behind the SDK is the app's choice too
-// (services::ads::AdSdk::UseLocalNetwork(settings.ads.local) on the desktop). Without a
-// configuration the ids stay empty and nothing is loaded or shown; with settings that are not
-// online the bad values are empty and the SDK runs offline (loads fail and are retried as after any
-// failure). Either way the game goes on without ads, and the log says why.
+// with the settings read by services/config (AccountSettingsLoader): the SDK key and the default
+// (Android) unit ids, or the house units when no ads account is configured. The network behind the
+// SDK is the app's choice too (on the desktop services::ads::AdSdk::UseHouseAds or UseLocalNetwork
+// with settings.ads.local). Settings whose source is Off leave the SDK unstarted: no banner, no
+// loads, every show declined. Without a configuration the ids stay empty and nothing is loaded or
+// shown; with settings that are not online the bad values are empty and the SDK runs offline
+// (loads fail and are retried as after any failure). Either way the game goes on without ads, and
+// the log says why.
 
 #include <chrono>
 #include <functional>
@@ -82,7 +84,8 @@ public:
     /// ShowBanner (once: the manager survives reloads).
     void Start() override;
 
-    /// Shows the banner; logs "banner_started".
+    /// Shows the banner and logs "banner_started", when the banner was created (nothing
+    /// otherwise).
     void ShowBanner();
     /// Shows a ready interstitial when strictly more than _minutesToInterstitial minutes have
     /// passed since the last one closed (the first of a run is always due); otherwise asks for a
@@ -127,6 +130,7 @@ private:
     void OnRewardedAdRevenuePaid(const std::string& adUnitId, const services::ads::AdInfo& info);
 
     Clock::time_point _lastInterstitial = Clock::time_point::min();
+    bool m_bannerCreated = false;  // the SDK made the banner of bannerId
 };
 
 }  // namespace Managers

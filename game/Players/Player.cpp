@@ -9,6 +9,7 @@
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -75,8 +76,10 @@ void Player::Start() {
 }
 
 void Player::Update() {
-    // The tap check runs whatever the other flags are; a tap before the hint is armed is dropped.
-    if (engine::Input::GetMouseButtonDown(engine::Input::kPrimaryButton) && _canShoot) {
+    // The tap check runs whatever the other flags are; a tap before the hint is armed is dropped,
+    // and so is a press the interface takes (the settings button, a panel, any button).
+    if (engine::Input::GetMouseButtonDown(engine::Input::kPrimaryButton) && _canShoot &&
+        !engine::EventSystem::IsPressOnInterface()) {
         _canShoot = false;
         isOneTimeShoot = false;
         stayOnPoint = false;

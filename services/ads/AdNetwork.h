@@ -38,6 +38,9 @@ public:
     /// Starts the network; `online` is false when the SDK key is missing or malformed. Must
     /// report Initialized exactly once.
     virtual void Initialize(bool online) = 0;
+    /// True for a network that serves its own house ads, with no publisher account and so no SDK
+    /// key; a key that is given must still be valid.
+    virtual bool ServesWithoutSdkKey() const { return false; }
 
     /// Each returns a short outcome for the trace ("loading", "already loaded", ...).
     virtual std::string CreateBanner(const std::string& unitId, BannerPosition position) = 0;
@@ -45,6 +48,8 @@ public:
     virtual std::string ShowBanner(const std::string& unitId) = 0;
     virtual std::string HideBanner(const std::string& unitId) = 0;
     virtual std::string DestroyBanner(const std::string& unitId) = 0;
+    /// True while a banner of the unit exists: created and not destroyed.
+    virtual bool HasBanner(const std::string& unitId) const = 0;
 
     /// Interstitial or rewarded.
     virtual std::string Load(AdFormat format, const std::string& unitId) = 0;

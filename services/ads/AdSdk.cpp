@@ -41,6 +41,11 @@ void AdSdk::UseLocalNetwork(const config::LocalAdSettings& settings) {
     UseNetwork([settings] { return std::make_unique<LocalAdNetwork>(settings); });
 }
 
+void AdSdk::UseHouseAds(const config::LocalAdSettings& settings) {
+    UseNetwork(
+        [settings] { return std::make_unique<LocalAdNetwork>(settings, LocalAdNetwork::Account::HouseAds); });
+}
+
 void AdSdk::UseNetwork(NetworkFactory factory) {
     std::lock_guard lock(Choice().mutex);
     Choice().factory = std::move(factory);
@@ -59,8 +64,8 @@ bool AdSdk::IsOnline() {
     return Sdk().IsOnline();
 }
 
-void AdSdk::CreateBanner(const std::string& adUnitId, BannerPosition position) {
-    Sdk().CreateBanner(adUnitId, position);
+bool AdSdk::CreateBanner(const std::string& adUnitId, BannerPosition position) {
+    return Sdk().CreateBanner(adUnitId, position);
 }
 void AdSdk::SetBannerBackgroundColor(const std::string& adUnitId, engine::Color color) {
     Sdk().SetBannerBackgroundColor(adUnitId, color);

@@ -35,6 +35,9 @@ public:
     // ---- set-up by the app (process-wide, before the first engine's first SDK call)
     /// Every SDK created from now on runs the local house-ad network with `settings`.
     static void UseLocalNetwork(const config::LocalAdSettings& settings);
+    /// Every SDK created from now on runs the local network serving its own house ads: no ads
+    /// account, so no SDK key is needed (one that is set must still be valid).
+    static void UseHouseAds(const config::LocalAdSettings& settings);
     /// Every SDK created from now on runs a backend made by `factory` (an empty one restores the
     /// local network with default settings).
     static void UseNetwork(NetworkFactory factory);
@@ -51,8 +54,10 @@ public:
     static bool IsOnline();
 
     /// Creates the banner of a unit (hidden until ShowBanner) and starts loading it; the SDK
-    /// reloads and refreshes it on its own. A second create of the same unit is ignored.
-    static void CreateBanner(const std::string& adUnitId, BannerPosition position);
+    /// reloads and refreshes it on its own. A second create of the same unit is ignored. True when
+    /// the banner exists afterwards; false when the call was refused (empty unit id, before
+    /// InitializeSdk) or the network made none.
+    static bool CreateBanner(const std::string& adUnitId, BannerPosition position);
     /// Colour of the strip behind the banner creative.
     static void SetBannerBackgroundColor(const std::string& adUnitId, engine::Color color);
     static void ShowBanner(const std::string& adUnitId);

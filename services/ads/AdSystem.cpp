@@ -68,13 +68,18 @@ void AdSystem::InitializeSdk() {
         return;
     }
     std::optional<std::string> problem;
-    if (!m_keySet || m_sdkKey.empty())
+    const bool keyless = !m_keySet || m_sdkKey.empty();
+    if (keyless && !m_network->ServesWithoutSdkKey())
         problem = "no SDK key was set";
-    else
+    else if (!keyless)
         problem = config::AccountSettingsRules::CheckAdsSdkKey(m_sdkKey);
     m_online = !problem;
     m_initialized = true;
-    if (m_online) {
+    if (m_online && keyless) {
+        engine::Log::Info(
+            "ads: SDK initialising on '{}', which serves its own house ads and needs no SDK key",
+            m_network->Name());
+    } else if (m_online) {
         engine::Log::Info("ads: SDK initialising on '{}'", m_network->Name());
     } else {
         engine::Log::Warning(
@@ -98,15 +103,16 @@ bool AdSystem::CheckBannerCall(const char* call, const std::string& unitId) {
     return true;
 }
 
-void AdSystem::CreateBanner(const std::string& unitId, BannerPosition position) {
+bool AdSystem::CreateBanner(const std::string& unitId, BannerPosition position) {
     if (!CheckBannerCall("CreateBanner", unitId)) {
         if (!unitId.empty())
             m_reporter->LoadFailed(AdFormat::Banner, unitId,
                                    {AdErrorCode::NotInitialized, "CreateBanner came before InitializeSdk"});
-        return;
+        return false;
     }
     std::string outcome = m_network->CreateBanner(unitId, position);
     AdTrace::Call("CreateBanner", unitId, outcome, {{"position", BannerPositionName(position)}});
+    return m_network->HasBanner(unitId);
 }
 
 void AdSystem::SetBannerBackgroundColor(const std::string& unitId, engine::Color color) {

@@ -38,7 +38,7 @@ public:
     bool IsInitialized() const { return m_initialized; }
     bool IsOnline() const { return m_online; }
 
-    void CreateBanner(const std::string& unitId, BannerPosition position);
+    bool CreateBanner(const std::string& unitId, BannerPosition position);
     void SetBannerBackgroundColor(const std::string& unitId, engine::Color color);
     void ShowBanner(const std::string& unitId);
     void HideBanner(const std::string& unitId);

@@ -72,7 +72,8 @@ std::string Percent(double rate) {
 
 }  // namespace
 
-LocalAdNetwork::LocalAdNetwork(const config::LocalAdSettings& settings) : m_settings(Checked(settings)) {}
+LocalAdNetwork::LocalAdNetwork(const config::LocalAdSettings& settings, Account account)
+    : m_settings(Checked(settings)), m_account(account) {}
 
 LocalAdNetwork::~LocalAdNetwork() = default;
 
@@ -234,6 +235,11 @@ std::string LocalAdNetwork::HideBanner(const std::string& unitId) {
     unit->visible = false;
     if (unit->strip) unit->strip->SetVisible(false);
     return "hidden";
+}
+
+bool LocalAdNetwork::HasBanner(const std::string& unitId) const {
+    const Unit* unit = FindUnit(AdFormat::Banner, unitId);
+    return unit && unit->created;
 }
 
 std::string LocalAdNetwork::DestroyBanner(const std::string& unitId) {

@@ -65,20 +65,27 @@ public:
     static constexpr int kFullscreenSortOrder = 31000;
     static constexpr int kDebuggerSortOrder = 32000;
 
+    /// Whether the network stands in for a publisher's account (it then needs a valid SDK key, as
+    /// a real one would) or serves its own house ads with no account and no key.
+    enum class Account { Publisher, HouseAds };
+
     /// Values out of range (a rate outside [0, 1], negative times, NaN) are replaced by the
     /// defaults with a log line.
-    explicit LocalAdNetwork(const config::LocalAdSettings& settings = {});
+    explicit LocalAdNetwork(const config::LocalAdSettings& settings = {},
+                            Account account = Account::Publisher);
     ~LocalAdNetwork() override;
 
     std::string Name() const override { return kNetworkName; }
     void Attach(std::shared_ptr<const AdReporter> reporter) override;
     void Initialize(bool online) override;
+    bool ServesWithoutSdkKey() const override { return m_account == Account::HouseAds; }
 
     std::string CreateBanner(const std::string& unitId, BannerPosition position) override;
     std::string SetBannerBackgroundColor(const std::string& unitId, engine::Color color) override;
     std::string ShowBanner(const std::string& unitId) override;
     std::string HideBanner(const std::string& unitId) override;
     std::string DestroyBanner(const std::string& unitId) override;
+    bool HasBanner(const std::string& unitId) const override;
 
     std::string Load(AdFormat format, const std::string& unitId) override;
     bool IsReady(AdFormat format, const std::string& unitId) const override;
@@ -160,6 +167,7 @@ private:
     std::string StateText(const Unit& unit) const;
 
     config::LocalAdSettings m_settings;
+    Account m_account = Account::Publisher;
     std::shared_ptr<const AdReporter> m_reporter;
     bool m_initialized = false;
     bool m_online = false;

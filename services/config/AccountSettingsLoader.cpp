@@ -10,22 +10,18 @@
 
 #include <toml++/toml.h>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "services/config/AccountSettingsRules.h"
+#include "services/config/HouseAdUnits.h"
+#include "services/config/SettingValue.h"
 
 namespace services::config {
 
 namespace {
 
 using Check = std::optional<std::string> (*)(std::string_view);
-
-// One account value on its way from the file or the environment to the settings: where it came
-// from is kept so that a complaint can name the file and the key, or the variable.
-struct SourcedValue {
-    std::optional<std::string> value;
-    std::string origin;
-    std::optional<std::string> problem;  // set when the file holds something other than a string
-};
 
 // Collects the first reason a service goes offline; later problems are logged but the first one
 // is the one the settings report.
@@ -54,71 +50,108 @@ public:
         const toml::table* localTable = adsTable ? Section(*adsTable, "local", ads, "ads.") : nullptr;
         if (root) WarnUnknown(*root, "", {"analytics", "ads"});
         if (analyticsTable) WarnUnknown(*analyticsTable, "analytics", {"api_key", "endpoint"});
-        if (adsTable)
-            WarnUnknown(*adsTable, "ads",
-                        {"sdk_key", "banner_id", "interstitial_id", "rewarded_id", "banner_id_ios",
-                         "interstitial_id_ios", "rewarded_id_ios", "local"});
+        if (adsTable) {
+            std::set<std::string> known(std::begin(kAccountKeys), std::end(kAccountKeys));
+            known.insert({"enabled", "local"});
+            WarnUnknown(*adsTable, "ads", known);
+        }
         if (localTable)
             WarnUnknown(
                 *localTable, "ads.local",
                 {"fill_rate", "load_latency_s", "interstitial_countdown_s", "rewarded_countdown_s", "fail"});
 
-        // [analytics]
-        SourcedValue apiKey = Text(analyticsTable, "analytics", "api_key");
-        SourcedValue endpoint = Text(analyticsTable, "analytics", "endpoint");
-        Override(apiKey, AccountSettingsLoader::kApiKeyVariable);
-        Override(endpoint, AccountSettingsLoader::kEndpointVariable);
-        settings.analytics.apiKey = Required(apiKey, "API key", AccountSettingsRules::CheckAnalyticsApiKey,
-                                             analytics, AccountSettingsLoader::kApiKeyVariable);
-        settings.analytics.endpoint = Required(endpoint, "endpoint", AccountSettingsRules::CheckEndpointUrl,
-                                               analytics, AccountSettingsLoader::kEndpointVariable);
-
-        // [ads]
-        SourcedValue sdkKey = Text(adsTable, "ads", "sdk_key");
-        Override(sdkKey, AccountSettingsLoader::kSdkKeyVariable);
-        AdsSettings& a = settings.ads;
-        a.sdkKey = Required(sdkKey, "SDK key", AccountSettingsRules::CheckAdsSdkKey, ads,
-                            AccountSettingsLoader::kSdkKeyVariable);
-        Check unitId = AccountSettingsRules::CheckAdUnitId;
-        a.bannerId = Required(Text(adsTable, "ads", "banner_id"), "banner unit id", unitId, ads);
-        a.interstitialId =
-            Required(Text(adsTable, "ads", "interstitial_id"), "interstitial unit id", unitId, ads);
-        a.rewardedId = Required(Text(adsTable, "ads", "rewarded_id"), "rewarded unit id", unitId, ads);
-        a.bannerIdIos = Optional(Text(adsTable, "ads", "banner_id_ios"), unitId, ads);
-        a.interstitialIdIos = Optional(Text(adsTable, "ads", "interstitial_id_ios"), unitId, ads);
-        a.rewardedIdIos = Optional(Text(adsTable, "ads", "rewarded_id_ios"), unitId, ads);
-
-        // [ads.local]
-        LocalAdSettings& local = a.local;
-        const auto anyNonNegative = [](double v) { return v >= 0.0; };
-        Number(
-            localTable, "fill_rate", local.fillRate, [](double v) { return v >= 0.0 && v <= 1.0; },
-            "must be a number from 0 to 1", ads);
-        Number(localTable, "load_latency_s", local.loadLatencySeconds, anyNonNegative,
-               "must be a number of seconds, 0 or more", ads);
-        Number(localTable, "interstitial_countdown_s", local.interstitialCountdownSeconds, anyNonNegative,
-               "must be a number of seconds, 0 or more", ads);
-        Number(localTable, "rewarded_countdown_s", local.rewardedCountdownSeconds, anyNonNegative,
-               "must be a number of seconds, 0 or more", ads);
-        Failure(localTable, local.fail, ads);
-
-        Finish(analytics, settings.analytics.online, settings.analytics.offlineReason);
-        Finish(ads, a.online, a.offlineReason);
+        ReadAnalytics(analyticsTable, settings.analytics, analytics);
+        ReadAds(adsTable, localTable, settings.ads, ads);
         return settings;
     }
 
 private:
+    // The keys of [ads] that name an ads account; any of them (in the file or its variable)
+    // switches from the house ads to the configured account.
+    static constexpr const char* kAccountKeys[] = {"sdk_key",        "banner_id",     "interstitial_id",
+                                                   "rewarded_id",    "banner_id_ios", "interstitial_id_ios",
+                                                   "rewarded_id_ios"};
+
     std::string m_source;
     const AccountSettingsLoader::Environment& m_environment;
 
-    std::string Place(const std::string& section, const std::string& key) const {
-        std::string place = "[" + section + "] " + key;
-        return m_source.empty() ? place : m_source + ": " + place;
+    SettingValue Find(const toml::table* table, const char* section, const char* key) const {
+        return SettingValue::Find(table, m_source, section, key, m_environment);
+    }
+
+    void ReadAnalytics(const toml::table* table, AnalyticsSettings& settings, ServiceState& analytics) {
+        settings.apiKey = Required(Find(table, "analytics", "api_key"), "API key",
+                                   AccountSettingsRules::CheckAnalyticsApiKey, analytics);
+        settings.endpoint = Required(Find(table, "analytics", "endpoint"), "endpoint",
+                                     AccountSettingsRules::CheckEndpointUrl, analytics);
+        Finish(analytics, settings.online, settings.offlineReason);
+    }
+
+    void ReadAds(const toml::table* adsTable, const toml::table* localTable, AdsSettings& a,
+                 ServiceState& ads) {
+        const SettingValue enabled = Find(adsTable, "ads", "enabled");
+        const SettingValue::Reading<bool> on = enabled.Flag();
+        if (on.problem) Refuse(enabled, *on.problem + "; ads stay on");
+        if (on.value == false) {
+            a.source = AdsSource::Off;
+            a.online = false;
+            a.offlineReason = "turned off by " + enabled.Origin() + " = false";
+            engine::Log::Info("ads are off ({})", a.offlineReason);
+            return;
+        }
+        ReadLocal(localTable, a.local);
+
+        bool account = ads.reason.has_value();  // a broken [ads] section was meant to configure something
+        for (const char* key : kAccountKeys) account = account || Find(adsTable, "ads", key).Present();
+        if (!account) {
+            a.source = AdsSource::House;
+            a.bannerId = HouseAdUnits::kBanner;
+            a.interstitialId = HouseAdUnits::kInterstitial;
+            a.rewardedId = HouseAdUnits::kRewarded;
+            a.online = true;
+            a.offlineReason.clear();
+            engine::Log::Info(
+                "ads: no ads account configured ([ads] sdk_key and unit ids, or "
+                "SLOWSHOT_ADS_*); the local house ads are served");
+            return;
+        }
+
+        a.source = AdsSource::Account;
+        a.sdkKey =
+            Required(Find(adsTable, "ads", "sdk_key"), "SDK key", AccountSettingsRules::CheckAdsSdkKey, ads);
+        Check unitId = AccountSettingsRules::CheckAdUnitId;
+        a.bannerId = Required(Find(adsTable, "ads", "banner_id"), "banner unit id", unitId, ads);
+        a.interstitialId =
+            Required(Find(adsTable, "ads", "interstitial_id"), "interstitial unit id", unitId, ads);
+        a.rewardedId = Required(Find(adsTable, "ads", "rewarded_id"), "rewarded unit id", unitId, ads);
+        a.bannerIdIos = Optional(Find(adsTable, "ads", "banner_id_ios"), unitId, ads);
+        a.interstitialIdIos = Optional(Find(adsTable, "ads", "interstitial_id_ios"), unitId, ads);
+        a.rewardedIdIos = Optional(Find(adsTable, "ads", "rewarded_id_ios"), unitId, ads);
+        Finish(ads, a.online, a.offlineReason);
+    }
+
+    // Tuning of the local network: a bad value keeps its default and leaves the ads on.
+    void ReadLocal(const toml::table* table, LocalAdSettings& local) {
+        const auto anyNonNegative = [](double v) { return v >= 0.0; };
+        const char* seconds = "must be a number of seconds, 0 or more";
+        Number(
+            Find(table, "ads.local", "fill_rate"), local.fillRate,
+            [](double v) { return v >= 0.0 && v <= 1.0; }, "must be a number from 0 to 1");
+        Number(Find(table, "ads.local", "load_latency_s"), local.loadLatencySeconds, anyNonNegative, seconds);
+        Number(Find(table, "ads.local", "interstitial_countdown_s"), local.interstitialCountdownSeconds,
+               anyNonNegative, seconds);
+        Number(Find(table, "ads.local", "rewarded_countdown_s"), local.rewardedCountdownSeconds,
+               anyNonNegative, seconds);
+        Failure(Find(table, "ads.local", "fail"), local.fail);
     }
 
     void Bad(ServiceState& service, const std::string& where, const std::string& problem) {
         engine::Log::Error("{} {}; {} is offline", where, problem, service.name);
         service.Offline(where + " " + problem);
+    }
+
+    static void Refuse(const SettingValue& value, const std::string& problem) {
+        engine::Log::Warning("{} {}", value.Origin(), problem);
     }
 
     const toml::table* Section(const toml::table& parent, const char* key, ServiceState& service,
@@ -131,7 +164,8 @@ private:
         return nullptr;
     }
 
-    void WarnUnknown(const toml::table& table, const std::string& section, std::set<std::string> known) {
+    void WarnUnknown(const toml::table& table, const std::string& section,
+                     const std::set<std::string>& known) {
         for (const auto& [key, node] : table) {
             (void)node;
             std::string name(key.str());
@@ -139,93 +173,66 @@ private:
             if (section.empty())
                 engine::Log::Warning("{}: unknown section or key '{}' is ignored", m_source, name);
             else
-                engine::Log::Warning("{}: unknown key '{}' is ignored", Place(section, name), name);
+                engine::Log::Warning("{}: [{}] unknown key '{}' is ignored", m_source, section, name);
         }
     }
 
-    SourcedValue Text(const toml::table* table, const char* section, const char* key) const {
-        SourcedValue out{std::nullopt, Place(section, key), std::nullopt};
-        if (!table) return out;
-        const toml::node* node = table->get(key);
-        if (!node) return out;
-        if (const auto* text = node->as_string())
-            out.value = text->get();
-        else
-            out.problem = "must be a string";
-        return out;
-    }
-
-    void Override(SourcedValue& value, const char* variable) {
-        if (std::optional<std::string> fromEnv = m_environment(variable)) {
-            value.value = std::move(fromEnv);
-            value.origin = std::string("environment variable ") + variable;
-            value.problem.reset();
-        }
-    }
-
-    std::string Required(const SourcedValue& value, const char* what, Check check, ServiceState& service,
-                         const char* variable = nullptr) {
-        if (value.problem) {
-            Bad(service, value.origin, *value.problem);
+    std::string Required(const SettingValue& value, const char* what, Check check, ServiceState& service) {
+        const SettingValue::Reading<std::string> text = value.Text();
+        if (text.problem) {
+            Bad(service, value.Origin(), *text.problem);
             return {};
         }
-        if (!value.value) {
-            std::string why = std::string("no ") + what + " configured (" + value.origin +
-                              (variable ? std::string(" or ") + variable : std::string()) + ")";
+        if (!text.value) {
+            std::string why = std::string("no ") + what + " configured (" + value.Origin() + " or " +
+                              value.Variable() + ")";
             service.missing.push_back(why);
             service.Offline(why);
             return {};
         }
-        return Validated(value, check, service);
+        return Validated(value, *text.value, check, service);
     }
 
-    std::string Optional(const SourcedValue& value, Check check, ServiceState& service) {
-        if (value.problem) {
-            Bad(service, value.origin, *value.problem);
+    std::string Optional(const SettingValue& value, Check check, ServiceState& service) {
+        const SettingValue::Reading<std::string> text = value.Text();
+        if (text.problem) {
+            Bad(service, value.Origin(), *text.problem);
             return {};
         }
-        return value.value ? Validated(value, check, service) : std::string();
+        return text.value ? Validated(value, *text.value, check, service) : std::string();
     }
 
-    std::string Validated(const SourcedValue& value, Check check, ServiceState& service) {
-        if (std::optional<std::string> problem = check(*value.value)) {
-            Bad(service, value.origin, *problem);
+    std::string Validated(const SettingValue& value, const std::string& text, Check check,
+                          ServiceState& service) {
+        if (std::optional<std::string> problem = check(text)) {
+            Bad(service, value.Origin(), *problem);
             return {};
         }
-        return *value.value;
+        return text;
     }
 
     template <typename Valid>
-    void Number(const toml::table* table, const char* key, double& target, Valid valid, const char* expected,
-                ServiceState& service) {
-        if (!table) return;
-        const toml::node* node = table->get(key);
-        if (!node) return;
-        std::optional<double> value;
-        if (const auto* f = node->as_floating_point()) value = f->get();
-        if (const auto* i = node->as_integer()) value = double(i->get());
-        if (!value || !std::isfinite(*value) || !valid(*value)) {
-            Bad(service, Place("ads.local", key), std::string(expected) + "; the default is used");
+    static void Number(const SettingValue& value, double& target, Valid valid, const char* expected) {
+        if (!value.Present()) return;
+        const SettingValue::Reading<double> number = value.Number();
+        if (!number.value || !valid(*number.value)) {
+            Refuse(value, fmt::format("{}; the default {} is used", expected, target));
             return;
         }
-        target = *value;
+        target = *number.value;
     }
 
-    void Failure(const toml::table* table, LocalAdFailure& target, ServiceState& service) {
-        if (!table) return;
-        const toml::node* node = table->get("fail");
-        if (!node) return;
-        const auto* text = node->as_string();
-        std::string value = text ? text->get() : std::string();
-        if (value == "none")
+    static void Failure(const SettingValue& value, LocalAdFailure& target) {
+        if (!value.Present()) return;
+        const std::string text = value.Text().value.value_or(std::string());
+        if (text == "none")
             target = LocalAdFailure::None;
-        else if (value == "load")
+        else if (text == "load")
             target = LocalAdFailure::Load;
-        else if (value == "display")
+        else if (text == "display")
             target = LocalAdFailure::Display;
         else
-            Bad(service, Place("ads.local", "fail"),
-                "must be \"none\", \"load\" or \"display\"; the default is used");
+            Refuse(value, "must be \"none\", \"load\" or \"display\"; the default is used");
     }
 
     static void Finish(const ServiceState& service, bool& online, std::string& reason) {

@@ -1,15 +1,23 @@
 #pragma once
-// Reads the account settings from a TOML file and the environment:
+// Reads the account settings from a TOML file and the environment (docs/slowshot.example.toml
+// lists and explains every setting):
 //
 //   [analytics]  api_key, endpoint
-//   [ads]        sdk_key, banner_id, interstitial_id, rewarded_id,
+//   [ads]        enabled, sdk_key, banner_id, interstitial_id, rewarded_id,
 //                banner_id_ios, interstitial_id_ios, rewarded_id_ios
 //   [ads.local]  fill_rate, load_latency_s, interstitial_countdown_s, rewarded_countdown_s, fail
 //
-// SLOWSHOT_ANALYTICS_API_KEY, SLOWSHOT_ANALYTICS_ENDPOINT and SLOWSHOT_ADS_SDK_KEY override the
-// file. Nothing here stops the game: a bad value takes its service offline with a log line that
-// names the file and the key (never a secret's value); a malformed file takes every service
-// offline.
+// Every setting has a variable that overrides the file: SLOWSHOT_<SECTION>_<KEY>, e.g.
+// SLOWSHOT_ADS_SDK_KEY, SLOWSHOT_ADS_LOCAL_FILL_RATE (SettingValue::VariableFor).
+//
+// Ads: with no account key in [ads] nor in its variable, the local network serves its house ads
+// (AdsSource::House), so a fresh checkout plays the whole ad loop; any account key switches to the
+// configured account (AdsSource::Account); `enabled = false` turns ads off (AdsSource::Off).
+//
+// Nothing here stops the game. A bad account value takes its service offline with a log line that
+// names the file and the key, or the variable (never a secret's value); a bad [ads.local] value or
+// a bad `enabled` is refused with one line and its default is kept; a malformed file takes every
+// service offline.
 
 #include <filesystem>
 #include <functional>
@@ -18,18 +26,20 @@
 #include <string_view>
 
 #include "services/config/AccountSettings.h"
+#include "services/config/SettingValue.h"
 
 namespace services::config {
 
 class AccountSettingsLoader {
 public:
     /// Looks up one environment variable; an unset or empty variable reads as nothing.
-    using Environment = std::function<std::optional<std::string>(const std::string& name)>;
+    using Environment = SettingValue::Environment;
 
     static constexpr const char* kDefaultFileName = "slowshot.toml";
     static constexpr const char* kApiKeyVariable = "SLOWSHOT_ANALYTICS_API_KEY";
     static constexpr const char* kEndpointVariable = "SLOWSHOT_ANALYTICS_ENDPOINT";
     static constexpr const char* kSdkKeyVariable = "SLOWSHOT_ADS_SDK_KEY";
+    static constexpr const char* kAdsEnabledVariable = "SLOWSHOT_ADS_ENABLED";
 
     /// The process environment (getenv); empty values read as unset.
     static std::optional<std::string> ProcessEnvironment(const std::string& name);

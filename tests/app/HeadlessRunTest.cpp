@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +25,28 @@ struct RunDir {
     }
     ~RunDir() { fs::remove_all(dir); }
 };
+
+// Counts the trace lines that hold every given field with the given value.
+int CountLines(const std::vector<nlohmann::json>& lines, const std::map<std::string, std::string>& fields) {
+    int n = 0;
+    for (const auto& l : lines) {
+        bool all = true;
+        for (const auto& [key, value] : fields) all = all && l.contains(key) && l[key] == value;
+        n += all ? 1 : 0;
+    }
+    return n;
+}
+
+// A run that is told nothing: no variable of a developer's shell reaches it.
+void ForgetAccountVariables() {
+    for (const char* name :
+         {"SLOWSHOT_ADS_ENABLED", "SLOWSHOT_ADS_SDK_KEY", "SLOWSHOT_ADS_BANNER_ID",
+          "SLOWSHOT_ADS_INTERSTITIAL_ID", "SLOWSHOT_ADS_REWARDED_ID", "SLOWSHOT_ADS_BANNER_ID_IOS",
+          "SLOWSHOT_ADS_INTERSTITIAL_ID_IOS", "SLOWSHOT_ADS_REWARDED_ID_IOS", "SLOWSHOT_ADS_LOCAL_FILL_RATE",
+          "SLOWSHOT_ADS_LOCAL_LOAD_LATENCY_S", "SLOWSHOT_ADS_LOCAL_INTERSTITIAL_COUNTDOWN_S",
+          "SLOWSHOT_ADS_LOCAL_REWARDED_COUNTDOWN_S", "SLOWSHOT_ADS_LOCAL_FAIL"})
+        ::unsetenv(name);
+}
 
 int RunGame(const std::string& args) {
     std::string cmd = std::string(SLOWSHOT_BINARY) + " " + args + " >/dev/null 2>&1";
@@ -67,4 +92,46 @@ TEST(HeadlessRun, ScriptedQuitEndsTheRunAndABadScriptIsRefused) {
 
     std::ofstream(script) << "0.50 jump 1 2\n";
     EXPECT_EQ(RunGame("--headless --script " + script.string() + " --data-dir " + run.dir.string()), 2);
+}
+
+// A newcomer's first run: a fresh data directory, no configuration file, no variables. The house
+// ads play the whole loop: the banner, the rewarded continue after a loss, and the interstitial
+// on NEXT (the first of a run is always due).
+TEST(HeadlessRun, AFreshRunWithNoConfigurationShowsTheHouseBannerRewardedAndInterstitial) {
+    ForgetAccountVariables();
+    RunDir run;
+    fs::path trace = run.dir / "trace.jsonl";
+    ASSERT_EQ(RunGame("--headless --autoplay continue --levels 2 --data-dir " + (run.dir / "data").string() +
+                      " --trace " + trace.string()),
+              0);
+    auto lines = ReadTrace(trace);
+    EXPECT_EQ(CountLines(lines, {{"call", "ShowBanner"}, {"outcome", "shown"}}), 1);
+    EXPECT_EQ(CountLines(lines, {{"type", "analytics"}, {"event", "banner_started"}}), 1);
+    EXPECT_GE(CountLines(lines, {{"callback", "banner.loaded"}}), 1);
+    EXPECT_GE(CountLines(lines, {{"call", "ShowRewardedAd"}, {"outcome", "showing"}}), 1);
+    EXPECT_GE(CountLines(lines, {{"callback", "rewarded.received_reward"}}), 1);
+    EXPECT_GE(CountLines(lines, {{"type", "status"}, {"from", "Lose"}, {"to", "Play"}}), 1) << "the continue";
+    EXPECT_EQ(CountLines(lines, {{"call", "ShowInterstitial"}, {"outcome", "showing"}}), 1);
+    EXPECT_EQ(CountLines(lines, {{"callback", "interstitial.hidden"}}), 1);
+    // Nor does it warn about ads.
+    for (const auto& l : lines) {
+        if (l["type"] != "log" || l["level"] == "info" || l["level"] == "debug") continue;
+        const std::string text = l["text"];
+        for (const char* word : {"ads", "Applovin", "Banner", "Interstitial", "Rewarded"})
+            EXPECT_EQ(text.find(word), std::string::npos) << text;
+    }
+}
+
+TEST(HeadlessRun, AdsTurnedOffInTheConfigurationAskNothingOfTheNetwork) {
+    ForgetAccountVariables();
+    RunDir run;
+    fs::path config = run.dir / "slowshot.toml";
+    std::ofstream(config) << "[ads]\nenabled = false\n";
+    fs::path trace = run.dir / "trace.jsonl";
+    ASSERT_EQ(RunGame("--headless --frames 120 --config " + config.string() + " --data-dir " +
+                      (run.dir / "data").string() + " --trace " + trace.string()),
+              0);
+    auto lines = ReadTrace(trace);
+    EXPECT_EQ(CountLines(lines, {{"type", "ad"}}), 0);
+    EXPECT_EQ(CountLines(lines, {{"type", "analytics"}, {"event", "banner_started"}}), 0);
 }

@@ -6,9 +6,11 @@
 
 #include "content/scene/ActiveRoute.h"
 #include "engine/core/Engine.h"
+#include "engine/physics/Collider.h"
 #include "game/Levels/LevelGenerator.h"
 #include "game/Levels/Way.h"
 #include "game/Levels/WayPoint.h"
+#include "game/Players/Enemy.h"
 #include "game/Players/Player.h"
 #include "game/SliderController.h"
 #include "tests/content/ShotBot.h"
@@ -34,6 +36,19 @@ TEST_P(AnyLevel, BuildsAndStartsWithoutAnError) {
     else
         EXPECT_TRUE(way >= 6 && way <= routes - 2) << "route " << way;
     EXPECT_GT(generator->GetEnemyCount(), 0) << "a level without enemies is won at once";
+
+    // Every enemy stands, each with its own trigger, which the cover, the barrels beside it, its
+    // own ragdoll and its neighbours have not set off.
+    int standing = 0;
+    for (Players::Enemy* enemy : w.Engine().FindObjectsOfType<Players::Enemy>()) {
+        if (!enemy->gameObject().ActiveInHierarchy()) continue;
+        ++standing;
+        EXPECT_TRUE(enemy->Alive()) << enemy->Name();
+        const auto* trigger = enemy->gameObject().GetComponent<engine::Collider>();
+        EXPECT_TRUE(trigger && trigger->IsTrigger()) << enemy->Name() << " has no trigger of its own";
+    }
+    EXPECT_EQ(standing, generator->GetEnemyCount());
+    EXPECT_FALSE(w.World().Log().Contains("jeeeez cry"));
 
     // The played route's world is up, the others are not; the character stands at its start.
     auto* active = w.Engine().FindObjectOfType<content::ActiveRoute>();

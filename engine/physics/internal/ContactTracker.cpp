@@ -10,8 +10,17 @@
 
 namespace engine {
 
+void ContactTracker::IgnoreLayers(int a, int b, bool ignore) {
+    const std::uint32_t bitB = 1u << b, bitA = 1u << a;
+    auto& rowA = m_ignored[std::size_t(a)];
+    auto& rowB = m_ignored[std::size_t(b)];
+    rowA = ignore ? rowA | bitB : rowA & ~bitB;
+    rowB = ignore ? rowB | bitA : rowB & ~bitA;
+}
+
 void ContactTracker::Add(const ColliderProxy& a, const ColliderProxy& b) {
     if (a.serial == b.serial) return;
+    if (a.collider && b.collider && LayersIgnored(a.collider->Layer(), b.collider->Layer())) return;
     if (a.serial < b.serial) {
         m_current.push_back({a.serial, b.serial, &a, &b});
     } else {

@@ -3,6 +3,7 @@
 // tracker compares them with the previous list and calls exit, then enter, on the components.
 // Pairs hold weak references only, so nothing is called on a destroyed object.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,10 @@ public:
     /// `collider` is being destroyed: the other side of each of its pairs gets its exit now.
     void ColliderDestroyed(const Collider& collider);
     std::size_t PairCount() const { return m_records.size(); }
+    /// Pairs between colliders on these layers are left out from the next step on (layers
+    /// already checked by the caller).
+    void IgnoreLayers(int a, int b, bool ignore);
+    bool LayersIgnored(int a, int b) const { return (m_ignored[std::size_t(a)] >> b) & 1u; }
 
 private:
     struct Key {
@@ -51,6 +56,8 @@ private:
     static void Deliver(const Delivery& d);
     static void DeliverTo(GameObject& recipient, Collider& other, bool enter);
 
+    /// Bit b of entry a: layers a and b form no pairs.
+    std::array<std::uint32_t, 32> m_ignored{};
     std::vector<Key> m_current;
     std::vector<Record> m_records;  // sorted by (a, b)
     // Scratch of Finish, kept for their capacity.

@@ -293,3 +293,32 @@ TEST(TriggerLifetime, DisabledComponentsStillHear) {
     Step(e);
     EXPECT_EQ(zoneLog.enters, 1);
 }
+
+TEST_F(PassThrough, IgnoredLayersFormNoPairsAndTouchingPairsEnd) {
+    // A wall the ball rests in, and the zone it also touches: only the wall's layer is ignored.
+    GameObject& wall = Box("wall", {0, 0, 0}, {3, 3, 0.2f}, true);
+    ContactLog& wallLog = Listen(wall);
+    ColliderOf(wall).SetLayer(5);
+    ColliderOf(ball).SetLayer(6);
+    Physics::IgnoreLayerContacts(6, 5);
+    EXPECT_TRUE(Physics::LayerContactsIgnored(5, 6)) << "either way round";
+    ball.transform().SetPosition({0, 0, 0});
+    Step(e, 2);
+    EXPECT_EQ(wallLog.enters, 0);
+    EXPECT_EQ(ballLog.events, (Events{"enter zone"}));
+
+    // Let the layers meet: the pair begins; ignore them again: it ends at the next step.
+    Physics::IgnoreLayerContacts(5, 6, false);
+    Step(e);
+    EXPECT_EQ(wallLog.events, (Events{"enter ball"}));
+    Physics::IgnoreLayerContacts(5, 6);
+    Step(e);
+    EXPECT_EQ(wallLog.events, (Events{"enter ball", "exit ball"}));
+
+    // A layer that does not exist changes nothing.
+    LogCapture log;
+    Physics::IgnoreLayerContacts(32, 0);
+    ColliderOf(ball).SetLayer(-1);
+    EXPECT_EQ(ColliderOf(ball).Layer(), 6);
+    EXPECT_TRUE(log.Contains("layer"));
+}

@@ -243,6 +243,45 @@ TEST(EventSystemOrder, IsPointerOverUIIsRightEvenForUpdatesThatRunFirst) {
     Screen::SetSize(720, 1280);
 }
 
+class PressReader : public Component {
+public:
+    void Update() override {
+        if (Input::GetMouseButtonDown(0)) onInterface.push_back(EventSystem::IsPressOnInterface());
+    }
+    std::vector<bool> onInterface;
+};
+
+TEST(EventSystemOrder, APressOnTheInterfaceIsToldApartFromOneOnAPadThatLetsItThrough) {
+    Input::Reset();
+    Screen::SetSize(1080, 1920);
+    {
+        Engine engine;
+        // One reader updates before the EventSystem routes the frame, one after.
+        PressReader& early = GameObject::Create("Early").AddComponent<PressReader>();
+        UiFactory::CreateEventSystem();
+        PressReader& late = GameObject::Create("Late").AddComponent<PressReader>();
+        Canvas& canvas = UiFactory::CreateCanvas("Canvas");
+        Image& pad = UiFactory::CreateImage(canvas.transform(), "Pad", RectLayout::Stretch());
+        pad.SetLetsPressThrough(true);
+        std::vector<std::string> padLog;
+        pad.gameObject().AddComponent<PointerRecorder>(padLog, "pad");
+        UiFactory::CreateImage(canvas.transform(), "Panel",
+                               RectLayout::At({0, 0}, {0, 0}, {200, 200}, {0, 0}));
+        for (Vector2 p : {Vector2(100, 100), Vector2(500, 500)}) {
+            Input::QueuePointerDown(p.x, 1920 - p.y);
+            Input::QueuePointerUp(p.x, 1920 - p.y);
+            Input::BeginFrame();
+            engine.Tick(1.0 / 60);
+        }
+        EXPECT_EQ(early.onInterface, (std::vector<bool>{true, false}));
+        EXPECT_EQ(late.onInterface, (std::vector<bool>{true, false}));
+        // The pad still handles the press it lets through.
+        EXPECT_EQ(padLog, (std::vector<std::string>{"pad:down", "pad:up", "pad:click"}));
+    }
+    Input::Reset();
+    Screen::SetSize(720, 1280);
+}
+
 TEST(EventSystemReload, TheFactoryEventSystemSurvivesReloadsAndIsNeverDoubled) {
     Engine engine;
     engine.RegisterScene("Level", [] {

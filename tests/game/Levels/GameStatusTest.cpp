@@ -216,11 +216,14 @@ TEST_F(GameStatusTest, ASecondManagerDestroysItselfAndAReloadStartsAfresh) {
     world.Step();
     EXPECT_FALSE(secondRef);
     first->SetGameStatus(P);
+    engine::Ref<LevelManager> firstRef(first);
 
     LevelManager::ReloadScene();
     world.Step();
     ASSERT_TRUE(LevelManager::Instance);
-    EXPECT_NE(LevelManager::Instance.Get(), first);
+    // The allocator may put the new manager where the old one was, so compare lifetimes, not
+    // addresses: the reference to the old manager reads empty once its scene is gone.
+    EXPECT_FALSE(firstRef);
     EXPECT_EQ(LevelManager::Instance->GameStatus(), S);
     EXPECT_EQ(world.Engine().SceneLoadCount(), 2);
 }

@@ -2,8 +2,10 @@
 // the rewarded show, the reload policy after each callback, its log lines and events, and its
 // survival across reloads.
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "game/Levels/LevelManager.h"
 #include "services/ads/AdFormat.h"
 #include "services/ads/AdSdk.h"
+#include "services/ads/LocalAdNetwork.h"
+#include "services/config/HouseAdUnits.h"
 #include "tests/game/screens/ScreenLevel.h"
 
 namespace {
@@ -109,9 +113,91 @@ TEST(ApplovinManagerStart, WithoutConfigurationItSaysSoAndNeverAsksForALoad) {
     auto& fake = *GameTest::FakeAdNetwork::Current();
     EXPECT_EQ(fake.Count("Initialize offline"), 1);
     EXPECT_EQ(fake.Count("Load"), 0);
+    EXPECT_EQ(fake.Count("CreateBanner"), 0);
+    const std::vector<std::string> events = world.Events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "banner_started"), 0) << "no banner was created";
     EXPECT_FALSE(ApplovinManager::Instance->ShowInterstitial());
     EXPECT_FALSE(ApplovinManager::Instance->ShowRewardedAd());
     EXPECT_EQ(fake.Count("Show"), 0);
+}
+
+// "banner_started" means a banner can be on screen: none is sent when ads are off, when no
+// banner unit is configured, or when the network made no banner.
+TEST(ApplovinManagerStart, BannerStartedIsSentOnlyForABannerTheSdkCreated) {
+    services::config::AdsSettings off;
+    off.source = services::config::AdsSource::Off;
+    off.offlineReason = "turned off by test.toml: [ads] enabled = false";
+    services::config::AdsSettings noBannerUnit = GameTest::TestAdsSettings();
+    noBannerUnit.bannerId.clear();
+    struct Case {
+        const char* name;
+        services::config::AdsSettings settings;
+        bool refuseBanner;
+        int loads;  // interstitial and rewarded loads asked at start-up
+    };
+    for (const Case& c : {Case{"ads off", off, false, 0}, Case{"no banner unit", noBannerUnit, false, 2},
+                          Case{"the network makes no banner", GameTest::TestAdsSettings(), true, 2}}) {
+        SCOPED_TRACE(c.name);
+        GameTest::ScopedAds scope(GameTest::ScopedAds::Network::Fake, c.settings);
+        const bool refuse = c.refuseBanner;
+        services::ads::AdSdk::UseNetwork([refuse] {
+            auto fake = std::make_unique<GameTest::FakeAdNetwork>();
+            fake->refuseBanner = refuse;
+            return fake;
+        });
+        GameTest::GameWorld world;
+        world.LoadLevel([] {
+            GameTest::FlowLevelOptions flow;
+            flow.routes = 1;
+            flow.stops = 2;
+            flow.generationStops = {};
+            GameTest::BuildFlowLevel(flow);
+            GameTest::AddApplovinManager();
+        });
+        world.Step(30);
+        ASSERT_TRUE(ApplovinManager::Instance);
+        const std::vector<std::string> events = world.Events();
+        EXPECT_EQ(std::count(events.begin(), events.end(), "banner_started"), 0);
+        auto& fake = *GameTest::FakeAdNetwork::Current();
+        EXPECT_EQ(fake.Count("ShowBanner"), 0);
+        EXPECT_EQ(fake.Count("SetBannerBackgroundColor"), 0);
+        EXPECT_EQ(fake.Count("Load"), c.loads);
+        if (c.settings.source == services::config::AdsSource::Off) {
+            // Off means the SDK is never started: nothing is asked of the network at all.
+            EXPECT_TRUE(fake.calls.empty()) << fake.calls.front();
+            EXPECT_TRUE(world.Log().Contains("ads are off (turned off by test.toml: [ads] enabled = false)"));
+            EXPECT_FALSE(ApplovinManager::Instance->ShowInterstitial());
+            EXPECT_FALSE(ApplovinManager::Instance->ShowRewardedAd());
+            EXPECT_TRUE(fake.calls.empty()) << "a declined show asks for no load either";
+        }
+    }
+}
+
+// The default of a fresh checkout: the local network's house ads with no SDK key, every format.
+TEST(ApplovinManagerStart, HouseAdsNeedNoKeyAndServeEveryFormat) {
+    services::config::AdsSettings house;
+    house.source = services::config::AdsSource::House;
+    house.bannerId = services::config::HouseAdUnits::kBanner;
+    house.interstitialId = services::config::HouseAdUnits::kInterstitial;
+    house.rewardedId = services::config::HouseAdUnits::kRewarded;
+    house.online = true;
+    house.offlineReason.clear();
+    ScreenLevelOptions options;
+    options.network = GameTest::ScopedAds::Network::House;
+    options.adsSettings = house;
+    ScreenLevel s(options);
+    auto* local = services::ads::AdSdk::Local();
+    ASSERT_NE(local, nullptr);
+    ASSERT_TRUE(s.Until([&] { return local->BannerHasCreative(house.bannerId); }));
+    EXPECT_TRUE(services::ads::AdSdk::IsOnline());
+    EXPECT_TRUE(local->BannerRect(house.bannerId).has_value()) << "the banner is on screen";
+    EXPECT_EQ(s.Count(s.world.Events(), "banner_started"), 1);
+    EXPECT_TRUE(s.Ads().ShowRewardedAd());
+    ASSERT_TRUE(local->ShowingAd());
+    EXPECT_EQ(local->ShowingAd()->format, AdFormat::Rewarded);
+    for (const auto& line : s.world.Log().Lines())
+        EXPECT_LT(int(line.level), int(engine::Log::Level::Warning))
+            << "a fresh checkout logs no warning: " << line.text;
 }
 
 TEST(ApplovinManagerInterstitial, PacingCountsMinutesFromTheLastCloseStrictly) {

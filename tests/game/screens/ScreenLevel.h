@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ struct ScreenLevelOptions {
     /// The stored "Level" before the first load (0 leaves the key missing).
     int level = 3;
     GameTest::ScopedAds::Network network = GameTest::ScopedAds::Network::Fake;
+    /// The manager's settings; TestAdsSettings() when not given.
+    std::optional<services::config::AdsSettings> adsSettings;
     /// Create the advertising manager.
     bool ads = true;
     float minutesToInterstitial = 0.0f;
@@ -52,7 +55,8 @@ struct ScreenLevel {
     engine::Ref<Managers::ApplovinManager> ads;
     int loads = 0;
 
-    explicit ScreenLevel(const ScreenLevelOptions& options = {}) : adsScope(options.network) {
+    explicit ScreenLevel(const ScreenLevelOptions& options = {})
+        : adsScope(options.network, options.adsSettings.value_or(GameTest::TestAdsSettings())) {
         engine::Input::Reset();
         if (options.level > 0) engine::PlayerPrefs::SetInt(Constants::Prefs::LEVEL, options.level);
         GameTest::FlowLevelOptions flow;

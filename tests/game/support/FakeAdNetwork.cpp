@@ -33,7 +33,8 @@ std::string FakeAdNetwork::CreateBanner(const std::string& unitId, services::ads
     m_banner.unitId = unitId;
     calls.push_back(Line("CreateBanner", AdFormat::Banner, unitId) + " " +
                     services::ads::BannerPositionName(position));
-    return "created";
+    m_bannerCreated = !refuseBanner;
+    return refuseBanner ? "refused" : "created";
 }
 
 std::string FakeAdNetwork::SetBannerBackgroundColor(const std::string& unitId, engine::Color color) {
@@ -54,6 +55,7 @@ std::string FakeAdNetwork::HideBanner(const std::string& unitId) {
 
 std::string FakeAdNetwork::DestroyBanner(const std::string& unitId) {
     calls.push_back(Line("DestroyBanner", AdFormat::Banner, unitId));
+    if (unitId == m_banner.unitId) m_bannerCreated = false;
     return "destroyed";
 }
 

@@ -21,6 +21,8 @@ public:
 
     /// Loads fill on their own: the unit turns ready and Loaded is reported.
     bool fillOnLoad = true;
+    /// CreateBanner makes no banner, as a network that cannot place one.
+    bool refuseBanner = false;
     /// Every call, "<Call> <format> <unit id>" (e.g. "Load rewarded 0123..."), oldest first.
     std::vector<std::string> calls;
 
@@ -34,6 +36,9 @@ public:
     std::string ShowBanner(const std::string& unitId) override;
     std::string HideBanner(const std::string& unitId) override;
     std::string DestroyBanner(const std::string& unitId) override;
+    bool HasBanner(const std::string& unitId) const override {
+        return m_bannerCreated && unitId == m_banner.unitId;
+    }
     std::string Load(AdFormat format, const std::string& unitId) override;
     bool IsReady(AdFormat format, const std::string& unitId) const override;
     /// Takes the loaded ad and reports Displayed (a show with nothing ready reports DisplayFailed).
@@ -67,6 +72,7 @@ private:
 
     std::shared_ptr<const services::ads::AdReporter> m_reporter;
     Slot m_banner;
+    bool m_bannerCreated = false;
     Slot m_interstitial;
     Slot m_rewarded;
 };

@@ -82,6 +82,8 @@ ScopedAds::ScopedAds(Network network, const services::config::AdsSettings& setti
     Managers::ApplovinManager::Configure(settings);
     if (network == Network::Fake)
         services::ads::AdSdk::UseNetwork([] { return std::make_unique<FakeAdNetwork>(); });
+    else if (network == Network::House)
+        services::ads::AdSdk::UseHouseAds(local);
     else
         services::ads::AdSdk::UseLocalNetwork(local);
 }

@@ -42,7 +42,9 @@ services::config::AdsSettings TestAdsSettings();
 /// world's engine picks the network; the destructor restores the defaults.
 class ScopedAds {
 public:
-    enum class Network { Fake, Local };
+    /// Fake: FakeAdNetwork. Local: the local network standing in for an account. House: the
+    /// local network serving its house ads, with no SDK key.
+    enum class Network { Fake, Local, House };
     explicit ScopedAds(Network network = Network::Fake,
                        const services::config::LocalAdSettings& local = QuickLocal());
     ScopedAds(Network network, const services::config::AdsSettings& settings,

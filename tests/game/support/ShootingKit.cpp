@@ -157,7 +157,10 @@ JoystickParts AddJoystick(float scaleFactor) {
     auto& areaRect = area.AddComponent<engine::RectTransform>();
     areaRect.SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
     areaRect.SetSizeDelta({0.0f, 0.0f});
-    area.AddComponent<engine::Image>().SetColor(engine::Color::Clear());
+    auto& pad = area.AddComponent<engine::Image>();
+    pad.SetColor(engine::Color::Clear());
+    // The pad shares the finger with the game: a tap on it is still a shot.
+    pad.SetLetsPressThrough(true);
     parts.area = &areaRect;
 
     engine::GameObject& base = engine::GameObject::Create("Joystick background", &area.transform());

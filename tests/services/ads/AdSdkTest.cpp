@@ -30,6 +30,7 @@ public:
     std::string ShowBanner(const std::string&) override { return "none"; }
     std::string HideBanner(const std::string&) override { return "none"; }
     std::string DestroyBanner(const std::string&) override { return "none"; }
+    bool HasBanner(const std::string&) const override { return false; }
     std::string Load(AdFormat format, const std::string& unitId) override {
         services::ads::AdInfo info;
         info.adUnitId = unitId;

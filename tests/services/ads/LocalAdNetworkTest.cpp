@@ -246,6 +246,35 @@ TEST_P(OfflineTest, SdkStillInitialisesAndLoadsFailWithNoNetwork) {
 
 INSTANTIATE_TEST_SUITE_P(MissingOrMalformedKey, OfflineTest, ::testing::Values("", "not-a-key"));
 
+// The house ads belong to no publisher account: no key is needed, but a key that is given is
+// still checked, as with any account.
+struct HouseKeyCase {
+    const char* key;  // nullptr: SetSdkKey is never called
+    bool online;
+};
+
+class HouseAdsTest : public AdsTest, public ::testing::WithParamInterface<HouseKeyCase> {};
+
+TEST_P(HouseAdsTest, ServeWithoutAKeyButRefuseAMalformedOne) {
+    AdSdk::UseHouseAds(Quick());
+    Listen();
+    if (GetParam().key) AdSdk::SetSdkKey(GetParam().key);
+    AdSdk::InitializeSdk();
+    EXPECT_EQ(AdSdk::IsOnline(), GetParam().online);
+    EXPECT_TRUE(AdSdk::Network().ServesWithoutSdkKey());
+    EXPECT_TRUE(AdSdk::CreateBanner(adstest::kBanner, services::ads::BannerPosition::BottomCenter));
+    AdSdk::LoadInterstitial(kInter);
+    Run(0.5);
+    EXPECT_EQ(AdSdk::IsInterstitialReady(kInter), GetParam().online);
+    EXPECT_EQ(Count("banner.loaded"), GetParam().online ? 1 : 0);
+    EXPECT_FALSE(log.Contains(adstest::kTestSdkKey));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, HouseAdsTest,
+                         ::testing::Values(HouseKeyCase{nullptr, true}, HouseKeyCase{"", true},
+                                           HouseKeyCase{"not-a-key", false},
+                                           HouseKeyCase{adstest::kTestSdkKey.c_str(), true}));
+
 TEST_F(AdsTest, CallsBeforeInitialisationAndEmptyUnitsAreRefusedThroughCallbacks) {
     AdSdk::UseLocalNetwork(Quick());
     Listen();

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "services/config/HouseAdUnits.h"
 #include "services/config/MaskSecret.h"
+#include "services/config/SettingValue.h"
 
 namespace services::config {
 namespace {
@@ -95,12 +97,13 @@ TEST(AccountSettingsLoader, EachValueIsCheckedAndOnlyItsServiceGoesOffline) {
         {"rewarded_id", "", true, false},                               // missing
         {"rewarded_id_ios", "rewarded_id_ios = \"xyz\"", true, false},  // optional but bad
         {"rewarded_id_ios", "", true, true},                            // optional, absent
-        {"fill_rate", "fill_rate = 1.5", true, false},
-        {"fill_rate", "fill_rate = -0.1", true, false},
-        {"fill_rate", "fill_rate = nan", true, false},
+        // A bad tuning value of the local network keeps its default; the ads stay on.
+        {"fill_rate", "fill_rate = 1.5", true, true},
+        {"fill_rate", "fill_rate = -0.1", true, true},
+        {"fill_rate", "fill_rate = nan", true, true},
         {"fill_rate", "fill_rate = 1", true, true},  // integer is a number
-        {"fill_rate", "fill_rate = \"half\"", true, false},
-        {"fail", "fail = \"sometimes\"", true, false},
+        {"fill_rate", "fill_rate = \"half\"", true, true},
+        {"fail", "fail = \"sometimes\"", true, true},
         {"fail", "fail = \"load\"", true, true},
     };
     for (const ValueCase& c : cases) {
@@ -128,12 +131,195 @@ TEST(AccountSettingsLoader, BadValueLogNamesFileAndKeyButNeverTheSecret) {
     EXPECT_EQ(s.analytics.offlineReason.find(badKey), std::string::npos);
 }
 
-TEST(AccountSettingsLoader, LocalAdDefaultSurvivesABadValue) {
+TEST(AccountSettingsLoader, ABadLocalValueIsRefusedInOneLineAndItsDefaultKept) {
     FakeEnvironment env;
+    engine::LogCapture log;
     AccountSettings s =
         AccountSettingsLoader::Parse(ValidToml("fill_rate", "fill_rate = 7"), "test.toml", env.Lookup());
     EXPECT_DOUBLE_EQ(s.ads.local.fillRate, 1.0);
-    EXPECT_FALSE(s.ads.online);
+    EXPECT_TRUE(s.ads.online) << s.ads.offlineReason;
+    EXPECT_EQ(log.Count("fill_rate"), 1) << log.Text();
+    EXPECT_TRUE(
+        log.Contains("test.toml: [ads.local] fill_rate must be a number from 0 to 1; the default 1 is used"))
+        << log.Text();
+}
+
+// Where the ads come from: the house ads unless an account is configured, nothing when turned
+// off. `file` is the whole configuration ("" for no file at all).
+TEST(AccountSettingsLoader, AdsComeFromTheHouseUnlessAnAccountIsConfiguredOrTheyAreOff) {
+    const std::string account = "[ads]\nsdk_key = \"" + kSdkKey + "\"\nbanner_id = \"" + kUnit +
+                                "\"\ninterstitial_id = \"" + kUnit + "\"\nrewarded_id = \"" + kUnit + "\"\n";
+    const std::map<std::string, std::string> accountVariables = {{"SLOWSHOT_ADS_SDK_KEY", kSdkKey},
+                                                                 {"SLOWSHOT_ADS_BANNER_ID", kUnit},
+                                                                 {"SLOWSHOT_ADS_INTERSTITIAL_ID", kUnit},
+                                                                 {"SLOWSHOT_ADS_REWARDED_ID", kUnit}};
+    struct Case {
+        const char* name;
+        std::string file;
+        std::map<std::string, std::string> variables;
+        AdsSource source;
+        bool online;
+        const char* logged;  // a line that must be in the log ("" for none)
+    };
+    const std::vector<Case> cases = {
+        {"no file", "", {}, AdsSource::House, true, "the local house ads are served"},
+        {"analytics only", "[analytics]\napi_key = \"" + kApiKey + "\"\n", {}, AdsSource::House, true, ""},
+        {"an empty [ads]", "[ads]\n", {}, AdsSource::House, true, ""},
+        {"[ads.local] only tunes the house ads",
+         "[ads.local]\nfill_rate = 0.5\n",
+         {},
+         AdsSource::House,
+         true,
+         ""},
+        {"enabled = true alone", "[ads]\nenabled = true\n", {}, AdsSource::House, true, ""},
+        {"an account in the file", account, {}, AdsSource::Account, true, ""},
+        {"an account in the environment", "", accountVariables, AdsSource::Account, true, ""},
+        {"one account value switches to the account",
+         "[ads]\nbanner_id = \"" + kUnit + "\"\n",
+         {},
+         AdsSource::Account,
+         false,
+         "no SDK key configured"},
+        {"only the SDK key variable",
+         "",
+         {{"SLOWSHOT_ADS_SDK_KEY", kSdkKey}},
+         AdsSource::Account,
+         false,
+         "no banner unit id configured"},
+        {"enabled = false",
+         account + "enabled = false\n",
+         {},
+         AdsSource::Off,
+         false,
+         "ads are off (turned off by test.toml: [ads] enabled = false)"},
+        {"SLOWSHOT_ADS_ENABLED=no",
+         account,
+         {{"SLOWSHOT_ADS_ENABLED", "no"}},
+         AdsSource::Off,
+         false,
+         "ads are off (turned off by environment variable SLOWSHOT_ADS_ENABLED = false)"},
+        {"the variable wins over the file",
+         "[ads]\nenabled = false\n",
+         {{"SLOWSHOT_ADS_ENABLED", "TRUE"}},
+         AdsSource::House,
+         true,
+         ""},
+        {"enabled as a string is refused",
+         "[ads]\nenabled = \"no\"\n",
+         {},
+         AdsSource::House,
+         true,
+         "test.toml: [ads] enabled must be true or false; ads stay on"},
+        {"a bad variable is refused",
+         "",
+         {{"SLOWSHOT_ADS_ENABLED", "maybe"}},
+         AdsSource::House,
+         true,
+         "environment variable SLOWSHOT_ADS_ENABLED must be true or false; ads stay on"},
+        {"a misspelt key is named and ignored",
+         "[ads]\nenable = false\n",
+         {},
+         AdsSource::House,
+         true,
+         "test.toml: [ads] unknown key 'enable' is ignored"},
+        {"[ads] that is no table",
+         "ads = 3\n",
+         {},
+         AdsSource::Account,
+         false,
+         "test.toml: [ads] must be a table"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeEnvironment env;
+        env.values = c.variables;
+        engine::LogCapture log;
+        AccountSettings s = c.file.empty() ? AccountSettingsLoader::FromEnvironment(env.Lookup())
+                                           : AccountSettingsLoader::Parse(c.file, "test.toml", env.Lookup());
+        const AdsSettings& a = s.ads;
+        EXPECT_EQ(a.source, c.source) << AdsSourceName(a.source);
+        EXPECT_EQ(a.online, c.online) << a.offlineReason;
+        EXPECT_EQ(a.offlineReason.empty(), c.online) << a.offlineReason;
+        if (*c.logged) {
+            EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
+        }
+        switch (c.source) {
+            case AdsSource::House:
+                EXPECT_EQ(a.sdkKey, "") << "house ads need no key";
+                EXPECT_EQ(a.bannerId, HouseAdUnits::kBanner);
+                EXPECT_EQ(a.interstitialId, HouseAdUnits::kInterstitial);
+                EXPECT_EQ(a.rewardedId, HouseAdUnits::kRewarded);
+                break;
+            case AdsSource::Off:
+                EXPECT_EQ(a.bannerId + a.interstitialId + a.rewardedId + a.sdkKey, "");
+                break;
+            case AdsSource::Account:
+                if (c.online) {
+                    EXPECT_EQ(a.sdkKey, kSdkKey);
+                }
+                break;
+        }
+        EXPECT_FALSE(log.Contains(kSdkKey)) << log.Text();
+    }
+}
+
+// Every setting has its SLOWSHOT_<SECTION>_<KEY> variable, and the variable wins over the file.
+TEST(AccountSettingsLoader, EverySettingHasAVariableThatWinsOverTheFile) {
+    const std::string other = "fedcba9876543210";
+    FakeEnvironment env;
+    env.values = {{"SLOWSHOT_ANALYTICS_API_KEY", std::string(32, 'e')},
+                  {"SLOWSHOT_ANALYTICS_ENDPOINT", "https://env.example.com/"},
+                  {"SLOWSHOT_ADS_SDK_KEY", std::string(86, 'k')},
+                  {"SLOWSHOT_ADS_BANNER_ID", other},
+                  {"SLOWSHOT_ADS_INTERSTITIAL_ID", other},
+                  {"SLOWSHOT_ADS_REWARDED_ID", other},
+                  {"SLOWSHOT_ADS_BANNER_ID_IOS", other},
+                  {"SLOWSHOT_ADS_INTERSTITIAL_ID_IOS", other},
+                  {"SLOWSHOT_ADS_REWARDED_ID_IOS", other},
+                  {"SLOWSHOT_ADS_LOCAL_FILL_RATE", "0.75"},
+                  {"SLOWSHOT_ADS_LOCAL_LOAD_LATENCY_S", "2"},
+                  {"SLOWSHOT_ADS_LOCAL_INTERSTITIAL_COUNTDOWN_S", "1.5"},
+                  {"SLOWSHOT_ADS_LOCAL_REWARDED_COUNTDOWN_S", "0"},
+                  {"SLOWSHOT_ADS_LOCAL_FAIL", "load"},
+                  {"SLOWSHOT_ADS_ENABLED", "true"}};
+    AccountSettings s = AccountSettingsLoader::Parse(ValidToml(), "test.toml", env.Lookup());
+    EXPECT_TRUE(s.analytics.online && s.ads.online) << s.analytics.offlineReason << s.ads.offlineReason;
+    EXPECT_EQ(s.analytics.apiKey, std::string(32, 'e'));
+    EXPECT_EQ(s.analytics.endpoint, "https://env.example.com/");
+    EXPECT_EQ(s.ads.sdkKey, std::string(86, 'k'));
+    for (const std::string* id : {&s.ads.bannerId, &s.ads.interstitialId, &s.ads.rewardedId,
+                                  &s.ads.bannerIdIos, &s.ads.interstitialIdIos, &s.ads.rewardedIdIos})
+        EXPECT_EQ(*id, other);
+    EXPECT_DOUBLE_EQ(s.ads.local.fillRate, 0.75);
+    EXPECT_DOUBLE_EQ(s.ads.local.loadLatencySeconds, 2.0);
+    EXPECT_DOUBLE_EQ(s.ads.local.interstitialCountdownSeconds, 1.5);
+    EXPECT_DOUBLE_EQ(s.ads.local.rewardedCountdownSeconds, 0.0);
+    EXPECT_EQ(s.ads.local.fail, LocalAdFailure::Load);
+    EXPECT_EQ(SettingValue::VariableFor("ads.local", "rewarded_countdown_s"),
+              "SLOWSHOT_ADS_LOCAL_REWARDED_COUNTDOWN_S");
+
+    // Bad variables: each refused in one line that names it, and its default is kept.
+    for (const auto& [variable, value] : std::vector<std::pair<std::string, std::string>>{
+             {"SLOWSHOT_ADS_LOCAL_FILL_RATE", "most"},
+             {"SLOWSHOT_ADS_LOCAL_LOAD_LATENCY_S", "-1"},
+             {"SLOWSHOT_ADS_LOCAL_INTERSTITIAL_COUNTDOWN_S", "5s"},
+             {"SLOWSHOT_ADS_LOCAL_REWARDED_COUNTDOWN_S", "inf"},
+             {"SLOWSHOT_ADS_LOCAL_FAIL", "always"}}) {
+        SCOPED_TRACE(variable + "=" + value);
+        FakeEnvironment bad;
+        bad.values = {{variable, value}};
+        engine::LogCapture log;
+        AccountSettings b = AccountSettingsLoader::FromEnvironment(bad.Lookup());
+        EXPECT_EQ(log.Count("environment variable " + variable), 1) << log.Text();
+        EXPECT_TRUE(b.ads.online);
+        EXPECT_EQ(b.ads.source, AdsSource::House);
+        const LocalAdSettings defaults;
+        EXPECT_DOUBLE_EQ(b.ads.local.fillRate, defaults.fillRate);
+        EXPECT_DOUBLE_EQ(b.ads.local.loadLatencySeconds, defaults.loadLatencySeconds);
+        EXPECT_DOUBLE_EQ(b.ads.local.interstitialCountdownSeconds, defaults.interstitialCountdownSeconds);
+        EXPECT_DOUBLE_EQ(b.ads.local.rewardedCountdownSeconds, defaults.rewardedCountdownSeconds);
+        EXPECT_EQ(b.ads.local.fail, defaults.fail);
+    }
 }
 
 TEST(AccountSettingsLoader, EnvironmentOverridesTheFile) {
@@ -224,6 +410,40 @@ TEST_F(AccountSettingsFileTest, MissingGivenFileTakesEveryServiceOffline) {
     EXPECT_FALSE(s.analytics.online);
     EXPECT_FALSE(s.ads.online);
     EXPECT_TRUE(log.Contains("nope.toml")) << log.Text();
+}
+
+// The shipped example: as it stands (all commented) it means the defaults; with every setting
+// uncommented it names each setting the loader knows and nothing else.
+TEST(AccountSettingsLoader, TheExampleFileListsEverySettingAndChangesNothingAsShipped) {
+    std::ifstream in(SLOWSHOT_EXAMPLE_CONFIG);
+    ASSERT_TRUE(in) << SLOWSHOT_EXAMPLE_CONFIG;
+    std::string shipped, uncommented;
+    for (std::string line; std::getline(in, line);) {
+        shipped += line + "\n";
+        // "# key = value" is a setting; prose comments have no " = ".
+        if (line.rfind("# ", 0) == 0 && line.find(" = ") != std::string::npos &&
+            line.find("->") == std::string::npos)
+            uncommented += line.substr(2) + "\n";
+        else if (line.rfind("[", 0) == 0)
+            uncommented += line + "\n";
+    }
+    FakeEnvironment env;
+    engine::LogCapture log;
+    AccountSettings s = AccountSettingsLoader::Parse(shipped, "example.toml", env.Lookup());
+    EXPECT_EQ(s.ads.source, AdsSource::House);
+    EXPECT_TRUE(s.ads.online);
+    EXPECT_FALSE(s.analytics.online);
+    for (const auto& line : log.Lines())
+        EXPECT_LT(int(line.level), int(engine::Log::Level::Warning)) << line.text;
+
+    engine::LogCapture all;
+    AccountSettingsLoader::Parse(uncommented, "example.toml", env.Lookup());
+    EXPECT_FALSE(all.Contains("unknown")) << all.Text();
+    for (const char* key :
+         {"api_key", "endpoint", "enabled", "sdk_key", "banner_id", "interstitial_id", "rewarded_id",
+          "banner_id_ios", "interstitial_id_ios", "rewarded_id_ios", "fill_rate", "load_latency_s",
+          "interstitial_countdown_s", "rewarded_countdown_s", "fail"})
+        EXPECT_NE(uncommented.find(std::string("\n") + key + " = "), std::string::npos) << key;
 }
 
 TEST(MaskSecret, KeepsOnlyTheLastFourOfALongSecret) {

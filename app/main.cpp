@@ -18,12 +18,10 @@ int main(int argc, char** argv) {
         std::fputc('\n', parsed.exitCode == 0 ? stdout : stderr);
         return parsed.exitCode;
     }
-    // A broken content file would start a broken level: refuse to start instead.
+    // A broken content file would start a broken level: refuse to start instead. The loader has
+    // already logged each problem, one line each, naming the file and the place.
     content::LoadResult loaded = content::ContentLoader::LoadFile(content::ContentLoader::DefaultPath());
-    if (!loaded.Ok()) {
-        std::fprintf(stderr, "slowshot: the content file is broken:\n%s\n", loaded.Message().c_str());
-        return 2;
-    }
+    if (!loaded.Ok()) return 2;
     auto data = std::make_shared<const content::ContentData>(std::move(*loaded.data));
     app::SceneSet scenes;
     scenes.firstScene = content::kLevelScene;

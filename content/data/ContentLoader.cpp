@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -10,6 +11,8 @@
 #include <set>
 #include <sstream>
 
+#include "content/data/ContentLimits.h"
+#include "content/data/ContentText.h"
 #include "engine/core/Log.h"
 
 #ifndef SLOWSHOT_CONTENT_DIR
@@ -62,6 +65,7 @@ public:
     void Fail(const std::string& path, std::string problem) {
         m_problems.push_back({path, std::move(problem)});
     }
+    bool Clean() const { return m_problems.empty(); }
 
     static std::string Key(const std::string& path, const std::string& key) { return path + "/" + key; }
     static std::string Index(const std::string& path, std::size_t i) {
@@ -139,10 +143,12 @@ public:
             Fail(Key(path, key), "should be a whole number, not " + TypeName(*v));
             return;
         }
-        const auto i = v->get<std::int64_t>();
-        if (i < lo || i > hi) {
-            Fail(Key(path, key),
-                 "is " + std::to_string(i) + ", outside " + std::to_string(lo) + " to " + std::to_string(hi));
+        // A whole number beyond what int64 holds is read unsigned: too large whatever the range.
+        const bool huge = v->is_number_unsigned() && v->get<std::uint64_t>() > std::uint64_t(INT64_MAX);
+        const auto i = huge ? INT64_MAX : v->get<std::int64_t>();
+        if (huge || i < lo || i > hi) {
+            Fail(Key(path, key), "is " + (huge ? v->dump() : std::to_string(i)) + ", outside " + std::to_string(lo) +
+                                     " to " + std::to_string(hi));
             return;
         }
         out = static_cast<int>(i);
@@ -669,6 +675,35 @@ void CheckWhole(Reader& r, ContentData& data) {
                               " stops with enemies; the progress bar has room for 8");
 }
 
+/// The whole document, section by section; the limits and the checks across sections run once
+/// every value has been read cleanly.
+void Read(Reader& r, const json& document, ContentData& data) {
+    if (!r.Object(document, "", {"version", "tuning", "wallColors", "obstacles", "scenerySets", "routes"}))
+        return;
+    int version = 0;
+    r.Int(document, "", "version", version, 1, 1, true);
+    if (const json* t = r.Member(document, "", "tuning", true)) ReadTuning(r, *t, "/tuning", data.tuning);
+    static const std::regex kHex("#[0-9A-Fa-f]{6}");
+    r.List(document, "", "wallColors", true, [&](const json& c, const std::string& cp) {
+        if (!c.is_string() || !std::regex_match(c.get<std::string>(), kHex)) {
+            r.Fail(cp, "should be a colour written \"#RRGGBB\"");
+            return;
+        }
+        data.wallColors.push_back(engine::Color::FromHex(c.get<std::string>()));
+    });
+    if (data.wallColors.empty() && r.Member(document, "", "wallColors", false))
+        r.Fail("/wallColors", "is empty; buildings need at least one wall colour");
+    r.List(document, "", "obstacles", true,
+           [&](const json& o, const std::string& op) { ReadObstacle(r, o, op, data.tuning, data); });
+    r.List(document, "", "scenerySets", true,
+           [&](const json& s, const std::string& sp) { ReadScenerySet(r, s, sp, data); });
+    r.List(document, "", "routes", true,
+           [&](const json& s, const std::string& sp) { ReadRoute(r, s, sp, data); });
+    if (!r.Clean()) return;
+    for (ContentProblem& p : ContentLimits::Check(data)) r.Fail(p.path, std::move(p.problem));
+    if (r.Clean()) CheckWhole(r, data);
+}
+
 }  // namespace
 
 // ---- ContentData ----
@@ -708,8 +743,10 @@ std::string LoadResult::Message() const {
     std::string out;
     for (std::size_t i = 0; i < problems.size() && i < kMaxShownProblems; ++i) {
         if (!out.empty()) out += '\n';
-        out += file + ": " + (problems[i].path.empty() ? std::string("(document)") : problems[i].path) +
-               ": " + problems[i].problem;
+        // Paths and problems may quote the file's own strings: one readable line each, always.
+        out += ContentText::Printable(file) + ": " +
+               (problems[i].path.empty() ? std::string("(document)") : ContentText::Printable(problems[i].path)) +
+               ": " + ContentText::Printable(problems[i].problem);
     }
     if (problems.size() > kMaxShownProblems)
         out +=
@@ -725,11 +762,20 @@ std::filesystem::path ContentLoader::DefaultPath() {
 }
 
 LoadResult ContentLoader::LoadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        LoadResult result;
-        result.file = path.string();
-        result.problems.push_back({"", "cannot be read (missing or not readable)"});
+    LoadResult result;
+    result.file = path.string();
+    std::error_code error;
+    const bool regular = std::filesystem::is_regular_file(path, error);
+    const auto size = regular ? std::filesystem::file_size(path, error) : 0;
+    std::ifstream in;
+    if (regular && !error) in.open(path, std::ios::binary);
+    if (!regular || error || !in) {
+        result.problems.push_back({"", "cannot be read (missing, not a file, or not readable)"});
+    } else if (size > ContentLimits::kMaxFileBytes) {
+        result.problems.push_back({"", "is " + std::to_string(size) + " bytes; a content file holds at most " +
+                                           std::to_string(ContentLimits::kMaxFileBytes)});
+    }
+    if (!result.problems.empty()) {
         engine::Log::Error("{}", result.Message());
         return result;
     }
@@ -739,18 +785,16 @@ LoadResult ContentLoader::LoadFile(const std::filesystem::path& path) {
 }
 
 LoadResult ContentLoader::LoadText(const std::string& text, const std::string& sourceName) {
-    json document;
-    try {
-        document = json::parse(text);
-    } catch (const json::parse_error& e) {
+    ContentProblem problem;
+    std::optional<json> document = ContentText::Parse(text, problem);
+    if (!document) {
         LoadResult result;
         result.file = sourceName;
-        // nlohmann's message carries the byte offset and what it expected there.
-        result.problems.push_back({"", std::string("is not valid JSON: ") + e.what()});
+        result.problems.push_back(std::move(problem));
         engine::Log::Error("{}", result.Message());
         return result;
     }
-    return LoadJson(document, sourceName);
+    return LoadJson(*document, sourceName);
 }
 
 LoadResult ContentLoader::LoadJson(const nlohmann::json& document, const std::string& sourceName) {
@@ -759,40 +803,21 @@ LoadResult ContentLoader::LoadJson(const nlohmann::json& document, const std::st
     Reader r(result.problems);
     ContentData data;
     data.source = sourceName;
-    if (r.Object(document, "", {"version", "tuning", "wallColors", "obstacles", "scenerySets", "routes"})) {
-        int version = 0;
-        r.Int(document, "", "version", version, 1, 1, true);
-        if (const json* t = r.Member(document, "", "tuning", true)) ReadTuning(r, *t, "/tuning", data.tuning);
-        static const std::regex kHex("#[0-9A-Fa-f]{6}");
-        r.List(document, "", "wallColors", true, [&](const json& c, const std::string& cp) {
-            if (!c.is_string() || !std::regex_match(c.get<std::string>(), kHex)) {
-                r.Fail(cp, "should be a colour written \"#RRGGBB\"");
-                return;
-            }
-            data.wallColors.push_back(engine::Color::FromHex(c.get<std::string>()));
-        });
-        if (data.wallColors.empty() && r.Member(document, "", "wallColors", false))
-            r.Fail("/wallColors", "is empty; buildings need at least one wall colour");
-        r.List(document, "", "obstacles", true,
-               [&](const json& o, const std::string& op) { ReadObstacle(r, o, op, data.tuning, data); });
-        r.List(document, "", "scenerySets", true,
-               [&](const json& s, const std::string& sp) { ReadScenerySet(r, s, sp, data); });
-        r.List(document, "", "routes", true,
-               [&](const json& s, const std::string& sp) { ReadRoute(r, s, sp, data); });
-        if (result.problems.empty()) CheckWhole(r, data);
+    try {
+        Read(r, document, data);
+    } catch (const std::exception& e) {
+        // Every check above guards its reads; this is the net under a case it missed, so that a
+        // file can never end the game with an exception.
+        result.problems.push_back({"", std::string("cannot be read: ") + e.what()});
     }
     if (result.problems.empty()) {
         result.data = std::move(data);
     } else {
-        for (const auto& line : [&] {
-                 std::vector<std::string> lines;
-                 std::istringstream s(result.Message());
-                 for (std::string l; std::getline(s, l);) lines.push_back(l);
-                 return lines;
-             }())
-            engine::Log::Error("{}", line);
+        std::istringstream lines(result.Message());
+        for (std::string line; std::getline(lines, line);) engine::Log::Error("{}", line);
     }
     return result;
 }
 
 }  // namespace content
+

@@ -1,5 +1,6 @@
 #include "game/Levels/LevelManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -149,7 +150,12 @@ engine::Routine LevelManager::SlowDown(float time) {
     // Runs on the caller's component and ends with it; after its wait it touches only the
     // engine's clocks, never this manager.
     engine::Time::SetTimeScale(_slowlyTime);
-    engine::Time::SetFixedDeltaTime(engine::Time::FixedDeltaTime() * engine::Time::TimeScale());
+    // Overlapping slow-downs shorten the step again, but no further than two of them do: a blast
+    // that kills eight enemies and sets off five barrels would otherwise shrink it by 0.15^13
+    // and run a hundred thousand physics steps a frame.
+    const float shortest = kNormalFixedStep * _slowlyTime * _slowlyTime;
+    engine::Time::SetFixedDeltaTime(
+        std::max(shortest, engine::Time::FixedDeltaTime() * engine::Time::TimeScale()));
     co_await engine::WaitForSeconds(time);
     engine::Time::SetTimeScale(kNormalScale);
     engine::Time::SetFixedDeltaTime(kNormalFixedStep);

@@ -68,7 +68,8 @@ public:
     /// time. The fixed step is left as it is.
     void TimeScaleSlowly();
     /// A routine for the caller to start on its own component: time scale _slowlyTime and the
-    /// fixed step multiplied by it, then after `time` game seconds time scale 1 and step 0.02.
+    /// fixed step multiplied by it (never below 0.02 * _slowlyTime^2, what two overlapping ones
+    /// give), then after `time` game seconds time scale 1 and step 0.02.
     engine::Routine SlowDown(float time);
     /// Time scale 1, fixed step 0.02, the camera's speed lines off.
     void TimeScaleNormal();

@@ -8,10 +8,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
-#include "services/analytics/Backoff.h"
+#include "services/analytics/BatchRules.h"
 #include "services/analytics/EventQueue.h"
 #include "services/analytics/HttpPoster.h"
 #include "services/analytics/ServerAnswer.h"
+#include "services/analytics/StoredAnswer.h"
 
 namespace services::analytics {
 
@@ -20,7 +21,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr std::size_t kMaxStoredAnswer = 4096;
 constexpr auto kIdleCheckpointEvery = std::chrono::seconds(10);
 
 double Seconds(milliseconds ms) {
@@ -32,13 +32,6 @@ std::string Describe(const HttpResult& result) {
 }
 
 }  // namespace
-
-// The uploader thread's own view of the service: how large a batch may be, and the backoff.
-struct Uploader::BatchState {
-    std::size_t batchLimit;  // lowered for good by a 413
-    std::size_t probeLimit;  // lowered while a 400 that names no event is narrowed down
-    Backoff backoff;
-};
 
 Uploader::Uploader(Config config, const std::atomic<bool>& logging)
     : m_config(std::move(config)), m_logging(logging) {}
@@ -91,12 +84,7 @@ void Uploader::Settle(std::uint64_t generation, bool drained) {
 
 std::string Uploader::Redact(const std::string& text) const {
     // A service may echo the request back; the key must not reach a log line or the file.
-    std::string out = text;
-    const std::string& key = m_config.apiKey;
-    if (key.empty()) return out;
-    for (std::size_t at = out.find(key); at != std::string::npos; at = out.find(key, at))
-        out.replace(at, key.size(), "[api key]");
-    return out;
+    return RedactKey(text, m_config.apiKey);
 }
 
 void Uploader::Run() {
@@ -110,10 +98,7 @@ void Uploader::Run() {
         return;
     }
     HttpPoster poster(m_config.policy.connectTimeout, m_config.policy.requestTimeout, m_abort);
-    const std::size_t maxBatch = std::max<std::size_t>(1, m_config.policy.maxBatchEvents);
-    BatchState state{
-        maxBatch, maxBatch,
-        Backoff(m_config.policy.backoffBase, m_config.policy.backoffCap, std::random_device{}())};
+    BatchRules rules(m_config.policy, std::random_device{}());
     Clock::time_point retryAt{};
     bool waitedForMore = false;
 
@@ -146,12 +131,12 @@ void Uploader::Run() {
             continue;
         }
 
-        const std::size_t limit = std::min(state.batchLimit, state.probeLimit);
+        const std::size_t limit = rules.Limit();
         lock.unlock();
         std::optional<std::vector<StoredEvent>> batch = queue.Oldest(limit);
         lock.lock();
         if (!batch) {
-            milliseconds wait = state.backoff.Next();
+            milliseconds wait = rules.LocalFault();
             engine::Log::Error("analytics: cannot read the queue ({}); trying again in {:.2f} s",
                                queue.LastError(), Seconds(wait));
             retryAt = Clock::now() + wait;
@@ -172,7 +157,7 @@ void Uploader::Run() {
         }
         waitedForMore = false;
         lock.unlock();
-        milliseconds wait = Send(queue, poster, state, std::move(*batch));
+        milliseconds wait = Send(queue, poster, rules, std::move(*batch));
         lock.lock();
         retryAt = wait.count() > 0 ? Clock::now() + wait : Clock::time_point{};
     }
@@ -180,7 +165,7 @@ void Uploader::Run() {
     m_settled.notify_all();
 }
 
-milliseconds Uploader::Send(EventQueue& queue, HttpPoster& poster, BatchState& state,
+milliseconds Uploader::Send(EventQueue& queue, HttpPoster& poster, BatchRules& rules,
                             std::vector<StoredEvent> batch) {
     const UploadPolicy& policy = m_config.policy;
 
@@ -211,7 +196,7 @@ milliseconds Uploader::Send(EventQueue& queue, HttpPoster& poster, BatchState& s
                              damaged.size());
         if (!queue.SetAside(damaged, 0, "stored properties are not a JSON object", policy.rejectedLimit)) {
             engine::Log::Error("analytics: cannot set damaged events aside ({})", queue.LastError());
-            return state.backoff.Next();
+            return rules.LocalFault();
         }
     }
     if (sent.empty()) return milliseconds(0);
@@ -227,44 +212,51 @@ milliseconds Uploader::Send(EventQueue& queue, HttpPoster& poster, BatchState& s
         for (const StoredEvent& e : events) ids.push_back(e.rowId);
         return ids;
     };
-    auto storedAnswer = [&] { return Redact(result.body.substr(0, kMaxStoredAnswer)); };
+    // Redacted before the cut: a key running across the cut would otherwise leave its start behind.
+    auto storedAnswer = [&] { return StoredAnswer(result.body, m_config.apiKey, policy.maxStoredAnswerBytes); };
     auto setAside = [&](const std::vector<std::int64_t>& ids) {
         if (queue.SetAside(ids, int(result.status), storedAnswer(), policy.rejectedLimit))
             return milliseconds(0);
         engine::Log::Error("analytics: cannot set refused events aside ({})", queue.LastError());
-        return state.backoff.Next();
+        return rules.LocalFault();
     };
 
     switch (answer.kind) {
         case ServerAnswer::Kind::Delivered: {
-            if (state.backoff.Failures() > 0)
-                engine::Log::Info("analytics: upload works again after {} failed attempts",
-                                  state.backoff.Failures());
-            state.backoff.Reset();
+            if (rules.Failures() > 0)
+                engine::Log::Info("analytics: upload works again after {} failed attempts", rules.Failures());
+            const std::size_t before = rules.BatchLimit();
+            rules.Delivered(sent.size());
+            if (rules.BatchLimit() > before)
+                engine::Log::Info("analytics: batches delivered again; they may hold {} events", rules.BatchLimit());
             if (!queue.Remove(rowIds(sent))) {
                 // The service has them; sending them again is harmless (it drops repeated insert ids).
                 engine::Log::Error("analytics: cannot delete delivered events ({})", queue.LastError());
-                return state.backoff.Next();
+                return rules.LocalFault();
             }
             if (Logging()) engine::Log::Debug("analytics: {} events delivered", sent.size());
             return milliseconds(0);
         }
         case ServerAnswer::Kind::TooLarge: {
-            state.backoff.Reset();
-            if (sent.size() == 1) {
+            const BatchRules::TooLargeStep step =
+                rules.TooLarge(sent.size(), sent.front().rowId, text.size());
+            if (step.setAside) {
                 engine::Log::Warning(
-                    "analytics: the service refuses event '{}' as too large; it is kept aside",
-                    sent.front().event.eventType);
+                    "analytics: the service keeps refusing event '{}' ({} bytes) as too large; it is kept "
+                    "aside",
+                    sent.front().event.eventType, text.size());
                 return setAside(rowIds(sent));
             }
-            state.batchLimit = std::max<std::size_t>(1, sent.size() / 2);
-            state.probeLimit = std::min(state.probeLimit, state.batchLimit);
+            if (sent.size() == 1) {
+                engine::Log::Info("analytics: event '{}' was refused as too large; trying again in {:.2f} s",
+                                  sent.front().event.eventType, Seconds(step.wait));
+                return step.wait;
+            }
             engine::Log::Info("analytics: a batch of {} events was too large; batches now hold at most {}",
-                              sent.size(), state.batchLimit);
-            return milliseconds(0);
+                              sent.size(), rules.BatchLimit());
+            return step.wait;
         }
         case ServerAnswer::Kind::Refused: {
-            state.backoff.Reset();
             std::unordered_map<std::string, std::int64_t> byInsertId;
             for (const StoredEvent& e : sent) byInsertId.emplace(e.event.insertId, e.rowId);
             std::vector<std::int64_t> named;
@@ -279,20 +271,19 @@ milliseconds Uploader::Send(EventQueue& queue, HttpPoster& poster, BatchState& s
                     "analytics: the service refused {} of {} events; they are kept aside, the rest "
                     "are sent again",
                     named.size(), sent.size());
+                rules.Answered();
                 return setAside(named);
             }
-            if (sent.size() > 1) {
+            if (rules.RefusedUnnamed(sent.size())) {
                 // The answer names no event: halve until the culprit is alone.
-                state.probeLimit = std::max<std::size_t>(1, sent.size() / 2);
                 if (Logging())
                     engine::Log::Debug(
                         "analytics: a batch of {} was refused without naming events; trying {}", sent.size(),
-                        state.probeLimit);
+                        rules.Limit());
                 return milliseconds(0);
             }
             engine::Log::Warning("analytics: the service refused event '{}'; it is kept aside",
                                  sent.front().event.eventType);
-            state.probeLimit = state.batchLimit;
             return setAside(rowIds(sent));
         }
         case ServerAnswer::Kind::KeyRefused: {
@@ -307,14 +298,14 @@ milliseconds Uploader::Send(EventQueue& queue, HttpPoster& poster, BatchState& s
             break;
     }
     if (m_abort) return milliseconds(0);  // stopping: the batch stays queued for the next run
-    const bool first = state.backoff.Failures() == 0;
-    milliseconds wait = state.backoff.Next();
+    const bool first = rules.Failures() == 0;
+    milliseconds wait = rules.RetryLater();
     if (first)
         engine::Log::Warning("analytics: upload failed ({}); trying again in {:.2f} s, events stay queued",
                              Redact(Describe(result)), Seconds(wait));
     else if (Logging())
         engine::Log::Debug("analytics: upload failed again ({}); attempt {} in {:.2f} s",
-                           Redact(Describe(result)), state.backoff.Failures() + 1, Seconds(wait));
+                           Redact(Describe(result)), rules.Failures() + 1, Seconds(wait));
     return wait;
 }
 

@@ -17,7 +17,7 @@
 
 namespace services::analytics {
 
-class Backoff;
+class BatchRules;
 class EventQueue;
 class HttpPoster;
 struct StoredEvent;
@@ -53,11 +53,10 @@ public:
     bool KeyRefused() const { return m_keyRefused.load(); }
 
 private:
-    struct BatchState;
     void Run();
     // Posts one batch and applies the answer; returns the wait before the next attempt (zero to
     // go on at once).
-    std::chrono::milliseconds Send(EventQueue& queue, HttpPoster& poster, BatchState& state,
+    std::chrono::milliseconds Send(EventQueue& queue, HttpPoster& poster, BatchRules& rules,
                                    std::vector<StoredEvent> batch);
     void Settle(std::uint64_t generation, bool drained);
     std::string Redact(const std::string& text) const;

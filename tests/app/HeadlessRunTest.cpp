@@ -94,6 +94,25 @@ TEST(HeadlessRun, ScriptedQuitEndsTheRunAndABadScriptIsRefused) {
     EXPECT_EQ(RunGame("--headless --script " + script.string() + " --data-dir " + run.dir.string()), 2);
 }
 
+TEST(HeadlessRun, ABrokenContentFileIsOneLineAndExitTwo) {
+    RunDir run;
+    const fs::path content = run.dir / "levels.json";
+    const fs::path err = run.dir / "stderr.txt";
+    std::ofstream(content) << R"({"version": 1e999})";
+    const std::string cmd = "SLOWSHOT_CONTENT=" + content.string() + " " + SLOWSHOT_BINARY +
+                            " --headless --frames 1 --data-dir " + (run.dir / "data").string() + " >/dev/null 2>" +
+                            err.string();
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by a signal: " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    std::ifstream in(err);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1u) << "the problem once, nothing else";
+    EXPECT_NE(lines[0].find(content.string() + ": /version: holds a number too large"), std::string::npos)
+        << lines[0];
+}
+
 // A newcomer's first run: a fresh data directory, no configuration file, no variables. The house
 // ads play the whole loop: the banner, the rewarded continue after a loss, and the interstitial
 // on NEXT (the first of a run is always due).

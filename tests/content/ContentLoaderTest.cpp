@@ -4,6 +4,7 @@
 #include <cctype>
 #include <fstream>
 #include <functional>
+#include <limits>
 
 #include <unistd.h>
 #include <sstream>
@@ -134,6 +135,58 @@ TEST(ContentLoader, TextThatIsNotJsonOrAFileThatIsMissing) {
     EXPECT_FALSE(missing.Ok());
     EXPECT_NE(missing.Message().find("/nonexistent/levels.json: (document): cannot be read"),
               std::string::npos);
+}
+
+// Whatever the bytes, a file that does not parse is one problem: the place it stopped at and what
+// was wrong, never an exception and never the bytes themselves.
+TEST(ContentLoader, TextThatDoesNotParseIsOneProblemWithItsPlace) {
+    struct Case {
+        std::string text;
+        std::string path;
+        std::string words;
+        std::string secret;  // bytes of the file that must not reach the message
+    };
+    const std::vector<Case> cases = {
+        {R"({"version": 1e999})", "/version", "number too large", "1e999"},
+        {R"({"version": 1, "routes": [{"length": -1e400}]})", "/routes/0/length", "number too large", "1e400"},
+        // "true" reads as a value; the fault is after it, in the object.
+        {R"({"version": 1, "tuning": {"player": {"speed": trueish}}})", "/tuning/player", "not valid JSON",
+         "ish"},
+        {"{\"version\": 1, \"wallColors\": [\"#FFFFFF\", \"\xff\xfe\"]}", "/wallColors/1", "not UTF-8", "\xff"},
+        {R"({"obstacles": [{"enemies": [{"at": [1, 2, -]}]}]})", "/obstacles/0/enemies/0/at/2", "malformed number",
+         "-]"},
+        {"{\"version\": 1, \"tuning\": {\"slowlyTime\": 0.1", "/tuning", "ends early", ""},
+        {"", "(document)", "ends early", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        engine::LogCapture log;
+        content::LoadResult result = content::ContentLoader::LoadText(c.text, "levels.json");
+        EXPECT_FALSE(result.Ok());
+        ASSERT_EQ(result.problems.size(), 1u);
+        const std::string message = result.Message();
+        EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+        EXPECT_EQ(message.rfind("levels.json: " + c.path + ": ", 0), 0u) << message;
+        EXPECT_NE(message.find(c.words), std::string::npos) << message;
+        if (!c.secret.empty()) {
+            EXPECT_EQ(message.find(c.secret), std::string::npos) << message;
+        }
+        EXPECT_EQ(log.Count("levels.json: "), 1) << "each problem is logged once:\n" << log.Text();
+    }
+}
+
+TEST(ContentLoader, ControlCharactersAndHugeWholeNumbersStayReadable) {
+    json doc = ShippedJson();
+    doc["routes"][0]["stops"][0]["obstacle"] = "line one\nline two";
+    doc["version"] = std::numeric_limits<std::uint64_t>::max();
+    engine::LogCapture log;
+    content::LoadResult result = content::ContentLoader::LoadJson(doc, "levels.json");
+    ASSERT_FALSE(result.Ok());
+    const std::string message = result.Message();
+    EXPECT_NE(message.find("levels.json: /version: is 18446744073709551615, outside 1 to 1"), std::string::npos)
+        << message;
+    EXPECT_NE(message.find("line one\\x0Aline two"), std::string::npos) << message;
+    EXPECT_EQ(log.Lines().size(), result.problems.size()) << log.Text();
 }
 
 TEST(ContentLoader, ABrokenFileRegistersNoScene) {

@@ -40,8 +40,11 @@ inline std::string Errors(const engine::LogCapture& log) {
 /// A level scene of the shipped content at level `level` (the stored "Level" before the load).
 class ContentWorld {
 public:
-    explicit ContentWorld(int level, std::uint64_t seed = 7) : m_world(Options(seed)) {
-        m_data = Shipped();
+    explicit ContentWorld(int level, std::uint64_t seed = 7) : ContentWorld(Shipped(), level, seed) {}
+    /// The same for other content (a file a test made).
+    ContentWorld(std::shared_ptr<const content::ContentData> content, int level, std::uint64_t seed = 7)
+        : m_world(Options(seed)) {
+        m_data = std::move(content);
         engine::PlayerPrefs::SetInt(Constants::Prefs::LEVEL, level);
         auto data = m_data;
         m_world.SetScene([data] { content::BuildLevelScene(*data); });

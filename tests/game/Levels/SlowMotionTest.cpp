@@ -85,6 +85,14 @@ TEST_F(SlowMotionTest, NestedSlowDownsShortenTheStepTwiceAndTheFirstToEndRestore
     EXPECT_FLOAT_EQ(Time::FixedDeltaTime(), 0.02f);
 }
 
+TEST_F(SlowMotionTest, ManyOverlappingSlowDownsShortenTheStepNoFurtherThanTwo) {
+    // A blast that kills a crowd: a slow-down per kill and per barrel, all at once.
+    for (int i = 0; i < 14; ++i) caller->StartCoroutine(Manager().SlowDown(0.08f));
+    EXPECT_NEAR(Time::FixedDeltaTime(), 0.02f * kSlowly * kSlowly, 1e-7);
+    StepGame(0.1);
+    EXPECT_FLOAT_EQ(Time::FixedDeltaTime(), 0.02f);
+}
+
 TEST_F(SlowMotionTest, ASlowDownWhoseCallerIsSwitchedOffNeverRestoresTime) {
     caller->StartCoroutine(Manager().SlowDown(0.08f));
     caller->gameObject().SetActive(false);

@@ -206,6 +206,105 @@ TEST(AnalyticsUpload, CollectorInjectedFailuresLoseAndRepeatNothing) {
     }
 }
 
+TEST(AnalyticsUpload, ABurstOf413sLosesNothingAndBatchesGrowBack) {
+    ScratchDir dir;
+    constexpr int kEvents = 700;
+    QueueOffline(dir, kEvents);
+    // The first nine requests are refused as too large, whatever they carry: the batch shrinks to
+    // one event, which then gets two 413s of its own before the service recovers.
+    ScriptedServer server(dir.Path() / "out.jsonl", [](const nlohmann::json&, int index) -> std::optional<Reply> {
+        if (index < 9) return Reply{413, R"({"code":413,"error":"payload too large"})"};
+        return std::nullopt;
+    });
+    AnalyticsClient client(FastPolicy());
+    client.SetServerUrl(server.Url());
+    client.Init(kApiKey, dir.Path());
+    ASSERT_TRUE(test::WaitFor([&] { return server.Stats().eventsStored >= kEvents; }))
+        << "stored " << server.Stats().eventsStored << ", set aside " << client.RejectedCount();
+    EXPECT_EQ(client.RejectedCount(), 0) << "a passing burst of 413s sets nothing aside";
+    client.Shutdown();
+    auto events = ReadLines(dir.Path() / "out.jsonl");
+    EXPECT_EQ(events.size(), std::size_t(kEvents));
+    ExpectEachOnce(events, server.Stats());
+    auto requests = server.Requests();
+    std::size_t largest = 0;
+    for (std::size_t i = 9; i < requests.size(); ++i) largest = std::max(largest, requests[i]["events"].size());
+    EXPECT_EQ(largest, 100u) << "batches grow back to full size after deliveries";
+}
+
+TEST(AnalyticsUpload, AnEventThatKeepsGetting413IsSetAsideAfterSeveralTries) {
+    ScratchDir dir;
+    QueueOffline(dir, 20, "e", {7});
+    ScriptedServer server(dir.Path() / "out.jsonl",
+                          [](const nlohmann::json& request, int) -> std::optional<Reply> {
+                              for (const auto& e : request["events"])
+                                  if (e["event_type"] == "bad") return Reply{413, ""};
+                              return std::nullopt;
+                          });
+    UploadPolicy policy = FastPolicy();
+    policy.backoffBase = std::chrono::milliseconds(10);
+    AnalyticsClient client(policy);
+    client.SetServerUrl(server.Url());
+    client.Init(kApiKey, dir.Path());
+    ASSERT_TRUE(test::WaitFor([&] { return client.RejectedCount() == 1 && server.Stats().eventsStored >= 19; }));
+    client.Shutdown();
+    auto events = ReadLines(dir.Path() / "out.jsonl");
+    EXPECT_EQ(events.size(), 19u);
+    EXPECT_EQ(Names(events).count("bad"), 0u);
+    ExpectEachOnce(events, server.Stats());
+    int alone = 0;
+    std::vector<std::chrono::steady_clock::time_point> times;
+    auto requests = server.Requests();
+    auto arrivals = server.Arrivals();
+    for (std::size_t i = 0; i < requests.size(); ++i)
+        if (requests[i]["events"].size() == 1 && requests[i]["events"][0]["event_type"] == "bad") {
+            ++alone;
+            times.push_back(arrivals[i]);
+        }
+    EXPECT_EQ(alone, int(policy.tooLargeTries)) << "tried alone that many times before it is set aside";
+    for (std::size_t i = 1; i < times.size(); ++i)
+        EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(times[i] - times[i - 1]).count(),
+                  10 << (i - 1))
+            << "with backoff between tries";
+}
+
+TEST(AnalyticsUpload, AKeyEchoedAcrossTheAnswerCutLeavesNoTraceInTheFile) {
+    ScratchDir dir;
+    QueueOffline(dir, 3, "e", {1});
+    // The key starts 20 bytes before the 4,096 kept of the answer.
+    ScriptedServer server(dir.Path() / "out.jsonl",
+                          [](const nlohmann::json& request, int) -> std::optional<Reply> {
+                              for (const auto& e : request["events"])
+                                  if (e["event_type"] == "bad") {
+                                      std::string body = R"({"code":400,"error":"invalid_events",)"
+                                                         R"("rejected_insert_ids":[")" +
+                                                         e["insert_id"].get<std::string>() + R"("],"pad":")";
+                                      const std::string echo = R"(","echo":")";
+                                      body += std::string(4096 - 20 - body.size() - echo.size(), '.') + echo;
+                                      body += request["api_key"].get<std::string>() + R"(","tail":")" +
+                                              std::string(200, '.') + R"("})";
+                                      return Reply{400, body};
+                                  }
+                              return std::nullopt;
+                          });
+    AnalyticsClient client(FastPolicy());
+    client.SetServerUrl(server.Url());
+    client.Init(kApiKey, dir.Path());
+    ASSERT_TRUE(test::WaitFor([&] { return client.RejectedCount() == 1 && server.Stats().eventsStored >= 2; }));
+    client.Shutdown();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.Path() / AnalyticsClient::kQueueFileName).string().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT answer FROM rejected", -1, &s, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    const std::string answer = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    EXPECT_EQ(answer.size(), 4096u);
+    EXPECT_EQ(answer.substr(4096 - 20 - 8, 17), R"("echo":"[api key])") << "redacted, then cut";
+    EXPECT_EQ(answer.find(kApiKey.substr(0, 8)), std::string::npos) << answer.substr(4000);
+}
+
 TEST(AnalyticsUpload, NamedRefusalsAreKeptAsideAndTheRestSentAgain) {
     ScratchDir dir;
     QueueOffline(dir, 30, "e", {4, 17});

@@ -29,6 +29,11 @@
 #include "engine/render/FontAtlas.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
+#if defined(__EMSCRIPTEN__)
+#include "app/web/PageTitle.h"
+#include "engine/platform/web/PersistentFiles.h"
+#include "engine/platform/web/WebBackend.h"
+#endif
 
 namespace app {
 namespace {
@@ -44,55 +49,105 @@ bool PrepareDataDir(const std::string& dir) {
     return true;
 }
 
-}  // namespace
+// Everything one run holds. It lives on the heap: in a browser page the frames go on after Run
+// has returned, so nothing they touch may live on Run's stack.
+struct Session {
+    explicit Session(const AppOptions& o) : options(o) {}
+    AppOptions options;
+    std::unique_ptr<engine::ScriptedInput> script;
+    std::unique_ptr<engine::PlatformBackend> backend;
+    engine::SdlBackend* window = nullptr;
+    std::unique_ptr<engine::InputRecorder> recorder;
+    std::unique_ptr<engine::Engine> engine;
+    engine::Renderer* renderer = nullptr;
+    std::int64_t frame = 0;
+    bool shotDue = false, shotSaved = false;
+    int exitCode = 0;
+    bool closed = false;
 
-int Run(const AppOptions& options, const SceneSet& scenes) {
-    using namespace engine;
-    if (options.autoplay.validate || options.autoplay.worker) {
-        return autoplay::RunValidation(options.autoplay, {scenes.registerScenes, scenes.firstScene},
-                                       options.tracePath);
+    // What the frames were for is over: the exit code of the run.
+    void FramesEnded(std::int64_t frames) {
+        using namespace engine;
+        // A bot that could not play its levels as its policy means fails the run.
+        if (auto* bot = engine->FindModule<autoplay::Bot>(); bot && exitCode == 0) exitCode = bot->ExitCode();
+        Log::Info("Slowshot stopping after {} frames", frames);
+        if (!options.screenshotPath.empty() && !shotSaved) {
+            std::fprintf(stderr, shotDue ? "slowshot: the screenshot '%s' could not be written\n"
+                                         : "slowshot: the run ended before the screenshot '%s' was due\n",
+                         options.screenshotPath.c_str());
+            exitCode = 1;
+        }
     }
+
+    // Everything after the run, in the order the parts depend on each other.
+    void Close() {
+        using namespace engine;
+        engine.reset();
+        Input::SetRecorder(nullptr);
+        if (recorder) recorder->Close();
+        Vibration::Shutdown();
+        if (backend) backend->Shutdown();
+        PlayerPrefs::Close();
+        Trace::Close();
+    }
+};
+
+// The platform the options ask for: headless, a desktop window (or offscreen), or the page.
+std::unique_ptr<engine::PlatformBackend> MakeBackend(Session& s) {
+    using namespace engine;
+#if defined(__EMSCRIPTEN__)
+    auto page = std::make_unique<WebBackend>();
+    s.window = &page->Window();
+    return page;
+#else
+    const AppOptions& options = s.options;
+    if (options.headless) return std::make_unique<HeadlessBackend>();
+    if (!options.offscreen && !SdlBackend::DisplayAvailable()) {
+        std::fprintf(stderr,
+                     "slowshot: no display ($DISPLAY and $WAYLAND_DISPLAY are unset); run with --headless, draw "
+                     "with --offscreen, or start under Xvfb: xvfb-run -a ./play\n");
+        return nullptr;
+    }
+    SdlBackendOptions sdl;
+    sdl.gles = options.gles;
+    sdl.offscreen = options.offscreen;
+    sdl.vsync = options.benchmarkFrames == 0;  // a benchmark measures frames, not the refresh rate
+    sdl.screenshotDir = options.dataDir;
+    auto owned = std::make_unique<SdlBackend>(sdl);
+    s.window = owned.get();
+    return owned;
+#endif
+}
+
+// Everything before the frames; non-zero is the exit code of a run that cannot start.
+int Open(Session& s, const SceneSet& scenes) {
+    using namespace engine;
+    const AppOptions& options = s.options;
     if (!options.tracePath.empty() && !Trace::Open(options.tracePath)) {
         std::fprintf(stderr, "slowshot: cannot write the trace file '%s'\n", options.tracePath.c_str());
         return 2;
     }
     if (options.seed) Random::InitState(*options.seed);
 
-    std::unique_ptr<ScriptedInput> script;
     if (!options.scriptPath.empty()) {
-        script = std::make_unique<ScriptedInput>();
-        auto loaded = script->LoadFile(options.scriptPath);
+        s.script = std::make_unique<ScriptedInput>();
+        auto loaded = s.script->LoadFile(options.scriptPath);
         if (!loaded.ok) {
             std::fprintf(stderr, "slowshot: %s\n", loaded.Message().c_str());
             return 2;
         }
     }
 
-    std::unique_ptr<PlatformBackend> backend;
-    SdlBackend* window = nullptr;
-    if (options.headless) {
-        backend = std::make_unique<HeadlessBackend>();
-    } else {
-        if (!options.offscreen && !SdlBackend::DisplayAvailable()) {
-            std::fprintf(stderr,
-                         "slowshot: no display ($DISPLAY and $WAYLAND_DISPLAY are unset); run with --headless, draw "
-                         "with --offscreen, or start under Xvfb: xvfb-run -a ./play\n");
-            return 2;
-        }
-        SdlBackendOptions sdl;
-        sdl.gles = options.gles;
-        sdl.offscreen = options.offscreen;
-        sdl.vsync = options.benchmarkFrames == 0;  // a benchmark measures frames, not the refresh rate
-        sdl.screenshotDir = options.dataDir;
-        auto owned = std::make_unique<SdlBackend>(sdl);
-        window = owned.get();
-        backend = std::move(owned);
-    }
-    if (!backend->Init()) {
-        if (window) std::fprintf(stderr, "slowshot: no window or GL context could be made (see the log above)\n");
+    s.backend = MakeBackend(s);
+    if (!s.backend) return 2;
+    if (!s.backend->Init()) {
+        if (s.window) std::fprintf(stderr, "slowshot: no window or GL context could be made (see the log above)\n");
         return 2;
     }
 
+#if defined(__EMSCRIPTEN__)
+    PersistentFiles::Install();  // before the first database opens
+#endif
     if (PrepareDataDir(options.dataDir)) {
         PlayerPrefs::Open(options.dataDir);
         // The font's distance field is baked once and kept beside the store.
@@ -115,82 +170,88 @@ int Run(const AppOptions& options, const SceneSet& scenes) {
     Managers::AmplitudeManager::Configure(settings.analytics, options.dataDir);
 
     Input::Reset();  // before the recorder attaches: a reset also detaches it
-    std::unique_ptr<InputRecorder> recorder;
     if (!options.recordPath.empty()) {
-        recorder = std::make_unique<InputRecorder>();
-        if (!recorder->Open(options.recordPath)) {
+        s.recorder = std::make_unique<InputRecorder>();
+        if (!s.recorder->Open(options.recordPath)) {
             std::fprintf(stderr, "slowshot: cannot write the input record '%s'\n", options.recordPath.c_str());
             return 2;
         }
-        Input::SetRecorder(recorder.get());
+        Input::SetRecorder(s.recorder.get());
     }
 
-    int exitCode = 0;
-    {
-        Engine engine;
-        Renderer* renderer = nullptr;
-        if (window) {
-            // Created before the scene so it draws from the first frame; it dies with the engine,
-            // before the backend drops the context.
-            renderer = &engine.GetModule<Renderer>();
-            if (!renderer->Attach(window->Api())) {
-                std::fprintf(stderr, "slowshot: the renderer cannot start (see the log above)\n");
-                exitCode = 2;
-            }
-            // Without a sound device the mixer pumps itself, so play goes on silently.
-            engine.GetModule<AudioMixer>().OpenDevice();
+    s.engine = std::make_unique<Engine>();
+    Engine& engine = *s.engine;
+    if (s.window) {
+        // Created before the scene so it draws from the first frame; it dies with the engine,
+        // before the backend drops the context.
+        s.renderer = &engine.GetModule<Renderer>();
+        if (!s.renderer->Attach(s.window->Api())) {
+            std::fprintf(stderr, "slowshot: the renderer cannot start (see the log above)\n");
+            return 2;
         }
-        // The bot looks at each drawn frame and answers through the input layer, like a person.
-        if (options.autoplay.autoplay) autoplay::Bot::Attach(engine, autoplay::BotOptionsFor(options.autoplay));
-        if (scenes.registerScenes) scenes.registerScenes(engine);
-        std::string first = options.scene.empty() ? scenes.firstScene : options.scene;
-        if (exitCode != 0) {
-            // the renderer's failure is reported above
-        } else if (!engine.LoadSceneNow(first)) {
-            std::fprintf(stderr, "slowshot: no scene named '%s'\n", first.c_str());
-            exitCode = 2;
-        } else if (options.benchmarkFrames > 0) {
-            const FrameBenchmarkResult r = FrameBenchmark::Run(engine, *backend, *renderer, options.benchmarkFrames);
-            std::printf("benchmark: scene %s\nbenchmark: scene after the first second %s\n"
-                        "benchmark: bare clear-and-present %s\nbenchmark: scene/bare median %.2f\n",
-                        r.scene.Describe().c_str(), r.sceneAfterFirstSecond.Describe().c_str(),
-                        r.bare.Describe().c_str(), r.Ratio());
-        } else {
-            FrameLoopOptions loop;
-            loop.maxFrames = options.frames;
-            loop.script = script.get();
-            bool shotDue = false, shotSaved = false;
-            std::int64_t frame = 0;
-            if (!options.screenshotPath.empty()) {
-                loop.afterTick = [&] {
-                    ++frame;
-                    shotDue = options.atTime ? Time::UnscaledNow() >= *options.atTime - 1e-9
-                                             : frame >= options.atFrame.value_or(1);
-                    if (!shotDue) return true;
-                    renderer->Finish();
-                    shotSaved = Screenshot::Save(options.screenshotPath, Screen::Width(), Screen::Height());
-                    return false;
-                };
-            }
-            std::int64_t frames = FrameLoop::Run(engine, *backend, loop);
-            // A bot that could not play its levels as its policy means fails the run.
-            if (auto* bot = engine.FindModule<autoplay::Bot>(); bot && exitCode == 0) exitCode = bot->ExitCode();
-            Log::Info("Slowshot stopping after {} frames", frames);
-            if (!options.screenshotPath.empty() && !shotSaved) {
-                std::fprintf(stderr, shotDue ? "slowshot: the screenshot '%s' could not be written\n"
-                                             : "slowshot: the run ended before the screenshot '%s' was due\n",
-                             options.screenshotPath.c_str());
-                exitCode = 1;
-            }
-        }
+        // Without a sound device the mixer pumps itself, so play goes on silently.
+        engine.GetModule<AudioMixer>().OpenDevice();
     }
-    Input::SetRecorder(nullptr);
-    if (recorder) recorder->Close();
-    Vibration::Shutdown();
-    backend->Shutdown();
-    PlayerPrefs::Close();
-    Trace::Close();
-    return exitCode;
+    // The bot looks at each drawn frame and answers through the input layer, like a person.
+    if (options.autoplay.autoplay) autoplay::Bot::Attach(engine, autoplay::BotOptionsFor(options.autoplay));
+#if defined(__EMSCRIPTEN__)
+    engine.GetModule<PageTitle>();
+#endif
+    if (scenes.registerScenes) scenes.registerScenes(engine);
+    std::string first = options.scene.empty() ? scenes.firstScene : options.scene;
+    if (!engine.LoadSceneNow(first)) {
+        std::fprintf(stderr, "slowshot: no scene named '%s'\n", first.c_str());
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int Run(const AppOptions& options, const SceneSet& scenes) {
+    using namespace engine;
+    if (options.autoplay.validate || options.autoplay.worker) {
+        return autoplay::RunValidation(options.autoplay, {scenes.registerScenes, scenes.firstScene},
+                                       options.tracePath);
+    }
+    auto session = std::make_shared<Session>(options);
+    Session& s = *session;
+    s.exitCode = Open(s, scenes);
+    if (s.exitCode != 0) {
+        s.Close();
+        return s.exitCode;
+    }
+    if (options.benchmarkFrames > 0) {
+        const FrameBenchmarkResult r = FrameBenchmark::Run(*s.engine, *s.backend, *s.renderer, options.benchmarkFrames);
+        std::printf("benchmark: scene %s\nbenchmark: scene after the first second %s\n"
+                    "benchmark: bare clear-and-present %s\nbenchmark: scene/bare median %.2f\n",
+                    r.scene.Describe().c_str(), r.sceneAfterFirstSecond.Describe().c_str(), r.bare.Describe().c_str(),
+                    r.Ratio());
+        s.Close();
+        return s.exitCode;
+    }
+    FrameLoopOptions loop;
+    loop.maxFrames = options.frames;
+    loop.script = s.script.get();
+    if (!options.screenshotPath.empty()) {
+        loop.afterTick = [&s] {
+            ++s.frame;
+            s.shotDue = s.options.atTime ? Time::UnscaledNow() >= *s.options.atTime - 1e-9
+                                         : s.frame >= s.options.atFrame.value_or(1);
+            if (!s.shotDue) return true;
+            s.renderer->Finish();
+            s.shotSaved = Screenshot::Save(s.options.screenshotPath, Screen::Width(), Screen::Height());
+            return false;
+        };
+    }
+    // On the desktop the frames have ended when Start returns; in a page they go on from the
+    // browser's animation frame, holding the session, and Run returns at once.
+    FrameLoop::Start(*s.engine, *s.backend, std::move(loop), [session](std::int64_t frames) {
+        session->FramesEnded(frames);
+        session->Close();
+        session->closed = true;
+    });
+    return s.closed ? s.exitCode : 0;
 }
 
 }  // namespace app

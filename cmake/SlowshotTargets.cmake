@@ -19,11 +19,27 @@ function(slowshot_warnings target)
   endif()
 endfunction()
 
+# Sources in a folder named web/ are the browser's forms of a platform edge: only the web build
+# compiles them. SLOWSHOT_DESKTOP_ONLY_SOURCES (set by cmake/WebDependencies.cmake) lists the
+# desktop forms the web build leaves out.
+function(slowshot_platform_sources out)
+  set(sources ${ARGN})
+  if(EMSCRIPTEN)
+    foreach(file ${SLOWSHOT_DESKTOP_ONLY_SOURCES})
+      list(REMOVE_ITEM sources ${PROJECT_SOURCE_DIR}/${file})
+    endforeach()
+  else()
+    list(FILTER sources EXCLUDE REGEX "/web/[^/]*\\.cpp$")
+  endif()
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
 # slowshot_library(<name> [DEPS libs...]): a static library of every .cpp in the current folder
 # (recursively), includable from the repository root ("engine/core/Scene.h").
 function(slowshot_library name)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  slowshot_platform_sources(sources ${sources})
   if(NOT sources)
     # A folder whose sources have not been written yet still configures (headers only).
     add_library(${name} INTERFACE)

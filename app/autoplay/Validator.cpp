@@ -114,9 +114,11 @@ std::string Reap(Worker& w) {
 
 // The cores this process may run on (a container or taskset may allow fewer than the machine has).
 int UsableCores() {
+#if defined(__linux__)
     cpu_set_t set;
     CPU_ZERO(&set);
     if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
     return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 

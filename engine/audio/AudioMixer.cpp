@@ -436,7 +436,10 @@ void AudioMixer::Mix(float* out, int frames) {
     float seen = m_meterPeak.load(std::memory_order_relaxed);
     while (peak > seen && !m_meterPeak.compare_exchange_weak(seen, peak, std::memory_order_relaxed)) {
     }
-    m_meterSumSquares.fetch_add(sumSquares, std::memory_order_relaxed);
+    // A loop, not fetch_add: libc++ 14 (the web build's) has no floating-point fetch_add.
+    double sum = m_meterSumSquares.load(std::memory_order_relaxed);
+    while (!m_meterSumSquares.compare_exchange_weak(sum, sum + sumSquares, std::memory_order_relaxed)) {
+    }
     m_meterFrames.fetch_add(static_cast<std::uint64_t>(frames), std::memory_order_relaxed);
     m_mixedFrames.fetch_add(static_cast<std::uint64_t>(frames), std::memory_order_relaxed);
 }

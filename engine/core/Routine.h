@@ -10,9 +10,10 @@
 //   }
 //   StartCoroutine(Open());
 
-#include <coroutine>
 #include <functional>
 #include <memory>
+
+#include "engine/core/Coroutine.h"
 
 namespace engine {
 

@@ -1,15 +1,16 @@
 #include "engine/input/InputEvent.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+
+#include "engine/core/CharConv.h"
 
 namespace engine {
 namespace {
 
 std::string FormatFloat(float v) {
     char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);  // shortest exact form
+    const auto result = engine::to_chars(buffer, buffer + sizeof buffer, v);  // shortest exact form
     return std::string(buffer, result.ptr);
 }
 

@@ -1,11 +1,11 @@
 #include "engine/input/ScriptedInput.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/CharConv.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 
@@ -29,7 +29,7 @@ template <typename T>
 bool ParseNumber(std::string_view token, T& out) {
     const char* first = token.data();
     const char* last = token.data() + token.size();
-    const auto result = std::from_chars(first, last, out);
+    const auto result = engine::from_chars(first, last, out);
     return result.ec == std::errc() && result.ptr == last && std::isfinite(out);
 }
 
@@ -41,7 +41,7 @@ std::string Lower(std::string_view s) {
 
 std::string Seconds(double v) {
     char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+    const auto result = engine::to_chars(buffer, buffer + sizeof buffer, v);
     return std::string(buffer, result.ptr);
 }
 

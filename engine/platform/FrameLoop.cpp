@@ -1,5 +1,7 @@
 #include "engine/platform/FrameLoop.h"
 
+#include <memory>
+
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
@@ -13,16 +15,31 @@ void FrameLoop::RunFrame(Engine& engine, double unscaledDelta, ScriptedInput* sc
     engine.Tick(unscaledDelta);
 }
 
+void FrameLoop::Start(Engine& engine, PlatformBackend& backend, FrameLoopOptions options,
+                      std::function<void(std::int64_t frames)> ended) {
+    struct Loop {
+        FrameLoopOptions options;
+        std::int64_t frames = 0;
+    };
+    auto loop = std::make_shared<Loop>(Loop{std::move(options)});
+    auto frame = [&engine, &backend, loop] {
+        if (backend.QuitRequested()) return false;
+        if (loop->options.maxFrames > 0 && loop->frames >= loop->options.maxFrames) return false;
+        double dt = backend.BeginFrame();
+        RunFrame(engine, dt, loop->options.script);
+        ++loop->frames;
+        if (loop->options.afterTick && !loop->options.afterTick()) return false;
+        backend.Present();
+        return true;
+    };
+    backend.RunFrames(std::move(frame), [loop, ended = std::move(ended)] {
+        if (ended) ended(loop->frames);
+    });
+}
+
 std::int64_t FrameLoop::Run(Engine& engine, PlatformBackend& backend, const FrameLoopOptions& options) {
     std::int64_t frames = 0;
-    while (!backend.QuitRequested()) {
-        if (options.maxFrames > 0 && frames >= options.maxFrames) break;
-        double dt = backend.BeginFrame();
-        RunFrame(engine, dt, options.script);
-        ++frames;
-        if (options.afterTick && !options.afterTick()) break;
-        backend.Present();
-    }
+    Start(engine, backend, options, [&frames](std::int64_t n) { frames = n; });
     return frames;
 }
 

@@ -24,8 +24,14 @@ struct FrameLoopOptions {
 
 class FrameLoop {
 public:
-    /// Runs frames until quit; returns the number of frames run.
+    /// Runs frames until quit; returns the number of frames run. For backends that loop
+    /// themselves (desktop, headless); a page's loop goes through Start.
     static std::int64_t Run(Engine& engine, PlatformBackend& backend, const FrameLoopOptions& options);
+    /// Starts the frames on the backend (see PlatformBackend::RunFrames) and calls `ended` with
+    /// the number of frames run once they end. On the desktop that happens before this returns;
+    /// in a page this returns at once and the engine and backend must stay alive until `ended`.
+    static void Start(Engine& engine, PlatformBackend& backend, FrameLoopOptions options,
+                      std::function<void(std::int64_t frames)> ended);
     /// One frame: input, tick. Exposed for tests and harnesses that step by hand.
     static void RunFrame(Engine& engine, double unscaledDelta, ScriptedInput* script);
 };

@@ -1,6 +1,9 @@
 #pragma once
 // What the frame loop needs from a platform: a clock, events into engine::Input, a place to show
-// the frame. The headless backend and the SDL2 desktop backend implement it.
+// the frame, and who runs the frames. The headless backend, the SDL2 desktop backend and the web
+// backend implement it.
+
+#include <functional>
 
 namespace engine {
 
@@ -20,6 +23,15 @@ public:
     virtual void Shutdown() {}
     /// True when frames are drawn to a real surface.
     virtual bool HasDisplay() const { return false; }
+    /// Calls `frame` once a frame until it returns false, then `ended`. Here (desktop, headless)
+    /// that is a loop, so this returns once the frames have ended. A browser page owns its loop
+    /// instead: the web backend hands `frame` to the page's animation frame and returns at once,
+    /// so whatever the two functions use must outlive the call.
+    virtual void RunFrames(std::function<bool()> frame, std::function<void()> ended) {
+        while (frame()) {
+        }
+        ended();
+    }
 };
 
 }  // namespace engine

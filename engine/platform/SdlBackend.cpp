@@ -32,10 +32,12 @@ namespace {
 
 constexpr double kMaxFrameSeconds = 0.25;
 
+#if defined(__linux__) && !defined(__ANDROID__)
 bool EnvSet(const char* name) {
     const char* v = std::getenv(name);
     return v && *v;
 }
+#endif
 
 // SDL unloads the GL driver libraries when the context goes. Their internal allocations are
 // still referenced from the drivers' own globals at that point, so once unmapped every leak

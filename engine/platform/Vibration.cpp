@@ -10,6 +10,9 @@
 #ifdef __ANDROID__
 #include <jni.h>
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace engine {
 namespace {
@@ -70,6 +73,26 @@ bool AndroidVibrate(std::int64_t milliseconds) {
 
 void Drive(std::int64_t milliseconds) {
     if (!AndroidVibrate(milliseconds)) Log::Debug("vibration: the vibrator service refused {} ms", milliseconds);
+}
+
+#elif defined(__EMSCRIPTEN__)
+
+// In a page: the Vibration API where the browser has it (phones' Chrome and Firefox; not iOS
+// Safari, nor desktops without a motor). It refuses before the first touch, as browsers keep
+// vibration for pages the player has touched.
+EM_JS(int, slowshot_vibrate, (double milliseconds), {
+    if (typeof navigator === 'undefined' || typeof navigator.vibrate !== 'function') return -1;
+    return navigator.vibrate(milliseconds) ? 1 : 0;
+});
+
+bool PageCanVibrate() {
+    return EM_ASM_INT({ return typeof navigator !== 'undefined' && typeof navigator.vibrate === 'function'; }) != 0;
+}
+
+void Drive(std::int64_t milliseconds) {
+    const int result = slowshot_vibrate(double(milliseconds));
+    if (result < 0) Log::Debug("vibration: {} ms (this browser has no vibration)", milliseconds);
+    else if (result == 0) Log::Debug("vibration: the browser refused {} ms", milliseconds);
 }
 
 #else
@@ -141,6 +164,8 @@ std::int64_t Vibration::LastMilliseconds() { return State().lastMilliseconds; }
 bool Vibration::HasMotor() {
 #ifdef __ANDROID__
     return true;
+#elif defined(__EMSCRIPTEN__)
+    return PageCanVibrate();
 #else
     return State().haptic != nullptr;
 #endif

@@ -1,9 +1,10 @@
 #pragma once
 // The device's vibration motor. On the desktop that is the rumble of a haptic device (a game pad)
 // when one is plugged in, opened on first use; without one a request is only a debug log line.
-// On Android the request goes to the system vibrator service through JNI. Every accepted request
-// is counted and written to the trace (type "vibrate", with its length in ms), so tests and
-// traces see vibrations on machines that have no motor. Main thread only.
+// On Android the request goes to the system vibrator service through JNI; in a page, to the
+// browser's navigator.vibrate where it has one. Every accepted request is counted and written to
+// the trace (type "vibrate", with its length in ms), so tests and traces see vibrations on
+// machines that have no motor. Main thread only.
 
 #include <cstdint>
 
@@ -27,7 +28,7 @@ public:
     /// Length of the last accepted request in ms; 0 before any.
     static std::int64_t LastMilliseconds();
     /// True when a haptic device with rumble was opened (desktop); always true on Android, where
-    /// the system service decides.
+    /// the system service decides; in a page, when the browser offers vibration.
     static bool HasMotor();
 
     /// Stops any rumble and closes the haptic device; the next request opens it again.

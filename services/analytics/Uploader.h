@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -53,6 +54,12 @@ public:
     bool KeyRefused() const { return m_keyRefused.load(); }
 
 private:
+#if defined(__EMSCRIPTEN__)
+    // In a page there is no thread: the main loop's timers and the browser's fetch run the same
+    // rules (web/PageUploader.cpp).
+    struct PageLoop;
+    std::shared_ptr<PageLoop> m_page;
+#endif
     void Run();
     // Posts one batch and applies the answer; returns the wait before the next attempt (zero to
     // go on at once).

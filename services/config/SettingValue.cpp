@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
+
+#include "engine/core/CharConv.h"
 
 namespace services::config {
 
@@ -42,7 +43,7 @@ SettingValue::Reading<double> SettingValue::Number() const {
     if (m_environmentText) {
         const std::string& text = *m_environmentText;
         double parsed = 0;
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+        auto [end, ec] = engine::from_chars(text.data(), text.data() + text.size(), parsed);
         if (ec == std::errc() && end == text.data() + text.size()) value = parsed;
     } else if (!m_node) {
         return {};

@@ -58,3 +58,40 @@ TEST(FrameLoop, BadStepFallsBackToSixtyHertz) {
     EXPECT_DOUBLE_EQ(backend.Step(), HeadlessBackend::kDefaultStep);
     EXPECT_TRUE(log.Contains("not positive"));
 }
+
+namespace {
+
+// A backend that owns its loop, as a browser page does: it keeps the frame and runs it when told.
+struct PageLikeBackend final : PlatformBackend {
+    std::function<bool()> frame;
+    std::function<void()> ended;
+    bool Init() override { return true; }
+    double BeginFrame() override { return 0.01; }
+    bool QuitRequested() const override { return Input::QuitRequested(); }
+    void RunFrames(std::function<bool()> f, std::function<void()> e) override {
+        frame = std::move(f);
+        ended = std::move(e);
+    }
+};
+
+}  // namespace
+
+TEST(FrameLoop, ABackendThatOwnsItsLoopGetsFramesAfterStartReturned) {
+    Engine e;
+    Input::Reset();
+    PageLikeBackend backend;
+    std::int64_t endedAfter = -1;
+    {
+        FrameLoopOptions options;  // gone once Start returns: the loop must keep its own copy
+        options.maxFrames = 3;
+        FrameLoop::Start(e, backend, options, [&](std::int64_t frames) { endedAfter = frames; });
+    }
+    ASSERT_TRUE(backend.frame);
+    EXPECT_EQ(Time::FrameCount(), 0);  // nothing ran inside Start
+    int calls = 0;
+    while (backend.frame()) ++calls;
+    backend.ended();
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(endedAfter, 3);
+    EXPECT_NEAR(Time::UnscaledNow(), 0.03, 1e-9);
+}

@@ -29,6 +29,7 @@
 #include "game/Managers/ApplovinManager.h"
 #include "services/ads/AdSdk.h"
 #include "services/config/AccountSettingsLoader.h"
+#include "engine/render/FontAtlas.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
 #if defined(__EMSCRIPTEN__)
@@ -172,7 +173,11 @@ int Open(Session& s, const SceneSet& scenes) {
         return 2;
     }
 
-    if (s.dataDirReady) PlayerPrefs::Open(options.dataDir);
+    if (s.dataDirReady) {
+        PlayerPrefs::Open(options.dataDir);
+        // The font's distance field is baked once and kept beside the store.
+        FontAtlas::SetCacheDirectory(options.dataDir);
+    }
     // Before any scene reads the store: what it holds is checked, and repaired where the game
     // could not use it.
     StoredKeysCheck::Run();
@@ -248,8 +253,10 @@ int Run(const AppOptions& options, const SceneSet& scenes) {
     }
     if (options.benchmarkFrames > 0) {
         const FrameBenchmarkResult r = FrameBenchmark::Run(*s.engine, *s.backend, *s.renderer, options.benchmarkFrames);
-        std::printf("benchmark: scene %s\nbenchmark: bare clear-and-present %s\nbenchmark: scene/bare median %.2f\n",
-                    r.scene.Describe().c_str(), r.bare.Describe().c_str(), r.Ratio());
+        std::printf("benchmark: scene %s\nbenchmark: scene after the first second %s\n"
+                    "benchmark: bare clear-and-present %s\nbenchmark: scene/bare median %.2f\n",
+                    r.scene.Describe().c_str(), r.sceneAfterFirstSecond.Describe().c_str(), r.bare.Describe().c_str(),
+                    r.Ratio());
         s.Close();
         return s.exitCode;
     }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 #include "app/App.h"
 #include "app/CommandLine.h"
@@ -31,5 +32,19 @@ int main(int argc, char** argv) {
     scenes.firstScene = content::kLevelScene;
     scenes.registerScenes = [data](engine::Engine& engine) { content::RegisterScenes(engine, data); };
     scenes.attachTools = [data](engine::Engine& engine) { content::DesignerReload::Attach(engine, data); };
+#if defined(__EMSCRIPTEN__)
+    // The page has no threads, and its frames go on after Run returns.
     return app::Run(parsed.options, scenes);
+#else
+    // A window takes a while to open: paint the pictures and synthesize the sounds meanwhile,
+    // instead of in the first scene build. (Headless runs and the validator keep one thread, so
+    // their processor-time figures stay whole.)
+    const app::AppOptions& o = parsed.options;
+    std::thread prepare;
+    if (!o.headless && !o.autoplay.validate && !o.autoplay.worker)
+        prepare = std::thread(content::PrepareAssets);
+    const int code = app::Run(o, scenes);
+    if (prepare.joinable()) prepare.join();
+    return code;
+#endif
 }

@@ -26,6 +26,10 @@ bool RegisterScenes(engine::Engine& engine);
 bool RegisterScenes(engine::Engine& engine, const std::filesystem::path& contentFile);
 /// Registers the level scene built from data already read and checked.
 void RegisterScenes(engine::Engine& engine, std::shared_ptr<const ContentData> data);
+/// Paints the interface's pictures and synthesizes the sounds into their process-wide copies,
+/// which the first scene build otherwise makes on the spot. Needs no engine; safe on another
+/// thread while the window opens (a build that needs one still being made waits for it).
+void PrepareAssets();
 /// Builds the level scene from `data` into the current engine. `data` must outlive the scene:
 /// the routes are filled in from it when they are first played.
 void BuildLevelScene(const ContentData& data);

@@ -286,13 +286,27 @@ void PaintAll(std::vector<Painted>& atlas) {
 
 }  // namespace
 
-void AddSprites() {
-    // Painted once per process; every engine gets its own atlas, so each is given the pictures.
+namespace {
+
+// Painted once per process (on whichever thread asks first; others wait for it).
+const std::vector<Painted>& Pictures() {
     static const std::vector<Painted> pictures = [] {
         std::vector<Painted> out;
         PaintAll(out);
         return out;
     }();
+    return pictures;
+}
+
+}  // namespace
+
+void PaintSprites() {
+    Pictures();
+}
+
+void AddSprites() {
+    // Every engine gets its own atlas, so each is given the pictures.
+    const std::vector<Painted>& pictures = Pictures();
     engine::SpriteAtlas& atlas = engine::SpriteAtlas::Get();
     for (const Painted& p : pictures) {
         if (!atlas.Has(p.name)) atlas.Add(p.name, p.size, p.size, p.rgba);

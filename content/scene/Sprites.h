@@ -28,5 +28,8 @@ inline constexpr const char* kClose = "close";
 
 /// Paints every picture into the current engine's atlas (once per engine).
 void AddSprites();
+/// Paints the pictures into the process's own copy only (no engine needed; any thread), so the
+/// first AddSprites just copies them.
+void PaintSprites();
 
 }  // namespace content

@@ -250,6 +250,12 @@ void AudioMixer::Pump(double seconds) {
     std::int64_t frames = target - m_pumpFrames;
     m_pumpFrames = target;
     while (frames > 0) {
+        if (Silent()) {
+            // Nothing plays and nothing is waiting to: what Mix would make is silence, thrown away.
+            // Count it as mixed (the clock and the meter go on) without touching a sample.
+            AdvanceSilence(static_cast<std::uint64_t>(frames));
+            break;
+        }
         const int chunk = static_cast<int>(std::min<std::int64_t>(frames, kPumpChunkFrames));
         Mix(m_pumpBuffer.data(), chunk);
         frames -= chunk;
@@ -392,10 +398,28 @@ void AudioMixer::RenderVoice(Voice& voice, float* out, int frames) {
     if (!voice.loop && position >= length) EndVoice(voice);
 }
 
+bool AudioMixer::Silent() const {
+    if (m_commands.ApproxSize() != 0) return false;
+    for (const Voice& v : m_voices) {
+        if (v.id != 0) return false;
+    }
+    return true;
+}
+
+void AudioMixer::AdvanceSilence(std::uint64_t frames) {
+    // The meter of silence: peak and sum of squares stay, the window grows.
+    m_meterFrames.fetch_add(frames, std::memory_order_relaxed);
+    m_mixedFrames.fetch_add(frames, std::memory_order_relaxed);
+}
+
 void AudioMixer::Mix(float* out, int frames) {
     if (!out || frames <= 0) return;
     TakeCommands();
     std::memset(out, 0, sizeof(float) * static_cast<std::size_t>(frames) * kChannels);
+    if (Silent()) {
+        AdvanceSilence(static_cast<std::uint64_t>(frames));
+        return;
+    }
     for (Voice& v : m_voices) {
         if (v.id != 0 && !v.endPending) RenderVoice(v, out, frames);
     }

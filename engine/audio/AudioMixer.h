@@ -185,6 +185,10 @@ private:
     bool Apply(const Command& command);
     void EndVoice(Voice& voice);
     void RenderVoice(Voice& voice, float* out, int frames);
+    /// No voice and no command waiting (mixing thread).
+    bool Silent() const;
+    /// Counts `frames` of silence as mixed (mixing thread).
+    void AdvanceSilence(std::uint64_t frames);
 
     // Mixing thread only.
     std::vector<Voice> m_voices;

@@ -13,9 +13,11 @@
 // A component marked for destruction gets no further callbacks. Exceptions escaping a hook are
 // caught by the engine, logged with the object's name, and the frame goes on.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -26,6 +28,15 @@ namespace engine {
 class Collider;
 class GameObject;
 class Transform;
+
+/// The per-frame hooks a component class overrides, as bits; the engine walks a component only in
+/// the passes whose hook it has.
+enum ComponentHook : std::uint8_t {
+    kHookFixedUpdate = 1,
+    kHookUpdate = 2,
+    kHookLateUpdate = 4,
+    kEveryHook = kHookFixedUpdate | kHookUpdate | kHookLateUpdate,
+};
 
 class Component : public Object {
 public:
@@ -86,6 +97,7 @@ private:
     friend class GameObject;
     void KeepInvoke(const RoutineHandle& handle);
     GameObject* m_object = nullptr;
+    std::uint8_t m_hooks = kEveryHook;  ///< ComponentHook bits; every hook unless the class is known
     bool m_enabled = true;
     bool m_awoken = false;
     bool m_onEnableCalled = false;
@@ -95,6 +107,31 @@ private:
     std::map<std::string, std::function<void()>> m_methods;
     std::vector<RoutineHandle> m_invokes;
 };
+
+/// The ComponentHook bits of T, found at compile time: a hook whose member pointer still has
+/// Component's type is not overridden. Where the name cannot be taken (a private override, an
+/// overload) the hook counts as there, so nothing is ever skipped by mistake.
+template <typename T>
+constexpr std::uint8_t HooksOf() {
+    static_assert(std::is_base_of_v<Component, T>);
+    std::uint8_t hooks = 0;
+    if constexpr (!requires { &T::FixedUpdate; }) {
+        hooks |= kHookFixedUpdate;
+    } else if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) {
+        hooks |= kHookFixedUpdate;
+    }
+    if constexpr (!requires { &T::Update; }) {
+        hooks |= kHookUpdate;
+    } else if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) {
+        hooks |= kHookUpdate;
+    }
+    if constexpr (!requires { &T::LateUpdate; }) {
+        hooks |= kHookLateUpdate;
+    } else if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) {
+        hooks |= kHookLateUpdate;
+    }
+    return hooks;
+}
 
 }  // namespace engine
 

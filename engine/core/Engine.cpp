@@ -89,6 +89,9 @@ void Engine::AttachComponent(GameObject& object, std::unique_ptr<Component> comp
     c.m_object = &object;
     object.m_components.push_back(std::move(component));
     m_components.push_back(&c);
+    if (c.m_hooks & kHookFixedUpdate) m_fixedUpdaters.push_back(&c);
+    if (c.m_hooks & kHookUpdate) m_updaters.push_back(&c);
+    if (c.m_hooks & kHookLateUpdate) m_lateUpdaters.push_back(&c);
     if (object.m_destroyRequested) {
         c.m_destroyRequested = true;
         return;
@@ -220,7 +223,11 @@ void Engine::FlushDestroys() {
                 s.erase(std::remove(s.begin(), s.end(), &o->m_transform), s.end());
             }
         }
-        std::erase_if(m_components, [](Component* c) { return c->m_destroyRequested; });
+        const auto doomedComponent = [](Component* c) { return c->m_destroyRequested; };
+        std::erase_if(m_components, doomedComponent);
+        std::erase_if(m_fixedUpdaters, doomedComponent);
+        std::erase_if(m_updaters, doomedComponent);
+        std::erase_if(m_lateUpdaters, doomedComponent);
         std::erase_if(m_pendingStart, [](Component* c) { return c->m_destroyRequested; });
         std::erase_if(m_pendingBuild, [](Component* c) { return c->m_destroyRequested; });
         for (auto& o : m_objects) {
@@ -262,10 +269,11 @@ void Engine::RunPendingStarts() {
 }
 
 template <typename Hook>
-void Engine::ForEachLive(Hook&& hook, const char* name) {
-    const std::size_t count = m_components.size();
-    for (std::size_t i = 0; i < count && i < m_components.size(); ++i) {
-        Component* c = m_components[i];
+void Engine::ForEachLive(const std::vector<Component*>& list, Hook&& hook, const char* name) {
+    // Components added during the pass wait for the next one; the list only grows until the flush.
+    const std::size_t count = list.size();
+    for (std::size_t i = 0; i < count && i < list.size(); ++i) {
+        Component* c = list[i];
         if (!c->m_started || !c->m_enabled || c->m_destroyRequested || !c->m_object->m_activeInHierarchy)
             continue;
         SafeCall(*c, name, [&] { hook(*c); });
@@ -292,7 +300,8 @@ void Engine::Tick(double unscaledDeltaSeconds) {
         double step = t.fixedDeltaTime;
         t.inFixedStep = true;
         t.fixedTime += step;
-        ForEachLive([](Component& c) { c.FixedUpdate(); }, "FixedUpdate");
+        ForEachLive(
+            m_fixedUpdaters, [](Component& c) { c.FixedUpdate(); }, "FixedUpdate");
         for (std::size_t i = 0; i < m_modules.size(); ++i) m_modules[i]->FixedStep();
         m_routines.Resume(WaitKind::Fixed);
         t.inFixedStep = false;
@@ -303,10 +312,12 @@ void Engine::Tick(double unscaledDeltaSeconds) {
 
     t.time += scaled;
     RunPendingStarts();
-    ForEachLive([](Component& c) { c.Update(); }, "Update");
+    ForEachLive(
+        m_updaters, [](Component& c) { c.Update(); }, "Update");
     m_routines.Resume(WaitKind::Frame);
     for (std::size_t i = 0; i < m_modules.size(); ++i) m_modules[i]->AfterUpdate();
-    ForEachLive([](Component& c) { c.LateUpdate(); }, "LateUpdate");
+    ForEachLive(
+        m_lateUpdaters, [](Component& c) { c.LateUpdate(); }, "LateUpdate");
     m_routines.Resume(WaitKind::EndOfFrame);
     for (std::size_t i = 0; i < m_modules.size(); ++i) m_modules[i]->Render();
 

@@ -148,10 +148,14 @@ private:
     void ProcessDelayedDestroys();
 
     template <typename Hook>
-    void ForEachLive(Hook&& hook, const char* name);
+    void ForEachLive(const std::vector<Component*>& list, Hook&& hook, const char* name);
 
     std::vector<std::unique_ptr<GameObject>> m_objects;
     std::vector<Component*> m_components;  // every live component, creation order
+    // The components of m_components that have each per-frame hook, in the same order.
+    std::vector<Component*> m_fixedUpdaters;
+    std::vector<Component*> m_updaters;
+    std::vector<Component*> m_lateUpdaters;
     std::vector<Component*> m_pendingStart;
     std::vector<Component*> m_pendingBuild;
     struct DelayedDestroy {

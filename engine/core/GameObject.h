@@ -44,6 +44,7 @@ public:
     T& AddComponent(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *owned;
+        static_cast<Component&>(ref).m_hooks = HooksOf<T>();
         Attach(std::move(owned));
         return ref;
     }

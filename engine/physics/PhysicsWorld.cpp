@@ -57,8 +57,22 @@ float DampingFor(float drag, float dt) {
 
 }  // namespace
 
+namespace {
+
+/// Bullet's pools start at 4096 contact manifolds and as many pair algorithms (3.6 MiB before
+/// anything touches). A level has a few dozen pairs at once; past the pools Bullet allocates
+/// each one itself, so smaller pools change memory, never the simulation.
+btDefaultCollisionConstructionInfo SmallPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
+}  // namespace
+
 PhysicsWorld::PhysicsWorld()
-    : m_configuration(std::make_unique<btDefaultCollisionConfiguration>()),
+    : m_configuration(std::make_unique<btDefaultCollisionConfiguration>(SmallPools())),
       m_dispatcher(std::make_unique<btCollisionDispatcher>(m_configuration.get())),
       m_broadphase(std::make_unique<btDbvtBroadphase>()),
       m_solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
@@ -698,18 +712,23 @@ void PhysicsWorld::SyncFromScene(bool forStep) {
 }
 
 void PhysicsWorld::WriteBack() {
-    std::vector<std::pair<int, BodyProxy*>> order;
-    for (auto& owned : m_bodies) {
-        BodyProxy& b = *owned;
+    // Reused step to step (no allocation once it has grown); (depth, index in m_bodies, body).
+    std::vector<WriteBackEntry>& order = m_writeBackOrder;
+    order.clear();
+    for (std::size_t i = 0; i < m_bodies.size(); ++i) {
+        BodyProxy& b = *m_bodies[i];
         if (!b.inWorld || b.kinematic || !b.body->isActive()) continue;
         int depth = 0;
         for (const Transform* p = b.rigidbody->transform().Parent(); p; p = p->Parent()) ++depth;
-        order.emplace_back(depth, &b);
+        order.push_back({depth, i, &b});
     }
-    // Parents first: a child's world pose is set against its parent's new one.
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
-    for (auto& [depth, b] : order) {
+    // Parents first: a child's world pose is set against its parent's new one. Ties keep the
+    // bodies' order (as a stable sort would, without its buffer).
+    std::sort(order.begin(), order.end(), [](const WriteBackEntry& x, const WriteBackEntry& y) {
+        return x.depth != y.depth ? x.depth < y.depth : x.index < y.index;
+    });
+    for (const WriteBackEntry& entry : order) {
+        BodyProxy* b = entry.body;
         const btTransform frame = b->body->getWorldTransform() * b->offset.inverse();
         SetWorldFrame(b->rigidbody->transform(), frame);
         b->lastObjectFrame = frame;

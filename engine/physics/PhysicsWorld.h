@@ -147,6 +147,12 @@ private:
     std::vector<std::unique_ptr<ColliderProxy>> m_colliders;
     std::vector<std::unique_ptr<BodyProxy>> m_bodies;
     std::vector<std::unique_ptr<JointProxy>> m_joints;
+    struct WriteBackEntry {
+        int depth;
+        std::size_t index;
+        BodyProxy* body;
+    };
+    std::vector<WriteBackEntry> m_writeBackOrder;
     std::uint64_t m_nextSerial = 1;
     Vector3 m_gravity{0.0f, -9.81f, 0.0f};
     bool m_dirty = false;

@@ -16,6 +16,8 @@ class Renderer;
 
 struct FrameBenchmarkResult {
     FrameTimeStats scene;
+    /// The scene's frames from one second of frame time on: the start's one-off costs left out.
+    FrameTimeStats sceneAfterFirstSecond;
     FrameTimeStats bare;
     /// scene median over bare median (0 when the bare median is 0).
     double Ratio() const { return bare.median > 0.0 ? scene.median / bare.median : 0.0; }

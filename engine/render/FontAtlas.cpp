@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include <stb_truetype.h>
 
 #include "engine/core/Log.h"
+#include "engine/render/FontAtlasCache.h"
 
 namespace engine {
 namespace {
@@ -20,9 +22,9 @@ std::vector<std::uint32_t> BakedCodepoints() {
     std::vector<std::uint32_t> out;
     for (std::uint32_t c = 32; c < 127; ++c) out.push_back(c);
     for (std::uint32_t c = 160; c < 256; ++c) out.push_back(c);
-    for (std::uint32_t c : {0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x2022u, 0x2026u, 0x20ACu, 0x2190u,
-                            0x2191u, 0x2192u, 0x2193u, 0x2605u, 0x2606u, 0x2665u, 0x2713u, 0x2715u, 0x25B6u, 0x25C0u,
-                            0xFFFDu}) {
+    for (std::uint32_t c :
+         {0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x2022u, 0x2026u, 0x20ACu, 0x2190u, 0x2191u,
+          0x2192u, 0x2193u, 0x2605u, 0x2606u, 0x2665u, 0x2713u, 0x2715u, 0x25B6u, 0x25C0u, 0xFFFDu}) {
         out.push_back(c);
     }
     return out;
@@ -80,6 +82,22 @@ bool FontAtlas::Load(const std::string& path) {
         return false;
     }
     std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string cacheFile = CacheFileFor(path);
+    const std::uint64_t key = CacheKey(data);
+    if (!cacheFile.empty() && std::filesystem::exists(cacheFile)) {
+        if (ReadCache(cacheFile, key)) {
+            Log::Info("font: {} glyphs of '{}' from the baked copy '{}'", m_glyphs.size(), path, cacheFile);
+            return true;
+        }
+        Log::Warning("font: the baked copy '{}' is unreadable or from another font or version; baking again",
+                     cacheFile);
+    }
+    if (!Bake(data, path)) return false;
+    if (!cacheFile.empty()) WriteCache(cacheFile, key);
+    return true;
+}
+
+bool FontAtlas::Bake(const std::vector<unsigned char>& data, const std::string& path) {
     stbtt_fontinfo font;
     if (data.empty() || stbtt_GetNumberOfFonts(data.data()) < 1 ||
         !stbtt_InitFont(&font, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) {
@@ -108,10 +126,13 @@ bool FontAtlas::Load(const std::string& path) {
         Glyph g;
         g.advance = float(advance) * scale;
         int w = 0, h = 0, xoff = 0, yoff = 0;
-        unsigned char* sdf = stbtt_GetGlyphSDF(&font, scale, index, kPadding, kOnEdge, kDistanceScale, &w, &h, &xoff, &yoff);
+        unsigned char* sdf =
+            stbtt_GetGlyphSDF(&font, scale, index, kPadding, kOnEdge, kDistanceScale, &w, &h, &xoff, &yoff);
         m_glyphs[cp] = g;
-        if (sdf && w > 0 && h > 0) baked.push_back({cp, w, h, xoff, yoff, sdf});
-        else if (sdf) stbtt_FreeSDF(sdf, nullptr);
+        if (sdf && w > 0 && h > 0)
+            baked.push_back({cp, w, h, xoff, yoff, sdf});
+        else if (sdf)
+            stbtt_FreeSDF(sdf, nullptr);
     }
 
     // Shelf packing, rows from the bottom of the texture.
@@ -154,12 +175,14 @@ bool FontAtlas::Load(const std::string& path) {
     m_asciiKerning.assign(95 * 95, 0.0f);
     for (std::uint32_t a = 32; a < 127; ++a) {
         for (std::uint32_t b = 32; b < 127; ++b) {
-            m_asciiKerning[(a - 32) * 95 + (b - 32)] = float(stbtt_GetCodepointKernAdvance(&font, int(a), int(b))) * scale;
+            m_asciiKerning[(a - 32) * 95 + (b - 32)] =
+                float(stbtt_GetCodepointKernAdvance(&font, int(a), int(b))) * scale;
         }
     }
     std::vector<std::pair<std::uint32_t, int>> indices;
     for (std::uint32_t cp : codepoints) {
-        if (const int index = stbtt_FindGlyphIndex(&font, int(cp)); index != 0) indices.emplace_back(cp, index);
+        if (const int index = stbtt_FindGlyphIndex(&font, int(cp)); index != 0)
+            indices.emplace_back(cp, index);
     }
     for (const auto& [a, ia] : indices) {
         for (const auto& [b, ib] : indices) {
@@ -168,7 +191,8 @@ bool FontAtlas::Load(const std::string& path) {
             if (k != 0) m_kerning[(std::uint64_t(a) << 32) | b] = float(k) * scale;
         }
     }
-    Log::Info("font: baked {} glyphs of '{}' into a {}x{} distance field", m_glyphs.size(), path, kAtlasWidth, height);
+    Log::Info("font: baked {} glyphs of '{}' into a {}x{} distance field", m_glyphs.size(), path, kAtlasWidth,
+              height);
     return true;
 }
 

@@ -23,15 +23,21 @@ public:
     static constexpr const char* kDefaultFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
     struct Glyph {
-        float advance = 0;                ///< pen advance in bake pixels
+        float advance = 0;                     ///< pen advance in bake pixels
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  ///< quad from the pen on the baseline, bake pixels, y up
-        Vector2 uvMin, uvMax;             ///< atlas coordinates, v up
-        bool visible = false;             ///< has a quad (space has none)
+        Vector2 uvMin, uvMax;                  ///< atlas coordinates, v up
+        bool visible = false;                  ///< has a quad (space has none)
     };
 
     /// Reads and bakes the font file. False (logged, atlas empty) when the file cannot be read
-    /// or is not a font.
+    /// or is not a font. With a cache directory set, a baked copy made from the same font bytes
+    /// and bake settings is read instead of baking (a few ms instead of a few hundred); a fresh
+    /// bake writes one there. A cache file that is unreadable or from another font or version is
+    /// logged and baked over.
     bool Load(const std::string& path);
+    /// Process-wide: where baked atlases are kept (the app's data directory); empty: no cache.
+    /// Main thread, before the renderer starts.
+    static void SetCacheDirectory(const std::string& dir);
     bool Loaded() const { return !m_glyphs.empty(); }
 
     /// The glyph for a code point; '?' for one not baked (nullptr only when nothing is loaded).
@@ -54,8 +60,13 @@ public:
     static std::uint32_t NextCodepoint(std::string_view text, std::size_t& i);
 
 private:
+    bool Bake(const std::vector<unsigned char>& data, const std::string& path);
+    /// The cache file's contents into this atlas; false (atlas untouched) on any mismatch.
+    bool ReadCache(const std::string& file, std::uint64_t key);
+    void WriteCache(const std::string& file, std::uint64_t key) const;
+
     std::unordered_map<std::uint32_t, Glyph> m_glyphs;
-    std::vector<float> m_asciiKerning;  // 95 x 95 printable ASCII pairs
+    std::vector<float> m_asciiKerning;                   // 95 x 95 printable ASCII pairs
     std::unordered_map<std::uint64_t, float> m_kerning;  // other pairs that kern
     std::vector<std::uint8_t> m_pixels;
     int m_height = 0;

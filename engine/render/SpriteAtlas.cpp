@@ -23,7 +23,8 @@ bool SpriteAtlas::Add(const std::string& name, int width, int height, std::vecto
         return false;
     }
     if (rgba.size() != std::size_t(width) * std::size_t(height) * 4) {
-        Log::Error("sprite atlas: picture '{}' has {} bytes for {}x{} RGBA; refused", name, rgba.size(), width, height);
+        Log::Error("sprite atlas: picture '{}' has {} bytes for {}x{} RGBA; refused", name, rgba.size(),
+                   width, height);
         return false;
     }
     auto previous = m_pictures.find(name);
@@ -48,7 +49,8 @@ bool SpriteAtlas::AddFromFile(const std::string& name, const std::string& path) 
     int w = 0, h = 0, channels = 0;
     stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
     if (!data) {
-        Log::Error("sprite atlas: cannot read picture '{}' from '{}' ({})", name, path, stbi_failure_reason());
+        Log::Error("sprite atlas: cannot read picture '{}' from '{}' ({})", name, path,
+                   stbi_failure_reason());
         return false;
     }
     std::vector<std::uint8_t> rgba(data, data + std::size_t(w) * std::size_t(h) * 4);
@@ -88,17 +90,28 @@ bool SpriteAtlas::Repack() {
         x += p->width + kPadding;
         shelf = std::max(shelf, p->height);
     }
-    m_pixels.assign(std::size_t(kSize) * kSize * 4, 0);
-    for (const Picture* p : order) {
-        for (int row = 0; row < p->height; ++row) {
-            // Source rows run from the top; atlas rows from the bottom.
-            const std::uint8_t* src = p->rgba.data() + std::size_t(p->height - 1 - row) * std::size_t(p->width) * 4;
-            std::uint8_t* dst = m_pixels.data() + (std::size_t(p->y + row) * kSize + std::size_t(p->x)) * 4;
-            std::memcpy(dst, src, std::size_t(p->width) * 4);
-        }
-    }
+    m_pixelsStale = true;
     ++m_version;
     return true;
+}
+
+const std::vector<std::uint8_t>& SpriteAtlas::Pixels() const {
+    if (m_pixelsStale) Paint();
+    return m_pixels;
+}
+
+void SpriteAtlas::Paint() const {
+    m_pixels.assign(std::size_t(kSize) * kSize * 4, 0);
+    for (const auto& [name, p] : m_pictures) {
+        for (int row = 0; row < p.height; ++row) {
+            // Source rows run from the top; atlas rows from the bottom.
+            const std::uint8_t* src =
+                p.rgba.data() + std::size_t(p.height - 1 - row) * std::size_t(p.width) * 4;
+            std::uint8_t* dst = m_pixels.data() + (std::size_t(p.y + row) * kSize + std::size_t(p.x)) * 4;
+            std::memcpy(dst, src, std::size_t(p.width) * 4);
+        }
+    }
+    m_pixelsStale = false;
 }
 
 }  // namespace engine

@@ -35,8 +35,10 @@ public:
     /// v up as GL samples them. False when there is no such picture.
     bool Find(const std::string& name, Vector2& uvMin, Vector2& uvMax) const;
 
-    /// The packed pixels, kSize x kSize RGBA8, row 0 at the bottom (ready for glTexImage2D).
-    const std::vector<std::uint8_t>& Pixels() const { return m_pixels; }
+    /// The packed pixels, kSize x kSize RGBA8, row 0 at the bottom (ready for glTexImage2D); empty
+    /// before the first picture. Painted here, on the first call after a change, so a run that
+    /// never draws (headless) never pays for them and a batch of adds paints once.
+    const std::vector<std::uint8_t>& Pixels() const;
     /// Bumped by every change, so the renderer knows to upload again.
     std::uint32_t Version() const { return m_version; }
 
@@ -47,9 +49,11 @@ private:
         int x = 0, y = 0;  // place in the atlas (bottom-left corner, y up)
     };
     bool Repack();
+    void Paint() const;
 
     std::unordered_map<std::string, Picture> m_pictures;
-    std::vector<std::uint8_t> m_pixels;
+    mutable std::vector<std::uint8_t> m_pixels;
+    mutable bool m_pixelsStale = false;
     std::uint32_t m_version = 0;
 };
 

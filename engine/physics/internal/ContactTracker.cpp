@@ -49,8 +49,13 @@ void ContactTracker::Finish() {
     std::sort(m_current.begin(), m_current.end());
     m_current.erase(std::unique(m_current.begin(), m_current.end()), m_current.end());
 
-    std::vector<Delivery> exits, enters;
-    std::vector<Record> next;
+    // The lists are members reused step to step, so a steady stream of pairs allocates nothing.
+    std::vector<Delivery>& exits = m_exits;
+    std::vector<Delivery>& enters = m_enters;
+    std::vector<Record>& next = m_next;
+    exits.clear();
+    enters.clear();
+    next.clear();
     next.reserve(m_current.size());
     std::size_t i = 0, j = 0;
     while (i < m_records.size() || j < m_current.size()) {
@@ -75,11 +80,26 @@ void ContactTracker::Finish() {
         }
     }
     m_records.swap(next);
+    next.clear();
     m_current.clear();
     // Game code runs from here on; it may enable, disable or destroy colliders, which only
-    // touches the world's lists, never these.
-    for (const Delivery& d : exits) Deliver(d);
-    for (const Delivery& d : enters) Deliver(d);
+    // touches the world's lists, never these. A hook that steps the world again (a test) would
+    // reuse the lists: deliver from copies taken only when there is something to deliver.
+    if (exits.empty() && enters.empty()) return;
+    std::vector<Delivery> exitsNow, entersNow;
+    exitsNow.swap(exits);
+    entersNow.swap(enters);
+    for (const Delivery& d : exitsNow) Deliver(d);
+    for (const Delivery& d : entersNow) Deliver(d);
+    // Hand the buffers back for the next step unless a nested step made new ones.
+    if (m_exits.empty()) {
+        exitsNow.clear();
+        m_exits.swap(exitsNow);
+    }
+    if (m_enters.empty()) {
+        entersNow.clear();
+        m_enters.swap(entersNow);
+    }
 }
 
 void ContactTracker::ColliderDestroyed(const Collider& collider) {

@@ -60,6 +60,9 @@ private:
     std::array<std::uint32_t, 32> m_ignored{};
     std::vector<Key> m_current;
     std::vector<Record> m_records;  // sorted by (a, b)
+    // Scratch of Finish, kept for their capacity.
+    std::vector<Record> m_next;
+    std::vector<Delivery> m_exits, m_enters;
 };
 
 }  // namespace engine

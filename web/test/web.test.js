@@ -102,31 +102,43 @@ test('the mouse is the finger too: a click on PLAY starts the level', async () =
   }
 });
 
-test("a player's touches clear level 1: PLAY, then a finger held at the first stop fires", async () => {
+// A player's finger on one level: PLAY, then at each stop a touch held until the gun fires and
+// a little longer (slow motion), straight ahead, until the title names the next level.
+async function clearByTouch(page, level) {
+  await tap(page, PLAY);
+  const shots = async () => (await trace(page)).filter((l) => l.type === 'shot' && l.event === 'fired').length;
+  const box = await page.evaluate(() => {
+    const r = Module.canvas.getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height * 0.6 };
+  });
+  const next = `Slowshot · Level ${level + 1}`;
+  const deadline = Date.now() + 60000;
+  let fired = await shots();
+  while ((await page.title()) !== next && Date.now() < deadline) {
+    // The gun answers once the runner has reached a stop: touch until it fires.
+    await page.touchscreen.touchStart(box.x, box.y);
+    await new Promise((r) => setTimeout(r, 300));
+    const now = await shots();
+    if (now > fired) await new Promise((r) => setTimeout(r, 1200));  // the finger stays on
+    await page.touchscreen.touchEnd();
+    if (now === fired) await new Promise((r) => setTimeout(r, 300));
+    fired = now;
+  }
+  assert.equal(await page.title(), next, `level ${level} was cleared by touch`);
+}
+
+test("a player's touches clear levels 1 to 3, the game reopened between them", async () => {
   const context = await freshContext();
   try {
-    const { page, errors } = await open(context, base + '?trace');
-    await tap(page, PLAY);
-    const fired = async () => (await trace(page)).some((l) => l.type === 'shot' && l.event === 'fired');
-    const box = await page.evaluate(() => {
-      const r = Module.canvas.getBoundingClientRect();
-      return { x: r.left + r.width / 2, y: r.top + r.height * 0.6 };
-    });
-    // The gun answers once the runner has reached the stop: touch until it fires.
-    const deadline = Date.now() + 30000;
-    let shot = false;
-    while (!shot && Date.now() < deadline) {
-      await page.touchscreen.touchStart(box.x, box.y);
-      await new Promise((r) => setTimeout(r, 300));
-      shot = await fired();
-      if (shot) await new Promise((r) => setTimeout(r, 1200));  // the finger stays on: slow motion
-      await page.touchscreen.touchEnd();
-      if (!shot) await new Promise((r) => setTimeout(r, 300));
+    for (const level of [1, 2, 3]) {
+      const { page, errors } = await open(context, base + '?trace');
+      assert.equal(await page.title(), `Slowshot · Level ${level}`);
+      await clearByTouch(page, level);
+      assert.ok(statusChanges(await trace(page)).includes('Play->Win'), `level ${level} was won`);
+      await storeWritten(page);
+      assert.deepEqual(errors, []);
+      await page.close();
     }
-    assert.ok(shot, 'a touch fired the gun');
-    await page.waitForFunction(() => document.title === 'Slowshot · Level 2', { timeout: 30000, polling: 250 });
-    assert.ok(statusChanges(await trace(page)).includes('Play->Win'), 'the level was won');
-    assert.deepEqual(errors, []);
   } finally {
     await context.close();
   }

@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/StoreCrashPoint.h"
+#include "app/autoplay/Bot.h"
+#include "app/autoplay/Validator.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -18,20 +22,16 @@
 #include "engine/platform/FrameLoop.h"
 #include "engine/platform/HeadlessBackend.h"
 #include "engine/platform/SdlBackend.h"
-#include "app/StoreCrashPoint.h"
-#include "app/autoplay/Bot.h"
-#include "app/autoplay/Validator.h"
-#include "engine/audio/AudioMixer.h"
 #include "engine/platform/Vibration.h"
 #include "engine/prefs/PlayerPrefs.h"
-#include "game/Managers/AmplitudeManager.h"
-#include "game/StoredKeysCheck.h"
-#include "game/Managers/ApplovinManager.h"
-#include "services/ads/AdSdk.h"
-#include "services/config/AccountSettingsLoader.h"
 #include "engine/render/FontAtlas.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
+#include "game/Managers/AmplitudeManager.h"
+#include "game/Managers/ApplovinManager.h"
+#include "game/StoredKeysCheck.h"
+#include "services/ads/AdSdk.h"
+#include "services/config/AccountSettingsLoader.h"
 #if defined(__EMSCRIPTEN__)
 #include "app/web/PageTitle.h"
 #include "engine/platform/web/PersistentFiles.h"
@@ -45,8 +45,8 @@ bool PrepareDataDir(const std::string& dir) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {
-        engine::Log::Error("data directory '{}' cannot be created ({}); preferences stay in memory this run", dir,
-                           ec.message());
+        engine::Log::Error("data directory '{}' cannot be created ({}); preferences stay in memory this run",
+                           dir, ec.message());
         return false;
     }
     return true;
@@ -77,8 +77,9 @@ struct Session {
         if (auto* bot = engine->FindModule<autoplay::Bot>(); bot && exitCode == 0) exitCode = bot->ExitCode();
         Log::Info("Slowshot stopping after {} frames", frames);
         if (!options.screenshotPath.empty() && !shotSaved) {
-            std::fprintf(stderr, shotDue ? "slowshot: the screenshot '%s' could not be written\n"
-                                         : "slowshot: the run ended before the screenshot '%s' was due\n",
+            std::fprintf(stderr,
+                         shotDue ? "slowshot: the screenshot '%s' could not be written\n"
+                                 : "slowshot: the run ended before the screenshot '%s' was due\n",
                          options.screenshotPath.c_str());
             exitCode = 1;
         }
@@ -109,9 +110,10 @@ std::unique_ptr<engine::PlatformBackend> MakeBackend(Session& s) {
     const AppOptions& options = s.options;
     if (options.headless) return std::make_unique<HeadlessBackend>();
     if (!options.offscreen && !SdlBackend::DisplayAvailable()) {
-        std::fprintf(stderr,
-                     "slowshot: no display ($DISPLAY and $WAYLAND_DISPLAY are unset); run with --headless, draw "
-                     "with --offscreen, or start under Xvfb: xvfb-run -a ./play\n");
+        std::fprintf(
+            stderr,
+            "slowshot: no display ($DISPLAY and $WAYLAND_DISPLAY are unset); run with --headless, draw "
+            "with --offscreen, or start under Xvfb: xvfb-run -a ./play\n");
         return nullptr;
     }
     SdlBackendOptions sdl;
@@ -140,14 +142,16 @@ int Open(Session& s, const SceneSet& scenes) {
             case DataDirLock::Result::Locked:
                 break;
             case DataDirLock::Result::HeldElsewhere:
-                std::fprintf(stderr,
-                             "slowshot: another Slowshot is already running on the data directory '%s'; quit it or "
-                             "pass another --data-dir\n",
-                             options.dataDir.c_str());
+                std::fprintf(
+                    stderr,
+                    "slowshot: another Slowshot is already running on the data directory '%s'; quit it or "
+                    "pass another --data-dir\n",
+                    options.dataDir.c_str());
                 return 2;
             case DataDirLock::Result::Failed:
-                Log::Warning("the data directory '{}' cannot be locked ({}); do not start a second game on it",
-                             options.dataDir, s.dataDirLock.Problem());
+                Log::Warning(
+                    "the data directory '{}' cannot be locked ({}); do not start a second game on it",
+                    options.dataDir, s.dataDirLock.Problem());
                 break;
         }
     }
@@ -169,7 +173,8 @@ int Open(Session& s, const SceneSet& scenes) {
     s.backend = MakeBackend(s);
     if (!s.backend) return 2;
     if (!s.backend->Init()) {
-        if (s.window) std::fprintf(stderr, "slowshot: no window or GL context could be made (see the log above)\n");
+        if (s.window)
+            std::fprintf(stderr, "slowshot: no window or GL context could be made (see the log above)\n");
         return 2;
     }
 
@@ -202,7 +207,8 @@ int Open(Session& s, const SceneSet& scenes) {
     if (!options.recordPath.empty()) {
         s.recorder = std::make_unique<InputRecorder>();
         if (!s.recorder->Open(options.recordPath)) {
-            std::fprintf(stderr, "slowshot: cannot write the input record '%s'\n", options.recordPath.c_str());
+            std::fprintf(stderr, "slowshot: cannot write the input record '%s'\n",
+                         options.recordPath.c_str());
             return 2;
         }
         Input::SetRecorder(s.recorder.get());
@@ -252,11 +258,13 @@ int Run(const AppOptions& options, const SceneSet& scenes) {
         return s.exitCode;
     }
     if (options.benchmarkFrames > 0) {
-        const FrameBenchmarkResult r = FrameBenchmark::Run(*s.engine, *s.backend, *s.renderer, options.benchmarkFrames);
-        std::printf("benchmark: scene %s\nbenchmark: scene after the first second %s\n"
-                    "benchmark: bare clear-and-present %s\nbenchmark: scene/bare median %.2f\n",
-                    r.scene.Describe().c_str(), r.sceneAfterFirstSecond.Describe().c_str(), r.bare.Describe().c_str(),
-                    r.Ratio());
+        const FrameBenchmarkResult r =
+            FrameBenchmark::Run(*s.engine, *s.backend, *s.renderer, options.benchmarkFrames);
+        std::printf(
+            "benchmark: scene %s\nbenchmark: scene after the first second %s\n"
+            "benchmark: bare clear-and-present %s\nbenchmark: scene/bare median %.2f\n",
+            r.scene.Describe().c_str(), r.sceneAfterFirstSecond.Describe().c_str(), r.bare.Describe().c_str(),
+            r.Ratio());
         s.Close();
         return s.exitCode;
     }

@@ -19,11 +19,11 @@ struct AppOptions {
     std::string configPath;   ///< account settings file; empty: slowshot.toml in the data dir if present
     std::string contentPath;  ///< the level file; empty: $SLOWSHOT_CONTENT, else the shipped one
     std::optional<std::uint64_t> seed;
-    std::string scene;        ///< first scene to load; empty: the content's default
-    autoplay::AutoplayOptions autoplay;  ///< --autoplay, --levels, --validate, --seeds
-    bool offscreen = false;   ///< draw through SDL's offscreen driver (EGL), no window system
-    bool gles = false;        ///< OpenGL ES 3.0 context instead of OpenGL 3.3 core
-    std::string screenshotPath;          ///< save a PNG of one frame here, then quit
+    std::string scene;                    ///< first scene to load; empty: the content's default
+    autoplay::AutoplayOptions autoplay;   ///< --autoplay, --levels, --validate, --seeds
+    bool offscreen = false;               ///< draw through SDL's offscreen driver (EGL), no window system
+    bool gles = false;                    ///< OpenGL ES 3.0 context instead of OpenGL 3.3 core
+    std::string screenshotPath;           ///< save a PNG of one frame here, then quit
     std::optional<std::int64_t> atFrame;  ///< the screenshot's frame (1 = the first); default 1
     std::optional<double> atTime;         ///< or the first frame at or after these unscaled seconds
     std::int64_t benchmarkFrames = 0;     ///< time this many frames (and a bare loop), then quit

@@ -29,8 +29,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         ->default_str("$XDG_DATA_HOME/slowshot or ~/.local/share/slowshot");
     cli.add_option("--config", o.configPath, "Account settings (TOML); default slowshot.toml in the data dir")
         ->check(CLI::ExistingFile);
-    cli.add_option("--content", o.contentPath,
-                   "The level file to play and validate (default $SLOWSHOT_CONTENT, else the shipped levels.json)")
+    cli.add_option(
+           "--content", o.contentPath,
+           "The level file to play and validate (default $SLOWSHOT_CONTENT, else the shipped levels.json)")
         ->check(CLI::ExistingFile);
     std::uint64_t seed = 0;
     CLI::Option* seedOption = cli.add_option("--seed", seed, "Seed of the shared random source");
@@ -62,7 +63,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (o.frames < 0) {
         result.exitCode = 2;
-        result.message = "slowshot: --frames must be 0 or more, not " + std::to_string(o.frames) + " (see --help)";
+        result.message =
+            "slowshot: --frames must be 0 or more, not " + std::to_string(o.frames) + " (see --help)";
         return result;
     }
     auto refuse = [&result](const std::string& why) {
@@ -78,13 +80,17 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         if (!(atTime >= 0.0) || !std::isfinite(atTime)) return refuse("--at-time must be 0 or more seconds");
         o.atTime = atTime;
     }
-    if ((o.atFrame || o.atTime) && o.screenshotPath.empty()) return refuse("--at-frame and --at-time need --screenshot");
+    if ((o.atFrame || o.atTime) && o.screenshotPath.empty())
+        return refuse("--at-frame and --at-time need --screenshot");
     if (o.benchmarkFrames < 0) return refuse("--benchmark-frames must be 0 or more");
     if (o.headless && (!o.screenshotPath.empty() || o.benchmarkFrames > 0)) {
-        return refuse("--screenshot and --benchmark-frames draw frames, which --headless does not; use --offscreen");
+        return refuse(
+            "--screenshot and --benchmark-frames draw frames, which --headless does not; use --offscreen");
     }
-    if (o.headless && (o.offscreen || o.gles)) return refuse("--offscreen and --gles choose a renderer; --headless has none");
-    if (!o.screenshotPath.empty() && o.benchmarkFrames > 0) return refuse("--screenshot and --benchmark-frames are separate runs");
+    if (o.headless && (o.offscreen || o.gles))
+        return refuse("--offscreen and --gles choose a renderer; --headless has none");
+    if (!o.screenshotPath.empty() && o.benchmarkFrames > 0)
+        return refuse("--screenshot and --benchmark-frames are separate runs");
     if (auto why = autoplay::FinishFlags(o.autoplay)) {
         result.exitCode = 2;
         result.message = "slowshot: " + *why + " (see --help)";

@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
     }
     // The file named on the command line stands for $SLOWSHOT_CONTENT, so the validator's workers
     // and the designer's reload (F5) read the same one.
-    if (!parsed.options.contentPath.empty()) ::setenv("SLOWSHOT_CONTENT", parsed.options.contentPath.c_str(), 1);
+    if (!parsed.options.contentPath.empty())
+        ::setenv("SLOWSHOT_CONTENT", parsed.options.contentPath.c_str(), 1);
     // A broken content file would start a broken level: refuse to start instead. The loader has
     // already logged each problem, one line each, naming the file and the place.
     content::LoadResult loaded = content::ContentLoader::LoadFile(content::ContentLoader::DefaultPath());

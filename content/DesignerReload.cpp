@@ -69,9 +69,10 @@ void DesignerReload::ShowProblem() {
     engine::Image& backdrop = engine::UiFactory::CreateImage(
         root, "Backdrop", engine::RectLayout::HorizontalBand(1.0f, {0.0f, -170.0f}, 300.0f),
         engine::Sprite::Rectangle(), engine::Color(0.55f, 0.05f, 0.05f, 0.88f));
-    engine::UiFactory::CreateText(backdrop.transform(), "Message", engine::RectLayout::Stretch({28.0f, 18.0f}, {28.0f, 18.0f}),
-                                  "F5: the content file is refused, the level stays as it was\n" + m_problem, 30,
-                                  engine::Color::White(), engine::Text::Alignment::UpperLeft);
+    engine::UiFactory::CreateText(backdrop.transform(), "Message",
+                                  engine::RectLayout::Stretch({28.0f, 18.0f}, {28.0f, 18.0f}),
+                                  "F5: the content file is refused, the level stays as it was\n" + m_problem,
+                                  30, engine::Color::White(), engine::Text::Alignment::UpperLeft);
 }
 
 }  // namespace content

@@ -33,8 +33,9 @@ void AddFlags(CLI::App& cli, AutoplayOptions& o) {
         "Headless: play levels FIRST-LAST (or one level) with the bot from a fresh store and report "
         "each; exits 1 if any was not cleared at the first try of each stop");
     cli.add_option("--seeds", o.seeds, "With --validate: play each level with seeds 1 to K");
-    cli.add_option("--report", o.reportPath,
-                   "With --validate: draw difficulty and game seconds against the level number into FILE.svg");
+    cli.add_option(
+        "--report", o.reportPath,
+        "With --validate: draw difficulty and game seconds against the level number into FILE.svg");
     cli.add_option("--workers", o.workers, "With --validate: worker processes (default one per core)")
         ->group("");
     cli.add_flag("--validate-worker", o.worker, "A validation worker: jobs on standard input")->group("");

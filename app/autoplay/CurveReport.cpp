@@ -48,19 +48,20 @@ public:
         m_step = NiceStep(most, 5);
         m_most = std::max(m_step, std::ceil(most / m_step) * m_step);
         const double bottom = top + kPanelHeight;
-        m_svg += "<text x='" + Num(kLeft) + "' y='" + Num(top - 10) + "' class='title'>" + title + "</text>\n";
+        m_svg +=
+            "<text x='" + Num(kLeft) + "' y='" + Num(top - 10) + "' class='title'>" + title + "</text>\n";
         for (double v = 0.0; v <= m_most + 1e-9; v += m_step) {
             const double y = Y(v);
-            m_svg += "<line x1='" + Num(kLeft) + "' y1='" + Num(y) + "' x2='" + Num(kWidth - kRight) + "' y2='" +
-                     Num(y) + "' class='grid'/>\n";
-            m_svg += "<text x='" + Num(kLeft - 6) + "' y='" + Num(y + 4) + "' class='tick' text-anchor='end'>" +
-                     Num(v) + "</text>\n";
+            m_svg += "<line x1='" + Num(kLeft) + "' y1='" + Num(y) + "' x2='" + Num(kWidth - kRight) +
+                     "' y2='" + Num(y) + "' class='grid'/>\n";
+            m_svg += "<text x='" + Num(kLeft - 6) + "' y='" + Num(y + 4) +
+                     "' class='tick' text-anchor='end'>" + Num(v) + "</text>\n";
         }
         const int levelStep = std::max(1, int(NiceStep(double(m_last - m_first), 10)));
         for (int level = (m_first / levelStep) * levelStep; level <= m_last; level += levelStep) {
             if (level < m_first) continue;
-            m_svg += "<text x='" + Num(X(level)) + "' y='" + Num(bottom + 16) + "' class='tick' text-anchor='middle'>" +
-                     std::to_string(level) + "</text>\n";
+            m_svg += "<text x='" + Num(X(level)) + "' y='" + Num(bottom + 16) +
+                     "' class='tick' text-anchor='middle'>" + std::to_string(level) + "</text>\n";
         }
         m_svg += "<rect x='" + Num(kLeft) + "' y='" + Num(top) + "' width='" + Num(kWidth - kLeft - kRight) +
                  "' height='" + Num(kPanelHeight) + "' class='frame'/>\n";
@@ -84,14 +85,15 @@ public:
         m_svg += "<polyline points='" + line + "' stroke='" + colour + "' class='mean'/>\n";
         if (levels.size() <= 250) {
             for (const auto& [level, s] : levels)
-                m_svg += "<circle cx='" + Num(X(level)) + "' cy='" + Num(Y(s.mean)) + "' r='2' fill='" + colour + "'/>\n";
+                m_svg += "<circle cx='" + Num(X(level)) + "' cy='" + Num(Y(s.mean)) + "' r='2' fill='" +
+                         colour + "'/>\n";
         }
         for (const auto& [level, s] : levels) {
             if (!s.failed) continue;
             const double x = X(level), y = Y(s.mean);
-            m_svg += "<path d='M" + Num(x - 4) + "," + Num(y - 4) + " L" + Num(x + 4) + "," + Num(y + 4) + " M" +
-                     Num(x - 4) + "," + Num(y + 4) + " L" + Num(x + 4) + "," + Num(y - 4) + "' stroke='" + kFailed +
-                     "' stroke-width='2'/>\n";
+            m_svg += "<path d='M" + Num(x - 4) + "," + Num(y - 4) + " L" + Num(x + 4) + "," + Num(y + 4) +
+                     " M" + Num(x - 4) + "," + Num(y + 4) + " L" + Num(x + 4) + "," + Num(y - 4) +
+                     "' stroke='" + kFailed + "' stroke-width='2'/>\n";
         }
     }
 
@@ -140,8 +142,9 @@ std::string CurveSvg(const std::vector<LevelReport>& reports, int handMadeLast) 
         seeds = std::max(seeds, ++perLevel[r.level]);
     }
     const double height = kTop + 2 * kPanelHeight + kGap + kBottom + 20;
-    std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='" + Num(kWidth) + "' height='" + Num(height) +
-                      "' viewBox='0 0 " + Num(kWidth) + " " + Num(height) + "' font-family='sans-serif'>\n";
+    std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='" + Num(kWidth) + "' height='" +
+                      Num(height) + "' viewBox='0 0 " + Num(kWidth) + " " + Num(height) +
+                      "' font-family='sans-serif'>\n";
     svg +=
         "<style>.title{font-size:15px;font-weight:bold}.tick{font-size:11px;fill:#444}"
         ".grid{stroke:#e2e2e2}.frame{fill:none;stroke:#888}.mean{fill:none;stroke-width:1.5}"
@@ -162,12 +165,15 @@ std::string CurveSvg(const std::vector<LevelReport>& reports, int handMadeLast) 
         p.Series(Gather(reports, false, handMadeLast, seconds), kGenerated);
     }
     const double legendY = height - 14;
-    svg += "<circle cx='" + Num(kLeft + 6) + "' cy='" + Num(legendY - 4) + "' r='4' fill='" + kHandMade + "'/>";
+    svg +=
+        "<circle cx='" + Num(kLeft + 6) + "' cy='" + Num(legendY - 4) + "' r='4' fill='" + kHandMade + "'/>";
     svg += "<text x='" + Num(kLeft + 16) + "' y='" + Num(legendY) + "' class='tick'>hand-made</text>\n";
-    svg += "<circle cx='" + Num(kLeft + 106) + "' cy='" + Num(legendY - 4) + "' r='4' fill='" + kGenerated + "'/>";
+    svg += "<circle cx='" + Num(kLeft + 106) + "' cy='" + Num(legendY - 4) + "' r='4' fill='" + kGenerated +
+           "'/>";
     svg += "<text x='" + Num(kLeft + 116) + "' y='" + Num(legendY) + "' class='tick'>generated</text>\n";
     svg += "<text x='" + Num(kLeft + 206) + "' y='" + Num(legendY) +
-           "' class='tick'>dot and line: mean over the seeds; bar: least to most; red cross: a run not cleared</text>\n";
+           "' class='tick'>dot and line: mean over the seeds; bar: least to most; red cross: a run not "
+           "cleared</text>\n";
     svg += "<text x='" + Num(kWidth / 2) + "' y='" + Num(kTop + 2 * kPanelHeight + kGap + 36) +
            "' class='tick' text-anchor='middle'>level</text>\n";
     svg += "</svg>\n";

@@ -5,7 +5,8 @@
 namespace app::autoplay {
 
 double LevelReport::Difficulty() const {
-    constexpr double kPerEnemy = 1.0, kPerStop = 1.0, kPerProp = 0.5, kDegreesPerPoint = 30.0, kFailingShare = 4.0;
+    constexpr double kPerEnemy = 1.0, kPerStop = 1.0, kPerProp = 0.5, kDegreesPerPoint = 30.0,
+                     kFailingShare = 4.0;
     const double share = clearShare < 0.0 ? 1.0 : clearShare;
     return kPerEnemy * enemies + kPerStop * stops + kPerProp * props + maxTurn / kDegreesPerPoint +
            kFailingShare * (1.0 - share);
@@ -69,12 +70,13 @@ std::string LevelReport::Line() const {
     char share[16] = "-";
     if (clearShare >= 0.0) std::snprintf(share, sizeof share, "%.2f", clearShare);
     char buffer[320];
-    std::snprintf(buffer, sizeof buffer,
-                  "level %d seed %llu: %-11s difficulty %.1f shots %d stops %d enemies %d props %d turn %.1f deg "
-                  "share %s game %.1f s wall %.0f ms random seed %llu",
-                  level, static_cast<unsigned long long>(seed), cleared ? "cleared" : "NOT CLEARED", Difficulty(),
-                  shots, stops, enemies, props, maxTurn, share, gameSeconds, wallMilliseconds,
-                  static_cast<unsigned long long>(randomSeed));
+    std::snprintf(
+        buffer, sizeof buffer,
+        "level %d seed %llu: %-11s difficulty %.1f shots %d stops %d enemies %d props %d turn %.1f deg "
+        "share %s game %.1f s wall %.0f ms random seed %llu",
+        level, static_cast<unsigned long long>(seed), cleared ? "cleared" : "NOT CLEARED", Difficulty(),
+        shots, stops, enemies, props, maxTurn, share, gameSeconds, wallMilliseconds,
+        static_cast<unsigned long long>(randomSeed));
     std::string line = buffer;
     if (!note.empty()) line += "  (" + note + ")";
     return line;

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
-#include <set>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -85,8 +85,8 @@ bool Spawn(const std::vector<std::string>& command, Worker& w) {
 }
 
 bool Send(Worker& w, const ValidationJob& job) {
-    const std::string line =
-        std::to_string(job.level) + " " + std::to_string(job.seed) + " " + std::to_string(job.randomSeed) + "\n";
+    const std::string line = std::to_string(job.level) + " " + std::to_string(job.seed) + " " +
+                             std::to_string(job.randomSeed) + "\n";
     std::size_t done = 0;
     while (done < line.size()) {
         const ssize_t n = ::write(w.in, line.data() + done, line.size() - done);
@@ -151,7 +151,8 @@ std::vector<std::string> ValidationSummary::Lines() const {
         }
         lines.push_back("not cleared: " + list);
     }
-    lines.push_back("different layouts: " + std::to_string(layouts) + " in " + std::to_string(runs) + " runs");
+    lines.push_back("different layouts: " + std::to_string(layouts) + " in " + std::to_string(runs) +
+                    " runs");
     if (runs > 0)
         lines.push_back("slowest: " + Describe(slowest) + ", " + Fixed(slowestWallMs, 0) + " ms wall");
     lines.push_back("headless speed: " + Fixed(gameSeconds, 0) + " game seconds in " + Fixed(runSeconds, 1) +
@@ -194,7 +195,8 @@ int Validator::Work(const ValidationScenes& scenes, std::istream& in, std::ostre
         std::istringstream words(line);
         ValidationJob job;
         if (!(words >> job.level >> job.seed)) {
-            engine::Log::Error("validate worker: a job line must be 'LEVEL SEED [RANDOM-SEED]', not '{}'", line);
+            engine::Log::Error("validate worker: a job line must be 'LEVEL SEED [RANDOM-SEED]', not '{}'",
+                               line);
             LevelReport bad;
             bad.note = "bad job line";
             out << bad.ToJson().dump() << '\n' << std::flush;
@@ -211,7 +213,8 @@ int Validator::Run(const Options& o, const ValidationScenes& scenes, std::ostrea
     std::vector<ValidationJob> jobs;
     for (int level = o.first; level <= o.last; ++level) {
         for (int seed = 1; seed <= o.seeds; ++seed)
-            jobs.push_back({level, std::uint64_t(seed), o.randomSeed.value_or(MixSeed(level, std::uint64_t(seed)))});
+            jobs.push_back(
+                {level, std::uint64_t(seed), o.randomSeed.value_or(MixSeed(level, std::uint64_t(seed)))});
     }
     std::vector<std::optional<LevelReport>> reports(jobs.size());
     const auto wallStart = std::chrono::steady_clock::now();
@@ -363,16 +366,18 @@ int Validator::Run(const Options& o, const ValidationScenes& scenes, std::ostrea
     if (!o.reportPath.empty()) {
         std::vector<LevelReport> all;
         for (const auto& r : reports) all.push_back(*r);
-        if (!WriteCurveSvg(o.reportPath, all)) code = std::max(code, 2);
-        else out << "summary: the curve is drawn in " << o.reportPath << std::endl;
+        if (!WriteCurveSvg(o.reportPath, all))
+            code = std::max(code, 2);
+        else
+            out << "summary: the curve is drawn in " << o.reportPath << std::endl;
     }
     if (summaryOut) *summaryOut = s;
     if (code != 0) return code;
     return s.notCleared.empty() ? 0 : 1;
 }
 
-int RunValidation(const AutoplayOptions& options, const ValidationScenes& scenes, const std::string& tracePath,
-                  std::optional<std::uint64_t> randomSeed) {
+int RunValidation(const AutoplayOptions& options, const ValidationScenes& scenes,
+                  const std::string& tracePath, std::optional<std::uint64_t> randomSeed) {
     if (options.worker) {
         // Reports go to standard output; the log keeps to errors on standard error.
         engine::Log::SetConsoleLevel(engine::Log::Level::Error);

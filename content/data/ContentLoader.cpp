@@ -147,8 +147,8 @@ public:
         const bool huge = v->is_number_unsigned() && v->get<std::uint64_t>() > std::uint64_t(INT64_MAX);
         const auto i = huge ? INT64_MAX : v->get<std::int64_t>();
         if (huge || i < lo || i > hi) {
-            Fail(Key(path, key), "is " + (huge ? v->dump() : std::to_string(i)) + ", outside " + std::to_string(lo) +
-                                     " to " + std::to_string(hi));
+            Fail(Key(path, key), "is " + (huge ? v->dump() : std::to_string(i)) + ", outside " +
+                                     std::to_string(lo) + " to " + std::to_string(hi));
             return;
         }
         out = static_cast<int>(i);
@@ -347,8 +347,9 @@ void ReadTuning(Reader& r, const json& obj, const std::string& path, Tuning& t) 
                 r.Int(v, p, "maxObstacles", g.maxObstacles, 0, 100);
                 // The routes and obstacles a band names are looked up once they are read.
                 r.List(v, p, "bands", false, [&](const json& b, const std::string& bp) {
-                    if (!r.Object(b, bp, {"first", "last", "every", "percentObstacles", "minObstacles",
-                                          "maxObstacles", "routes", "obstacles", "note"}))
+                    if (!r.Object(b, bp,
+                                  {"first", "last", "every", "percentObstacles", "minObstacles",
+                                   "maxObstacles", "routes", "obstacles", "note"}))
                         return;
                     GeneratorBand band;
                     band.percentObstacles = g.percentObstacles;
@@ -685,8 +686,9 @@ void CheckBand(Reader& r, const ContentData& data, const GeneratorBand& b, const
     if (b.minObstacles > 0 && b.percentObstacles <= 0.0f)
         r.Fail(p + "/percentObstacles", "is 0 while minObstacles asks for generated obstacles");
     if (!b.routes.empty() && b.first <= kFixedRoutes)
-        r.Fail(p + "/routes", "is given for a band from level " + std::to_string(b.first) + ", but levels 1 to " +
-                                  std::to_string(kFixedRoutes) + " play their own routes");
+        r.Fail(p + "/routes", "is given for a band from level " + std::to_string(b.first) +
+                                  ", but levels 1 to " + std::to_string(kFixedRoutes) +
+                                  " play their own routes");
     bool anyUnrotated = b.obstacles.empty();
     for (int o : b.obstacles) anyUnrotated = anyUnrotated || !data.obstacles[std::size_t(o)].isNeedToRotate;
     // Without a list of its own a band above the hand-made levels draws the routes of the plain rule.
@@ -708,8 +710,9 @@ void CheckBand(Reader& r, const ContentData& data, const GeneratorBand& b, const
                    "wants at least " + std::to_string(b.minObstacles) + " generated obstacles, but route " +
                        Quote(route.name) + " can take " + std::to_string(reachable));
         if (placed == 0 && b.minObstacles == 0)
-            r.Fail(p + "/routes", "names " + Quote(route.name) +
-                                      ", which has no placed obstacle, while the band lets every stop stay empty");
+            r.Fail(p + "/routes",
+                   "names " + Quote(route.name) +
+                       ", which has no placed obstacle, while the band lets every stop stay empty");
     }
 }
 
@@ -835,7 +838,8 @@ std::string LoadResult::Message() const {
         if (!out.empty()) out += '\n';
         // Paths and problems may quote the file's own strings: one readable line each, always.
         out += ContentText::Printable(file) + ": " +
-               (problems[i].path.empty() ? std::string("(document)") : ContentText::Printable(problems[i].path)) +
+               (problems[i].path.empty() ? std::string("(document)")
+                                         : ContentText::Printable(problems[i].path)) +
                ": " + ContentText::Printable(problems[i].problem);
     }
     if (problems.size() > kMaxShownProblems)
@@ -862,7 +866,8 @@ LoadResult ContentLoader::LoadFile(const std::filesystem::path& path) {
     if (!regular || error || !in) {
         result.problems.push_back({"", "cannot be read (missing, not a file, or not readable)"});
     } else if (size > ContentLimits::kMaxFileBytes) {
-        result.problems.push_back({"", "is " + std::to_string(size) + " bytes; a content file holds at most " +
+        result.problems.push_back({"", "is " + std::to_string(size) +
+                                           " bytes; a content file holds at most " +
                                            std::to_string(ContentLimits::kMaxFileBytes)});
     }
     if (!result.problems.empty()) {
@@ -910,4 +915,3 @@ LoadResult ContentLoader::LoadJson(const nlohmann::json& document, const std::st
 }
 
 }  // namespace content
-

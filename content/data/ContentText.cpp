@@ -128,8 +128,7 @@ std::string Describe(const PointerTrackingSax& sax) {
     const std::string& why = sax.Reason();
     auto has = [&](const char* words) { return why.find(words) != std::string::npos; };
     if (sax.ErrorId() == 406) return "holds a number too large to store";
-    if (has("ill-formed UTF-8") || has("invalid string: missing or wrong low surrogate") ||
-        has("surrogate"))
+    if (has("ill-formed UTF-8") || has("invalid string: missing or wrong low surrogate") || has("surrogate"))
         return "holds text that is not UTF-8";
     if (has("control character")) return "holds a string with a raw control character (write it escaped)";
     if (has("unexpected end of input")) return "is not valid JSON: the file ends early";
@@ -160,7 +159,11 @@ std::string ContentText::Printable(std::string_view s) {
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
         const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        std::size_t length = c < 0x80           ? 1
+                             : (c >> 5) == 0x6  ? 2
+                             : (c >> 4) == 0xE  ? 3
+                             : (c >> 3) == 0x1E ? 4
+                                                : 0;
         bool valid = length > 0 && i + length <= s.size();
         for (std::size_t k = 1; valid && k < length; ++k)
             valid = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;

@@ -28,11 +28,11 @@
 #include "engine/core/Log.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/prefs/PlayerPrefs.h"
-#include "game/Constants.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/ui/UiFactory.h"
+#include "game/Constants.h"
 #include "game/Levels/AudioManager.h"
 #include "game/Levels/ConfettiRandom.h"
 #include "game/Levels/LevelConst.h"
@@ -113,7 +113,8 @@ void BuildLevelScene(const ContentData& data) {
         for (const auto& w : r.windows) generator._windows.push_back(w);
     }
     // The scene values of the level's band: the level about to be played is the stored one.
-    const GeneratorBand band = t.generator.For(std::max(1, engine::PlayerPrefs::GetInt(Constants::Prefs::LEVEL, 1)));
+    const GeneratorBand band =
+        t.generator.For(std::max(1, engine::PlayerPrefs::GetInt(Constants::Prefs::LEVEL, 1)));
     if (band.routes.empty()) {
         for (const RouteParts& r : routes) generator._ways.push_back(r.way);
     } else if (!routes.empty()) {
@@ -126,7 +127,8 @@ void BuildLevelScene(const ContentData& data) {
     if (band.obstacles.empty()) {
         for (Levels::Obstacle* o : templates) generator._obstaclesPref.emplace_back(o);
     } else {
-        for (int i : band.obstacles) generator._obstaclesPref.emplace_back(templates[static_cast<std::size_t>(i)]);
+        for (int i : band.obstacles)
+            generator._obstaclesPref.emplace_back(templates[static_cast<std::size_t>(i)]);
     }
     generator._bulletPref = &bullet;
     generator._startLevelCount = t.generator.startLevelCount;

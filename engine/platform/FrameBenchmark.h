@@ -26,7 +26,8 @@ struct FrameBenchmarkResult {
 class FrameBenchmark {
 public:
     /// Runs both loops for `frames` frames each (stopping early on a quit request).
-    static FrameBenchmarkResult Run(Engine& engine, PlatformBackend& backend, Renderer& renderer, std::int64_t frames);
+    static FrameBenchmarkResult Run(Engine& engine, PlatformBackend& backend, Renderer& renderer,
+                                    std::int64_t frames);
 };
 
 }  // namespace engine

@@ -24,7 +24,9 @@
 // SDL 2.26's X11 driver opens a private D-Bus connection (screensaver, input methods); libdbus
 // keeps that connection's read buffer after SDL_Quit closes it, and only later SDL versions can
 // release it. It is one buffer per process, not ours to free: keep it out of leak reports.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
 #endif
 
 namespace engine {
@@ -49,7 +51,8 @@ void KeepGlDriversLoaded() {
         [](dl_phdr_info* info, std::size_t, void*) {
             const char* name = info->dlpi_name;
             if (!name || !*name) return 0;
-            for (const char* part : {"_dri.so", "libEGL", "libGLX", "libGL.so", "libglapi", "libLLVM", "libgallium"}) {
+            for (const char* part :
+                 {"_dri.so", "libEGL", "libGLX", "libGL.so", "libglapi", "libLLVM", "libgallium"}) {
                 if (std::strstr(name, part)) {
                     dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
                     break;
@@ -70,12 +73,15 @@ SdlBackend::SdlBackend(SdlBackendOptions options) : m_options(std::move(options)
         m_options.height = 1280;
     }
     if (!(m_options.offscreenStep > 0.0)) {
-        Log::Warning("window: offscreen frame step {} is not positive; using 1/60 s", m_options.offscreenStep);
+        Log::Warning("window: offscreen frame step {} is not positive; using 1/60 s",
+                     m_options.offscreenStep);
         m_options.offscreenStep = 1.0 / 60.0;
     }
 }
 
-SdlBackend::~SdlBackend() { Shutdown(); }
+SdlBackend::~SdlBackend() {
+    Shutdown();
+}
 
 bool SdlBackend::DisplayAvailable() {
 #if defined(__linux__) && !defined(__ANDROID__)
@@ -118,12 +124,14 @@ bool SdlBackend::Init() {
     SDL_Rect usable;
     if (!m_options.offscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && usable.w > 0) {
         // A portrait window taller than the screen would open half off it.
-        const float fit = std::min({1.0f, float(usable.h) * 0.92f / float(height), float(usable.w) * 0.92f / float(width)});
+        const float fit =
+            std::min({1.0f, float(usable.h) * 0.92f / float(height), float(usable.w) * 0.92f / float(width)});
         width = std::max(64, int(float(width) * fit));
         height = std::max(64, int(float(height) * fit));
     }
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    m_window = SDL_CreateWindow("Slowshot", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    m_window =
+        SDL_CreateWindow("Slowshot", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!m_window) {
         Log::Error("window: cannot open a {}x{} window ({})", width, height, SDL_GetError());
         Shutdown();
@@ -131,7 +139,8 @@ bool SdlBackend::Init() {
     }
     m_context = SDL_GL_CreateContext(m_window);
     if (!m_context) {
-        Log::Error("window: no {} context ({})", m_options.gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core", SDL_GetError());
+        Log::Error("window: no {} context ({})", m_options.gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core",
+                   SDL_GetError());
         Shutdown();
         return false;
     }
@@ -148,8 +157,8 @@ bool SdlBackend::Init() {
     }
     UpdateDrawableSize();
     m_lastCounter = SDL_GetPerformanceCounter();
-    Log::Info("window: {} driver, {}x{} drawable{}", SDL_GetCurrentVideoDriver(), m_drawableWidth, m_drawableHeight,
-              m_options.offscreen ? " (offscreen)" : "");
+    Log::Info("window: {} driver, {}x{} drawable{}", SDL_GetCurrentVideoDriver(), m_drawableWidth,
+              m_drawableHeight, m_options.offscreen ? " (offscreen)" : "");
     return true;
 }
 
@@ -195,7 +204,8 @@ void SdlBackend::HandleEvent(const void* raw) {
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && m_activeFinger < 0) {
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID &&
+                m_activeFinger < 0) {
                 m_mouseDown = true;
                 Input::QueuePointerDown(float(e.button.x) * m_pointScaleX, float(e.button.y) * m_pointScaleY);
             }
@@ -215,18 +225,21 @@ void SdlBackend::HandleEvent(const void* raw) {
             // The first finger down is the pointer until it lifts; others are ignored.
             if (m_activeFinger < 0 && !m_mouseDown) {
                 m_activeFinger = std::int64_t(e.tfinger.fingerId);
-                Input::QueuePointerDown(e.tfinger.x * float(m_drawableWidth), e.tfinger.y * float(m_drawableHeight));
+                Input::QueuePointerDown(e.tfinger.x * float(m_drawableWidth),
+                                        e.tfinger.y * float(m_drawableHeight));
             }
             break;
         case SDL_FINGERMOTION:
             if (std::int64_t(e.tfinger.fingerId) == m_activeFinger) {
-                Input::QueuePointerMove(e.tfinger.x * float(m_drawableWidth), e.tfinger.y * float(m_drawableHeight));
+                Input::QueuePointerMove(e.tfinger.x * float(m_drawableWidth),
+                                        e.tfinger.y * float(m_drawableHeight));
             }
             break;
         case SDL_FINGERUP:
             if (std::int64_t(e.tfinger.fingerId) == m_activeFinger) {
                 m_activeFinger = -1;
-                Input::QueuePointerUp(e.tfinger.x * float(m_drawableWidth), e.tfinger.y * float(m_drawableHeight));
+                Input::QueuePointerUp(e.tfinger.x * float(m_drawableWidth),
+                                      e.tfinger.y * float(m_drawableHeight));
             }
             break;
         case SDL_KEYDOWN:
@@ -259,9 +272,13 @@ void SdlBackend::Present() {
     SDL_GL_SwapWindow(m_window);
 }
 
-bool SdlBackend::QuitRequested() const { return Input::QuitRequested(); }
+bool SdlBackend::QuitRequested() const {
+    return Input::QuitRequested();
+}
 
-bool SdlBackend::HasDisplay() const { return m_window && !m_options.offscreen; }
+bool SdlBackend::HasDisplay() const {
+    return m_window && !m_options.offscreen;
+}
 
 void SdlBackend::ToggleFullscreen() {
     if (!m_window || m_options.offscreen) return;
@@ -294,7 +311,8 @@ std::string SdlBackend::NextScreenshotPath(const std::string& directory) {
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::filesystem::path dir = directory.empty() ? std::filesystem::path(".") : std::filesystem::path(directory);
+    const std::filesystem::path dir =
+        directory.empty() ? std::filesystem::path(".") : std::filesystem::path(directory);
     std::filesystem::path path = dir / (std::string("slowshot-") + stamp + ".png");
     std::error_code ec;
     for (int n = 2; std::filesystem::exists(path, ec) && n < 1000; ++n) {
@@ -308,18 +326,28 @@ KeyCode SdlBackend::MapKey(std::int32_t key) {
     if (key >= SDLK_0 && key <= SDLK_9) return KeyCode(int(KeyCode::Alpha0) + (key - SDLK_0));
     if (key >= SDLK_F1 && key <= SDLK_F12) return KeyCode(int(KeyCode::F1) + (key - SDLK_F1));
     switch (key) {
-        case SDLK_SPACE: return KeyCode::Space;
+        case SDLK_SPACE:
+            return KeyCode::Space;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return KeyCode::Return;
+        case SDLK_KP_ENTER:
+            return KeyCode::Return;
         case SDLK_ESCAPE:
-        case SDLK_AC_BACK: return KeyCode::Escape;  // Android's back button acts as Escape
-        case SDLK_BACKSPACE: return KeyCode::Backspace;
-        case SDLK_TAB: return KeyCode::Tab;
-        case SDLK_UP: return KeyCode::UpArrow;
-        case SDLK_DOWN: return KeyCode::DownArrow;
-        case SDLK_LEFT: return KeyCode::LeftArrow;
-        case SDLK_RIGHT: return KeyCode::RightArrow;
-        default: return KeyCode::None;
+        case SDLK_AC_BACK:
+            return KeyCode::Escape;  // Android's back button acts as Escape
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDLK_TAB:
+            return KeyCode::Tab;
+        case SDLK_UP:
+            return KeyCode::UpArrow;
+        case SDLK_DOWN:
+            return KeyCode::DownArrow;
+        case SDLK_LEFT:
+            return KeyCode::LeftArrow;
+        case SDLK_RIGHT:
+            return KeyCode::RightArrow;
+        default:
+            return KeyCode::None;
     }
 }
 

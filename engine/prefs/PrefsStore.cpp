@@ -2,13 +2,13 @@
 
 #include <cctype>
 #include <chrono>
-#include <thread>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <limits>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <sqlite3.h>
@@ -30,7 +30,8 @@ constexpr const char* kCreateTable = "CREATE TABLE IF NOT EXISTS prefs" SLOWSHOT
 constexpr const char* kTableSql = "CREATE TABLE prefs" SLOWSHOT_PREFS_COLUMNS;
 constexpr const char* kRebuiltTableSql = "CREATE TABLE \"prefs\"" SLOWSHOT_PREFS_COLUMNS;
 constexpr const char* kRebuild =
-    "CREATE TABLE prefs_rebuilt" SLOWSHOT_PREFS_COLUMNS ";"
+    "CREATE TABLE prefs_rebuilt" SLOWSHOT_PREFS_COLUMNS
+    ";"
     "INSERT OR IGNORE INTO prefs_rebuilt(key, kind, value) SELECT key, kind, value FROM prefs "
     "WHERE key IS NOT NULL AND kind IN ('int','float','string') AND value IS NOT NULL;"
     "DROP TABLE prefs;"
@@ -215,14 +216,16 @@ bool PrefsStore::Open(const fs::path& dataDir) {
     }
     if (outcome == OpenOutcome::Busy) {
         Log::Error(
-            "prefs: store '{}' is locked by another process ({}); it is left untouched and preferences are kept "
+            "prefs: store '{}' is locked by another process ({}); it is left untouched and preferences are "
+            "kept "
             "in memory only",
             path.string(), problem);
         return stayInMemory();
     }
     if (outcome != OpenOutcome::Ok) {
-        Log::Error("prefs: cannot use store '{}' ({}); it is left untouched and preferences are kept in memory only",
-                   path.string(), problem);
+        Log::Error(
+            "prefs: cannot use store '{}' ({}); it is left untouched and preferences are kept in memory only",
+            path.string(), problem);
         return stayInMemory();
     }
 
@@ -242,7 +245,8 @@ PrefsStore::OpenOutcome PrefsStore::TryOpenFileWaiting(std::string& problem) {
         problem.clear();
         const OpenOutcome outcome = TryOpenFile(problem);
         if (outcome != OpenOutcome::Busy || std::chrono::steady_clock::now() >= giveUp) return outcome;
-        if (!noted) Log::Info("prefs: '{}' is busy in another process ({}); waiting", m_path.string(), problem);
+        if (!noted)
+            Log::Info("prefs: '{}' is busy in another process ({}); waiting", m_path.string(), problem);
         std::this_thread::sleep_for(kOpenRetryPause);
     }
 }
@@ -253,7 +257,9 @@ PrefsStore::OpenOutcome PrefsStore::TryOpenFile(std::string& problem) {
     if (rc != SQLITE_OK) {
         problem = m_db != nullptr ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
         CloseHandle();
-        return IsBusy(rc) ? OpenOutcome::Busy : IsUnreadable(rc) ? OpenOutcome::Unreadable : OpenOutcome::Failed;
+        return IsBusy(rc)         ? OpenOutcome::Busy
+               : IsUnreadable(rc) ? OpenOutcome::Unreadable
+                                  : OpenOutcome::Failed;
     }
     sqlite3_extended_result_codes(m_db, 1);
     // While the file is on trial, closing must not fold its -wal into it: a file set aside stays
@@ -266,7 +272,9 @@ PrefsStore::OpenOutcome PrefsStore::TryOpenFile(std::string& problem) {
     if (rc != SQLITE_OK) {
         CloseHandle();
         m_values.clear();
-        return IsBusy(rc) ? OpenOutcome::Busy : IsUnreadable(rc) ? OpenOutcome::Unreadable : OpenOutcome::Failed;
+        return IsBusy(rc)         ? OpenOutcome::Busy
+               : IsUnreadable(rc) ? OpenOutcome::Unreadable
+                                  : OpenOutcome::Failed;
     }
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return OpenOutcome::Ok;
@@ -295,7 +303,8 @@ int PrefsStore::CheckAndPrepare(std::string& problem) {
                      prefsSql = ColumnString(s, 2);
                  } else {
                      ++otherObjects;
-                     others += (others.empty() ? "" : ", ") + ColumnString(s, 1) + " '" + ColumnString(s, 0) + "'";
+                     others +=
+                         (others.empty() ? "" : ", ") + ColumnString(s, 1) + " '" + ColumnString(s, 0) + "'";
                  }
              });
     if (rc != SQLITE_OK) return rc;
@@ -339,8 +348,8 @@ int PrefsStore::CheckAndPrepare(std::string& problem) {
     if (rc != SQLITE_OK) return rc;
 
     if (hasPrefs && otherObjects > 0) {
-        Log::Warning("prefs: '{}' holds more than the game's table ({}); they are left as they are", m_path.string(),
-                     others);
+        Log::Warning("prefs: '{}' holds more than the game's table ({}); they are left as they are",
+                     m_path.string(), others);
     }
     if (hasPrefs && prefsSql != kTableSql && prefsSql != kRebuiltTableSql) {
         // The columns are right but the declaration is not ours (a damaged or edited schema: a
@@ -364,22 +373,26 @@ int PrefsStore::CheckAndPrepare(std::string& problem) {
 
 int PrefsStore::RebuildTable(const std::string& found, std::string& problem) {
     int before = 0, after = 0;
-    Run(m_db, "SELECT count(*) FROM prefs", problem, [&](sqlite3_stmt* s) { before = sqlite3_column_int(s, 0); });
+    Run(m_db, "SELECT count(*) FROM prefs", problem,
+        [&](sqlite3_stmt* s) { before = sqlite3_column_int(s, 0); });
     char* error = nullptr;
     int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, &error);
     if (rc == SQLITE_OK) rc = sqlite3_exec(m_db, kRebuild, nullptr, nullptr, &error);
     if (rc == SQLITE_OK) rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
-        problem = std::string("its prefs table cannot be made again: ") + (error ? error : sqlite3_errstr(rc));
+        problem =
+            std::string("its prefs table cannot be made again: ") + (error ? error : sqlite3_errstr(rc));
         sqlite3_free(error);
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         // Not a reason to move the file aside: the rows are still there and readable.
         return IsBusy(rc) ? rc : SQLITE_CANTOPEN;
     }
-    Run(m_db, "SELECT count(*) FROM prefs", problem, [&](sqlite3_stmt* s) { after = sqlite3_column_int(s, 0); });
-    Log::Warning("prefs: '{}' declared its table otherwise ({}); it was made again as the game declares it, "
-                 "keeping {} of {} rows",
-                 m_path.string(), found.substr(0, 160), after, before);
+    Run(m_db, "SELECT count(*) FROM prefs", problem,
+        [&](sqlite3_stmt* s) { after = sqlite3_column_int(s, 0); });
+    Log::Warning(
+        "prefs: '{}' declared its table otherwise ({}); it was made again as the game declares it, "
+        "keeping {} of {} rows",
+        m_path.string(), found.substr(0, 160), after, before);
     return SQLITE_OK;
 }
 
@@ -533,8 +546,8 @@ bool PrefsStore::BeginTransaction() {
     std::string problem;
     // IMMEDIATE takes the write lock now, so the batch cannot fail half-way for a lock.
     if (Run(m_db, "BEGIN IMMEDIATE", problem) != SQLITE_OK) {
-        Log::Error("prefs: cannot start a transaction on '{}' ({}); each value is saved on its own", m_path.string(),
-                   problem);
+        Log::Error("prefs: cannot start a transaction on '{}' ({}); each value is saved on its own",
+                   m_path.string(), problem);
         return false;
     }
     m_inTransaction = true;
@@ -546,8 +559,8 @@ bool PrefsStore::CommitTransaction() {
     m_inTransaction = false;
     std::string problem;
     if (Run(m_db, "COMMIT", problem) == SQLITE_OK) return true;
-    Log::Error("prefs: could not commit to '{}' ({}); the values are kept in memory for this run", m_path.string(),
-               problem);
+    Log::Error("prefs: could not commit to '{}' ({}); the values are kept in memory for this run",
+               m_path.string(), problem);
     std::string ignored;
     Run(m_db, "ROLLBACK", ignored);
     return false;

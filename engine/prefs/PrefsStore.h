@@ -9,9 +9,9 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -32,9 +32,9 @@ public:
     /// Opens (or creates) `dataDir`/prefs.sqlite3, creating the directory when missing. A file
     /// that is not a database, has another schema or fails its integrity check is renamed aside
     /// (kept, never deleted), logged, and a fresh store starts. A file another process holds is
-    /// waited for a few seconds and never renamed; still held, the store works in memory. Values written while the store was
-    /// not open are then saved into the file (they are newer than anything in it). Returns false
-    /// when no file can be used; the store then keeps working in memory.
+    /// waited for a few seconds and never renamed; still held, the store works in memory. Values written
+    /// while the store was not open are then saved into the file (they are newer than anything in it).
+    /// Returns false when no file can be used; the store then keeps working in memory.
     bool Open(const std::filesystem::path& dataDir);
     /// Closes the file and forgets every value: the store is back to its unopened, empty state.
     void Close();

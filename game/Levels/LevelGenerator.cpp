@@ -12,13 +12,13 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsBatch.h"
 #include "game/Constants.h"
-#include "game/SaturatingInt.h"
 #include "game/Levels/Environment.h"
 #include "game/Levels/LevelManager.h"
 #include "game/Levels/Obstacle.h"
 #include "game/Levels/Way.h"
 #include "game/Levels/WayPoint.h"
 #include "game/Players/Bullet.h"
+#include "game/SaturatingInt.h"
 
 namespace Levels {
 
@@ -88,7 +88,8 @@ std::string LevelGenerator::LevelIds::ToJson() const {
     return j.dump();
 }
 
-std::optional<LevelGenerator::LevelIds> LevelGenerator::LevelIds::FromJson(const std::string& text, std::string* error) {
+std::optional<LevelGenerator::LevelIds> LevelGenerator::LevelIds::FromJson(const std::string& text,
+                                                                           std::string* error) {
     auto fail = [error](std::string why) -> std::optional<LevelIds> {
         if (error) *error = std::move(why);
         return std::nullopt;
@@ -129,13 +130,17 @@ void LevelGenerator::Awake() {
 }
 
 void LevelGenerator::Start() {
-    if (LevelManager::Instance) LevelManager::Instance->ChangeGameStatus.Add(this, &LevelGenerator::ChangeGS);
-    else engine::Log::Warning("LevelGenerator: no LevelManager in the scene; a win will not mark the layout finished");
+    if (LevelManager::Instance)
+        LevelManager::Instance->ChangeGameStatus.Add(this, &LevelGenerator::ChangeGS);
+    else
+        engine::Log::Warning(
+            "LevelGenerator: no LevelManager in the scene; a win will not mark the layout finished");
 }
 
 void LevelGenerator::InitLevel() {
     const char* source = "loaded";
-    if (engine::PlayerPrefs::GetInt(Constants::Prefs::LEVEL_IS_END) == Constants::Number::TRUE || !LoadLevel()) {
+    if (engine::PlayerPrefs::GetInt(Constants::Prefs::LEVEL_IS_END) == Constants::Number::TRUE ||
+        !LoadLevel()) {
         GenerateLevel();
         SaveIds();
         source = "generated";
@@ -153,7 +158,9 @@ void LevelGenerator::GenerateLevel() {
     engine::PlayerPrefs::SetInt(Constants::Prefs::LEVEL_IS_END, Constants::Number::FALSE);
 }
 
-void LevelGenerator::SaveIds() { engine::PlayerPrefs::SetString(Constants::Prefs::IDS, _ids.ToJson()); }
+void LevelGenerator::SaveIds() {
+    engine::PlayerPrefs::SetString(Constants::Prefs::IDS, _ids.ToJson());
+}
 
 bool LevelGenerator::LoadLevel() {
     std::string why;
@@ -165,8 +172,9 @@ bool LevelGenerator::LoadLevel() {
         if (loaded && !FitsScene(*loaded, why)) loaded.reset();
     }
     if (!loaded) {
-        engine::Log::Warning("LevelGenerator: the saved layout under \"{}\" {}; a new layout is generated for level {}",
-                             Constants::Prefs::IDS, why, _level);
+        engine::Log::Warning(
+            "LevelGenerator: the saved layout under \"{}\" {}; a new layout is generated for level {}",
+            Constants::Prefs::IDS, why, _level);
         return false;
     }
     ReportOddEntries(*loaded);
@@ -177,8 +185,8 @@ bool LevelGenerator::LoadLevel() {
 bool LevelGenerator::FitsScene(const LevelIds& ids, std::string& why) const {
     const int ways = static_cast<int>(_ways.size());
     if (ids.WayId < 0 || ids.WayId >= ways || !_ways[static_cast<std::size_t>(ids.WayId)]) {
-        why = "names route " + std::to_string(ids.WayId) + ", which the scene does not have (" + std::to_string(ways) +
-              " routes)";
+        why = "names route " + std::to_string(ids.WayId) + ", which the scene does not have (" +
+              std::to_string(ways) + " routes)";
         return false;
     }
     const int templates = static_cast<int>(_obstaclesPref.size());
@@ -205,8 +213,9 @@ void LevelGenerator::ReportOddEntries(const LevelIds& ids) const {
     // A route no generation gives this level: the level number or the layout was changed on its
     // own. The layout is still played until the next win, as after the debug key.
     const int routes = static_cast<int>(_ways.size());
-    const bool ownRoute = _level <= kFixedRouteLevels ? ids.WayId == Saturating::Sub(_level, 1)
-                                                      : ids.WayId >= kFirstDrawnRoute && ids.WayId < routes - 1;
+    const bool ownRoute = _level <= kFixedRouteLevels
+                              ? ids.WayId == Saturating::Sub(_level, 1)
+                              : ids.WayId >= kFirstDrawnRoute && ids.WayId < routes - 1;
     if (!ownRoute)
         odd("plays route " + std::to_string(ids.WayId) + ", which level " + std::to_string(_level) +
             " is never given");
@@ -215,17 +224,18 @@ void LevelGenerator::ReportOddEntries(const LevelIds& ids) const {
     for (const auto& ref : way)
         if (ref && ref->IsGenerateObstacle()) ++stops;
     if (ids.ObstacleIds.size() > stops)
-        odd("has " + std::to_string(ids.ObstacleIds.size()) + " obstacle entries for the " + std::to_string(stops) +
-            " generation stops of route " + std::to_string(ids.WayId));
+        odd("has " + std::to_string(ids.ObstacleIds.size()) + " obstacle entries for the " +
+            std::to_string(stops) + " generation stops of route " + std::to_string(ids.WayId));
     if (ids.EnvironmentIds.size() > way._environments.size())
         odd("has " + std::to_string(ids.EnvironmentIds.size()) + " scenery entries for the " +
-            std::to_string(way._environments.size()) + " scenery slots of route " + std::to_string(ids.WayId));
+            std::to_string(way._environments.size()) + " scenery slots of route " +
+            std::to_string(ids.WayId));
     for (std::size_t i = 0; i < ids.EnvironmentIds.size() && i < way._environments.size(); ++i) {
         const Environment* slot = way._environments[i].Get();
         const int variants = slot ? static_cast<int>(slot->_environments.size()) : 0;
         if (slot && (ids.EnvironmentIds[i] < 0 || ids.EnvironmentIds[i] >= variants))
-            odd("names scenery variant " + std::to_string(ids.EnvironmentIds[i]) + " of slot " + std::to_string(i) +
-                ", which has " + std::to_string(variants) + " variants");
+            odd("names scenery variant " + std::to_string(ids.EnvironmentIds[i]) + " of slot " +
+                std::to_string(i) + ", which has " + std::to_string(variants) + " variants");
     }
     if (ids.WindowIds.size() > _windows.size())
         odd("has " + std::to_string(ids.WindowIds.size()) + " window entries for the " +
@@ -239,13 +249,15 @@ void LevelGenerator::GenerateWayId() {
         _ids.WayId = 0;
         return;
     }
-    int id = _level <= kFixedRouteLevels ? Saturating::Sub(_level, 1) : engine::Random::Range(kFirstDrawnRoute, count - 1);
+    int id = _level <= kFixedRouteLevels ? Saturating::Sub(_level, 1)
+                                         : engine::Random::Range(kFirstDrawnRoute, count - 1);
     if (id < 0 || id >= count || !_ways[static_cast<std::size_t>(id)]) {
         int fallback = id < 0 ? 0 : (id >= count ? count - 1 : id);
         while (fallback > 0 && !_ways[static_cast<std::size_t>(fallback)]) --fallback;
-        engine::Log::Error("LevelGenerator: level {} wants route {}, which the scene ({} routes) cannot give; route {} "
-                           "is played",
-                           _level, id, count, fallback);
+        engine::Log::Error(
+            "LevelGenerator: level {} wants route {}, which the scene ({} routes) cannot give; route {} "
+            "is played",
+            _level, id, count, fallback);
         id = fallback;
     }
     _ids.WayId = id;
@@ -273,9 +285,10 @@ std::vector<int> LevelGenerator::GenerateObstacles() {
             Obstacle* chosen = c < templates ? _obstaclesPref[static_cast<std::size_t>(c)].Get() : nullptr;
             if (!chosen) {
                 if (!reportedNoTemplates)
-                    engine::Log::Error("LevelGenerator: obstacle template {} is missing ({} templates); the stop stays "
-                                       "empty",
-                                       c, templates);
+                    engine::Log::Error(
+                        "LevelGenerator: obstacle template {} is missing ({} templates); the stop stays "
+                        "empty",
+                        c, templates);
                 reportedNoTemplates = true;
                 list.push_back(-1);
                 continue;
@@ -294,9 +307,10 @@ std::vector<int> LevelGenerator::GenerateObstacles() {
             best = std::move(list);
         }
     }
-    engine::Log::Warning("LevelGenerator: no obstacle draw for level {} on route {} fits {} to {} obstacles after {} "
-                         "passes; the closest one ({} off) is kept",
-                         _level, _ids.WayId, _minObstacles, _maxObstacles, kMaxObstaclePasses, bestMiss);
+    engine::Log::Warning(
+        "LevelGenerator: no obstacle draw for level {} on route {} fits {} to {} obstacles after {} "
+        "passes; the closest one ({} off) is kept",
+        _level, _ids.WayId, _minObstacles, _maxObstacles, kMaxObstaclePasses, bestMiss);
     return best;
 }
 
@@ -337,18 +351,23 @@ void LevelGenerator::BuildObstacles(const std::vector<int>& ids) {
                              ? _obstaclesPref[static_cast<std::size_t>(e)].Get()
                              : nullptr;
         if (!pref) {
-            engine::Log::Error("LevelGenerator: obstacle template {} is missing; stop '{}' stays empty", e, stop->Name());
+            engine::Log::Error("LevelGenerator: obstacle template {} is missing; stop '{}' stays empty", e,
+                               stop->Name());
             continue;
         }
         engine::Transform* at = stop->GeneratePoint();
-        if (!at) engine::Log::Error("LevelGenerator: stop '{}' has no generate point; its obstacle stands at the stop", stop->Name());
+        if (!at)
+            engine::Log::Error(
+                "LevelGenerator: stop '{}' has no generate point; its obstacle stands at the stop",
+                stop->Name());
         const engine::Vector3 position = at ? at->Position() : stop->transform().Position();
         engine::GameObject& clone = Instantiate(pref->gameObject(), position, engine::Quaternion::Identity());
         engine::Transform& t = clone.transform();
         // Face the stop's move-to point horizontally; an obstacle that needs rotating faces the
         // stop itself instead.
         engine::Transform* point = stop->Point();
-        engine::Vector3 face = pref->isNeedToRotate || !point ? stop->transform().Position() : point->Position();
+        engine::Vector3 face =
+            pref->isNeedToRotate || !point ? stop->transform().Position() : point->Position();
         face.y = t.Position().y;
         t.LookAt(face);
         // Templates rest inactive in the scene; a built obstacle takes part in the level.

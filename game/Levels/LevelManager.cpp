@@ -10,13 +10,13 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsBatch.h"
 #include "game/Constants.h"
-#include "game/SaturatingInt.h"
-#include "game/StoredKeysCheck.h"
 #include "game/Levels/AudioManager.h"
 #include "game/Managers/AmplitudeManager.h"
 #include "game/Players/Body.h"
 #include "game/Players/CameraMove.h"
 #include "game/Players/Player.h"
+#include "game/SaturatingInt.h"
+#include "game/StoredKeysCheck.h"
 #include "game/UI/UIManager.h"
 
 namespace Levels {
@@ -30,7 +30,9 @@ constexpr float kNormalFixedStep = 0.02f;
 /// Levels 1, 2 and 5 are the tutorial's, as set bits of the mask for levels 0 to 5.
 constexpr unsigned kTutorialMask = 0x26;
 
-bool IsEndState(GameStatusType s) { return s == GameStatusType::Win || s == GameStatusType::Lose; }
+bool IsEndState(GameStatusType s) {
+    return s == GameStatusType::Win || s == GameStatusType::Lose;
+}
 
 void SetSpeedLines(bool value) {
     if (Players::CameraMove::Instance) Players::CameraMove::Instance->SetActiveSpeed(value);
@@ -39,8 +41,10 @@ void SetSpeedLines(bool value) {
 }  // namespace
 
 void LevelManager::Awake() {
-    if (Instance) Destroy(&gameObject());
-    else Instance = this;
+    if (Instance)
+        Destroy(&gameObject());
+    else
+        Instance = this;
     // Either way: the flag must exist before the first frame reads it.
     if (!engine::PlayerPrefs::HasKey(Constants::Prefs::IS_CONTINUE))
         engine::PlayerPrefs::SetInt(Constants::Prefs::IS_CONTINUE, Constants::Number::FALSE);
@@ -51,9 +55,12 @@ void LevelManager::Start() {
     TimeScaleNormal();
     _level = engine::PlayerPrefs::GetInt(Constants::Prefs::LEVEL);
     int step = 0;
-    if (_level == 1) step = 1;
-    else if (_level == 2) step = 2;
-    else if (_level == 5) step = 3;
+    if (_level == 1)
+        step = 1;
+    else if (_level == 2)
+        step = 2;
+    else if (_level == 5)
+        step = 3;
     if (step > 0) LogEvent(("tutorial_" + std::to_string(step) + "_started").c_str());
 }
 
@@ -90,13 +97,16 @@ void LevelManager::SetCoinPower(std::int32_t value) {
     _coinPower = value;
 }
 
-DynamicJoystick* LevelManager::Joystick() const { return _joystick.Get(); }
+DynamicJoystick* LevelManager::Joystick() const {
+    return _joystick.Get();
+}
 
 void LevelManager::ResurrectPlayer() {
     if (UI::UIManager::Instance) UI::UIManager::Instance->ResurrectPlayer();
     Players::Player* player = Players::Player::Instance.Get();
     if (!player) {
-        engine::Log::Warning("LevelManager: ResurrectPlayer without a player character; nothing to bring back");
+        engine::Log::Warning(
+            "LevelManager: ResurrectPlayer without a player character; nothing to bring back");
         return;
     }
     Players::Body* body = player->Body();
@@ -186,14 +196,18 @@ engine::Routine LevelManager::WaitToStart(float sec, engine::Action action) {
 }
 
 void LevelManager::LogEvent(const char* eventName) {
-    if (Managers::AmplitudeManager::Inctance) Managers::AmplitudeManager::Inctance->LogEvent(eventName);
-    else engine::Log::Debug("LevelManager: no analytics manager; '{}' not sent", eventName);
+    if (Managers::AmplitudeManager::Inctance)
+        Managers::AmplitudeManager::Inctance->LogEvent(eventName);
+    else
+        engine::Log::Debug("LevelManager: no analytics manager; '{}' not sent", eventName);
 }
 
 void LevelManager::LogLevelEvent(const char* eventName) {
     if (Managers::AmplitudeManager::Inctance)
-        Managers::AmplitudeManager::Inctance->LogEvent(eventName, Constants::Amplitude::PARAMETER_LEVEL_ID, _level);
-    else engine::Log::Debug("LevelManager: no analytics manager; '{}' not sent", eventName);
+        Managers::AmplitudeManager::Inctance->LogEvent(eventName, Constants::Amplitude::PARAMETER_LEVEL_ID,
+                                                       _level);
+    else
+        engine::Log::Debug("LevelManager: no analytics manager; '{}' not sent", eventName);
 }
 
 void LevelManager::PlayClip(const engine::AudioClipPtr& clip) {

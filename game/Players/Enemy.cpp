@@ -32,7 +32,8 @@ constexpr float kHitPartRadius = 1.0f;
 bool IsPlayerBullet(engine::Collider& other) {
     auto* bullet = other.gameObject().GetComponentInParent<Players::Bullet>();
     if (!bullet) {
-        engine::Log::Warning("'{}' is tagged Bullet but carries no Bullet; its contact is ignored", other.Name());
+        engine::Log::Warning("'{}' is tagged Bullet but carries no Bullet; its contact is ignored",
+                             other.Name());
         return false;
     }
     return bullet->IsPlayer;
@@ -94,7 +95,8 @@ void Enemy::RotateToPlayerAndKill() {
 
 engine::Routine Enemy::StartMove() {
     if (!_point || !_point2) {
-        engine::Log::Warning("Enemy '{}': covered but its step-out points are not set; it shoots from cover", Name());
+        engine::Log::Warning("Enemy '{}': covered but its step-out points are not set; it shoots from cover",
+                             Name());
     }
     // Stepping out and back runs on the physics step, the first move at once.
     while (_point && !TranslateToObject(_point.Get(), true)) co_await engine::WaitForFixedUpdate{};
@@ -134,7 +136,8 @@ void Enemy::OnTriggerEnter(engine::Collider& other) {
 }
 
 void Enemy::ReleaseRagdoll() {
-    for (engine::Rigidbody* rb : gameObject().GetComponentsInChildren<engine::Rigidbody>()) rb->SetIsKinematic(false);
+    for (engine::Rigidbody* rb : gameObject().GetComponentsInChildren<engine::Rigidbody>())
+        rb->SetIsKinematic(false);
 }
 
 void Enemy::CallTriggerEnter(engine::Collider& other) {
@@ -169,7 +172,8 @@ void Enemy::CallTriggerEnter(engine::Collider& other) {
     }
 
     Levels::LevelManager* manager = Levels::LevelManager::Instance.Get();
-    if (generator && generator->IsLastEnemy() && manager) StartCoroutine(manager->SlowDown(kKillSlowDownSeconds));
+    if (generator && generator->IsLastEnemy() && manager)
+        StartCoroutine(manager->SlowDown(kKillSlowDownSeconds));
     if (generator) generator->DecreaseEnemyCount();
 
     if (!nearest) return;
@@ -201,14 +205,17 @@ void Enemy::CallBonus(engine::Vector3 pos, int count) {
     } else if (Levels::LevelManager::Instance) {
         // No popups in this scene: the coins still count.
         engine::Log::Warning("Enemy '{}': no AddBonus to show {} coins; adding them directly", Name(), count);
-        Levels::LevelManager::Instance->SetCoinPower(Saturating::Add(Levels::LevelManager::Instance->CoinPower(), count));
+        Levels::LevelManager::Instance->SetCoinPower(
+            Saturating::Add(Levels::LevelManager::Instance->CoinPower(), count));
     } else {
         engine::Log::Warning("Enemy '{}': neither AddBonus nor LevelManager to pay {} coins", Name(), count);
     }
     _isBonus = true;
 }
 
-bool Enemy::Alive() const { return _alive; }
+bool Enemy::Alive() const {
+    return _alive;
+}
 
 void Enemy::SetAlive(bool value) {
     if (!value) {
@@ -223,7 +230,9 @@ void Enemy::SetAlive(bool value) {
     _alive = value;
 }
 
-void Enemy::SetRotation(engine::Transform* obj) { Humanoid::SetRotation(obj, kEnemyTurnSeconds); }
+void Enemy::SetRotation(engine::Transform* obj) {
+    Humanoid::SetRotation(obj, kEnemyTurnSeconds);
+}
 
 void Enemy::Highlight() {
     if (!Alive()) return;
@@ -236,8 +245,12 @@ void Enemy::UnHighlight() {
     if (_outline) _outline->SetEnabled(false);
 }
 
-bool Enemy::IsHighlight() const { return _isHighlight; }
+bool Enemy::IsHighlight() const {
+    return _isHighlight;
+}
 
-void Enemy::SetIsHighlight(bool value) { _isHighlight = value; }
+void Enemy::SetIsHighlight(bool value) {
+    _isHighlight = value;
+}
 
 }  // namespace Players

@@ -14,7 +14,6 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/Constants.h"
-#include "game/SaturatingInt.h"
 #include "game/DynamicJoystick.h"
 #include "game/Levels/AudioManager.h"
 #include "game/Levels/GameStatusType.h"
@@ -26,6 +25,7 @@
 #include "game/Players/Bullet.h"
 #include "game/Players/CameraMove.h"
 #include "game/Players/Gun.h"
+#include "game/SaturatingInt.h"
 #include "game/SliderController.h"
 #include "game/UI/UIManager.h"
 

@@ -7,13 +7,13 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/Constants.h"
-#include "game/SaturatingInt.h"
 #include "game/DynamicJoystick.h"
 #include "game/Levels/LevelManager.h"
 #include "game/Managers/AmplitudeManager.h"
 #include "game/Managers/ApplovinManager.h"
 #include "game/Players/Bullet.h"
 #include "game/Players/Player.h"
+#include "game/SaturatingInt.h"
 #include "game/UI/TimeToNormal.h"
 
 namespace UI {

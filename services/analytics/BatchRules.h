@@ -25,8 +25,8 @@ class BatchRules {
 public:
     /// What to do with the events of a batch the service refused as too large.
     struct TooLargeStep {
-        bool setAside = false;               ///< give up on the (single) event
-        std::chrono::milliseconds wait{0};   ///< before the next request
+        bool setAside = false;              ///< give up on the (single) event
+        std::chrono::milliseconds wait{0};  ///< before the next request
     };
 
     /// `seed` drives the backoff's jitter.

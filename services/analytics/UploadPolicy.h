@@ -17,10 +17,10 @@ struct UploadPolicy {
     std::chrono::milliseconds backoffCap{300000};  ///< longest wait between attempts
     std::chrono::milliseconds batchDelay{1000};    ///< wait for more events before a short batch
     std::chrono::milliseconds flushTimeout{2000};  ///< longest Shutdown waits for the queue to drain
-    std::size_t growAfterDeliveries = 3;           ///< deliveries in a row before a shrunk batch doubles again
-    std::size_t tooLargeTries = 5;                 ///< 413s in a row, with backoff, before one event is set aside
-    std::size_t maxEventBytes = 32u << 10;         ///< a one-event request above this is set aside on its first 413
-    std::size_t maxStoredAnswerBytes = 4096;       ///< of the service's answer kept with a set-aside event
+    std::size_t growAfterDeliveries = 3;    ///< deliveries in a row before a shrunk batch doubles again
+    std::size_t tooLargeTries = 5;          ///< 413s in a row, with backoff, before one event is set aside
+    std::size_t maxEventBytes = 32u << 10;  ///< a one-event request above this is set aside on its first 413
+    std::size_t maxStoredAnswerBytes = 4096;  ///< of the service's answer kept with a set-aside event
     std::chrono::milliseconds connectTimeout{5000};
     std::chrono::milliseconds requestTimeout{15000};
 };

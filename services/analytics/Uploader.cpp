@@ -213,7 +213,9 @@ milliseconds Uploader::Send(EventQueue& queue, HttpPoster& poster, BatchRules& r
         return ids;
     };
     // Redacted before the cut: a key running across the cut would otherwise leave its start behind.
-    auto storedAnswer = [&] { return StoredAnswer(result.body, m_config.apiKey, policy.maxStoredAnswerBytes); };
+    auto storedAnswer = [&] {
+        return StoredAnswer(result.body, m_config.apiKey, policy.maxStoredAnswerBytes);
+    };
     auto setAside = [&](const std::vector<std::int64_t>& ids) {
         if (queue.SetAside(ids, int(result.status), storedAnswer(), policy.rejectedLimit))
             return milliseconds(0);
@@ -228,7 +230,8 @@ milliseconds Uploader::Send(EventQueue& queue, HttpPoster& poster, BatchRules& r
             const std::size_t before = rules.BatchLimit();
             rules.Delivered(sent.size());
             if (rules.BatchLimit() > before)
-                engine::Log::Info("analytics: batches delivered again; they may hold {} events", rules.BatchLimit());
+                engine::Log::Info("analytics: batches delivered again; they may hold {} events",
+                                  rules.BatchLimit());
             if (!queue.Remove(rowIds(sent))) {
                 // The service has them; sending them again is harmless (it drops repeated insert ids).
                 engine::Log::Error("analytics: cannot delete delivered events ({})", queue.LastError());

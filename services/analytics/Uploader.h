@@ -67,7 +67,9 @@ private:
                                    std::vector<StoredEvent> batch);
     void Settle(std::uint64_t generation, bool drained);
     std::string Redact(const std::string& text) const;
-    bool Logging() const { return m_logging.load(std::memory_order_relaxed); }
+    bool Logging() const {
+        return m_logging.load(std::memory_order_relaxed);
+    }
 
     Config m_config;
     const std::atomic<bool>& m_logging;

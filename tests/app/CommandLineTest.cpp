@@ -16,8 +16,8 @@ app::ParseResult Parse(std::vector<std::string> args) {
 }  // namespace
 
 TEST(CommandLine, ReadsEveryFlag) {
-    auto r = Parse({"--headless", "--frames", "600", "--trace", "t.jsonl", "--record", "r.txt", "--data-dir", "/tmp/x",
-                    "--seed", "42"});
+    auto r = Parse({"--headless", "--frames", "600", "--trace", "t.jsonl", "--record", "r.txt", "--data-dir",
+                    "/tmp/x", "--seed", "42"});
     ASSERT_FALSE(r.ShouldExit()) << r.message;
     EXPECT_TRUE(r.options.headless);
     EXPECT_EQ(r.options.frames, 600);
@@ -29,10 +29,14 @@ TEST(CommandLine, ReadsEveryFlag) {
 }
 
 TEST(CommandLine, BadInputIsOneLineAndExitCodeTwo) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--bogus"}, {"--frames", "x"}, {"--frames", "-3"}, {"--seed", "abc"},
-        {"--script", "/no/such/file"}, {"--config", "/no/such/config.toml"}, {"--content", "/no/such/levels.json"},
-        {"--frames"}};
+    const std::vector<std::vector<std::string>> cases = {{"--bogus"},
+                                                         {"--frames", "x"},
+                                                         {"--frames", "-3"},
+                                                         {"--seed", "abc"},
+                                                         {"--script", "/no/such/file"},
+                                                         {"--config", "/no/such/config.toml"},
+                                                         {"--content", "/no/such/levels.json"},
+                                                         {"--frames"}};
     for (const auto& c : cases) {
         auto r = Parse(c);
         EXPECT_EQ(r.exitCode, 2) << c[0];
@@ -44,8 +48,8 @@ TEST(CommandLine, BadInputIsOneLineAndExitCodeTwo) {
 TEST(CommandLine, HelpExitsZeroWithTheFlags) {
     auto r = Parse({"--help"});
     EXPECT_EQ(r.exitCode, 0);
-    for (const char* flag : {"--headless", "--frames", "--script", "--record", "--trace", "--data-dir", "--config", "--seed",
-                             "--content", "--report"}) {
+    for (const char* flag : {"--headless", "--frames", "--script", "--record", "--trace", "--data-dir",
+                             "--config", "--seed", "--content", "--report"}) {
         EXPECT_NE(r.message.find(flag), std::string::npos) << flag;
     }
 }

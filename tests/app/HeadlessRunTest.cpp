@@ -66,7 +66,9 @@ std::vector<nlohmann::json> ReadTrace(const fs::path& p) {
 TEST(HeadlessRun, RunsTheFramesAskedAndTracesTheRun) {
     RunDir run;
     fs::path trace = run.dir / "trace.jsonl";
-    ASSERT_EQ(RunGame("--headless --frames 120 --data-dir " + (run.dir / "data").string() + " --trace " + trace.string()), 0);
+    ASSERT_EQ(RunGame("--headless --frames 120 --data-dir " + (run.dir / "data").string() + " --trace " +
+                      trace.string()),
+              0);
     auto lines = ReadTrace(trace);
     ASSERT_FALSE(lines.empty());
     bool sawScene = false;
@@ -85,8 +87,8 @@ TEST(HeadlessRun, ScriptedQuitEndsTheRunAndABadScriptIsRefused) {
     fs::path script = run.dir / "input.txt";
     std::ofstream(script) << "0.50 down 360 900\n0.60 up\n1.00 quit\n";
     fs::path trace = run.dir / "trace.jsonl";
-    ASSERT_EQ(RunGame("--headless --script " + script.string() + " --data-dir " + run.dir.string() + " --trace " +
-                      trace.string()),
+    ASSERT_EQ(RunGame("--headless --script " + script.string() + " --data-dir " + run.dir.string() +
+                      " --trace " + trace.string()),
               0);
     EXPECT_LE(ReadTrace(trace).back()["frame"].get<int>(), 61);
 
@@ -100,8 +102,8 @@ TEST(HeadlessRun, ABrokenContentFileIsOneLineAndExitTwo) {
     const fs::path err = run.dir / "stderr.txt";
     std::ofstream(content) << R"({"version": 1e999})";
     const std::string cmd = "SLOWSHOT_CONTENT=" + content.string() + " " + SLOWSHOT_BINARY +
-                            " --headless --frames 1 --data-dir " + (run.dir / "data").string() + " >/dev/null 2>" +
-                            err.string();
+                            " --headless --frames 1 --data-dir " + (run.dir / "data").string() +
+                            " >/dev/null 2>" + err.string();
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << "killed by a signal: " << status;
     EXPECT_EQ(WEXITSTATUS(status), 2);

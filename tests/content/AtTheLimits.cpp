@@ -14,21 +14,24 @@ namespace {
 /// Eight enemies packed round a barrel whose blast reaches them all, more barrels among them, and
 /// a wall of crates behind: the heaviest stop a file may ask for.
 json HeaviestObstacle() {
-    json o = {{"name", "at_the_limits"},
-              {"timeToKill", 2.5},
-              {"shotPoint", {0, 0.6, 0.6}},
-              {"view", {{"at", {4.4, 3.4, 4.4}}, {"lookAt", {0, 0.8, -0.6}}}},
-              {"clear", {{"how", "prop"}, {"note", "Every limit at once: the front barrel takes them all."}}}};
+    json o = {
+        {"name", "at_the_limits"},
+        {"timeToKill", 2.5},
+        {"shotPoint", {0, 0.6, 0.6}},
+        {"view", {{"at", {4.4, 3.4, 4.4}}, {"lookAt", {0, 0.8, -0.6}}}},
+        {"clear", {{"how", "prop"}, {"note", "Every limit at once: the front barrel takes them all."}}}};
     json enemies = json::array();
     for (std::size_t i = 0; i < ContentLimits::kMaxEnemiesPerObstacle; ++i) {
         // A half ring behind the barrel, inside its blast.
-        const double a = 3.14159265 * (0.1 + 0.8 * double(i) / double(ContentLimits::kMaxEnemiesPerObstacle - 1));
+        const double a =
+            3.14159265 * (0.1 + 0.8 * double(i) / double(ContentLimits::kMaxEnemiesPerObstacle - 1));
         json e = {{"at", {1.8 * std::cos(a), 0, 0.6 - 1.9 * std::sin(a)}}};
         if (i == 0) {
             // A patrol at the limit of points, kept within a step of its spot.
             json walk = json::array();
             for (std::size_t k = 0; k < ContentLimits::kMaxWalkPoints; ++k)
-                walk.push_back({1.8 * std::cos(a) + 0.2 * double(k % 2), 0, 0.6 - 1.9 * std::sin(a) - 0.1 * double(k / 2)});
+                walk.push_back({1.8 * std::cos(a) + 0.2 * double(k % 2), 0,
+                                0.6 - 1.9 * std::sin(a) - 0.1 * double(k / 2)});
             e["walk"] = walk;
         }
         enemies.push_back(e);
@@ -58,7 +61,8 @@ json AtTheLimits(json doc) {
     for (std::size_t i = 0; i < ContentLimits::kMaxStops; ++i) {
         const double x = (i / 2) % 2 ? 2.0 : -2.0;
         if (i % 2 == 0 && i < 6) {
-            stops.push_back({{"at", {x, z}}, {"obstacleAt", {-x * 1.25, z + 10}}, {"obstacle", "at_the_limits"}});
+            stops.push_back(
+                {{"at", {x, z}}, {"obstacleAt", {-x * 1.25, z + 10}}, {"obstacle", "at_the_limits"}});
             z += 15;
         } else {
             stops.push_back({{"at", {x, z}}});
@@ -69,7 +73,8 @@ json AtTheLimits(json doc) {
     const char* sets[] = {"shops", "tower", "block", "corner"};
     json scenery = json::array(), windows = json::array(), decor = json::array();
     for (std::size_t i = 0; i < ContentLimits::kMaxScenerySlots; ++i)
-        scenery.push_back({{"set", sets[i % 4]}, {"side", i % 2 ? "right" : "left"}, {"z", -6.0 + 2.5 * double(i)}});
+        scenery.push_back(
+            {{"set", sets[i % 4]}, {"side", i % 2 ? "right" : "left"}, {"z", -6.0 + 2.5 * double(i)}});
     for (std::size_t i = 0; i < ContentLimits::kMaxWindows; ++i)
         windows.push_back({{"side", i % 2 ? "right" : "left"}, {"z", -1.0 + 3.5 * double(i)}, {"y", 2.4}});
     for (std::size_t i = 0; i < ContentLimits::kMaxDecor; ++i)

@@ -44,7 +44,8 @@ TEST(ContentLimits, EachListOnePastItsLimitIsRefusedWithItsOwnMessage) {
         {"/enemies", [](json& x) { Grow(x["enemies"], ContentLimits::kMaxEnemiesPerObstacle + 1); }},
         {"/props", [](json& x) { Grow(x["props"], ContentLimits::kMaxPropsPerObstacle + 1); }},
         {"/cover", [](json& x) { Grow(x["cover"], ContentLimits::kMaxCoverPerObstacle + 1); }},
-        {"/enemies/0/walk", [](json& x) { Grow(x["enemies"][0]["walk"], ContentLimits::kMaxWalkPoints + 1); }},
+        {"/enemies/0/walk",
+         [](json& x) { Grow(x["enemies"][0]["walk"], ContentLimits::kMaxWalkPoints + 1); }},
         {"/clear/path",
          [](json& x) {
              x["clear"] = {{"how", "steer"}, {"path", json::array()}};
@@ -90,7 +91,8 @@ TEST(ContentLimits, EachListOnePastItsLimitIsRefusedWithItsOwnMessage) {
 }
 
 TEST(ContentLimits, AFileTooLargeToBeContentIsRefusedBeforeItIsRead) {
-    const auto file = std::filesystem::temp_directory_path() / ("slowshot-big-" + std::to_string(::getpid()) + ".json");
+    const auto file =
+        std::filesystem::temp_directory_path() / ("slowshot-big-" + std::to_string(::getpid()) + ".json");
     {
         std::ofstream out(file);
         out << "[" << std::string(ContentLimits::kMaxFileBytes, ' ') << "]";
@@ -104,7 +106,8 @@ TEST(ContentLimits, AFileTooLargeToBeContentIsRefusedBeforeItIsRead) {
 
 TEST(ContentLimits, ALevelAtEveryLimitLoadsAndIsWonInTheTimeALevelTakes) {
     engine::LogCapture log;
-    content::LoadResult loaded = content::ContentLoader::LoadJson(AtTheLimits(ShippedDocument()), "limits.json");
+    content::LoadResult loaded =
+        content::ContentLoader::LoadJson(AtTheLimits(ShippedDocument()), "limits.json");
     ASSERT_TRUE(loaded.Ok()) << loaded.Message();
     auto data = std::make_shared<const content::ContentData>(std::move(*loaded.data));
     ContentWorld w(data, kLimitsRoute + 1);

@@ -63,8 +63,8 @@ TEST(ContentLoader, GeneratorBandsGiveEachLevelItsValuesWithAHarderOneEveryFewLe
     plain.first = 21;
     plain.minObstacles = 2;
     g.bands = {peak, plain};
-    for (auto [level, least] : {std::pair{20, 0}, {21, 2}, {23, 2}, {24, 3}, {25, 2}, {28, 3}, {40, 3}, {44, 2},
-                                {100000, 2}})
+    for (auto [level, least] :
+         {std::pair{20, 0}, {21, 2}, {23, 2}, {24, 3}, {25, 2}, {28, 3}, {40, 3}, {44, 2}, {100000, 2}})
         EXPECT_EQ(g.For(level).minObstacles, least) << "level " << level;
     // The shipped file: no generated level past the hand-made ones is left to the plain values.
     auto data = Shipped();
@@ -134,8 +134,7 @@ const Broken kBroken[] = {
          d["routes"].erase(d["routes"].begin() + 23, d["routes"].end());
          d["tuning"]["generator"].erase("bands");
      },
-     "/routes",
-     "at least 24"},
+     "/routes", "at least 24"},
     {"generator bounds the wrong way round", [](json& d) { d["tuning"]["generator"]["minObstacles"] = 5; },
      "/tuning/generator/minObstacles", "above maxObstacles"},
     {"a route that can come out empty",
@@ -193,13 +192,15 @@ TEST(ContentLoader, TextThatDoesNotParseIsOneProblemWithItsPlace) {
     };
     const std::vector<Case> cases = {
         {R"({"version": 1e999})", "/version", "number too large", "1e999"},
-        {R"({"version": 1, "routes": [{"length": -1e400}]})", "/routes/0/length", "number too large", "1e400"},
+        {R"({"version": 1, "routes": [{"length": -1e400}]})", "/routes/0/length", "number too large",
+         "1e400"},
         // "true" reads as a value; the fault is after it, in the object.
         {R"({"version": 1, "tuning": {"player": {"speed": trueish}}})", "/tuning/player", "not valid JSON",
          "ish"},
-        {"{\"version\": 1, \"wallColors\": [\"#FFFFFF\", \"\xff\xfe\"]}", "/wallColors/1", "not UTF-8", "\xff"},
-        {R"({"obstacles": [{"enemies": [{"at": [1, 2, -]}]}]})", "/obstacles/0/enemies/0/at/2", "malformed number",
-         "-]"},
+        {"{\"version\": 1, \"wallColors\": [\"#FFFFFF\", \"\xff\xfe\"]}", "/wallColors/1", "not UTF-8",
+         "\xff"},
+        {R"({"obstacles": [{"enemies": [{"at": [1, 2, -]}]}]})", "/obstacles/0/enemies/0/at/2",
+         "malformed number", "-]"},
         {"{\"version\": 1, \"tuning\": {\"slowlyTime\": 0.1", "/tuning", "ends early", ""},
         {"", "(document)", "ends early", ""},
     };
@@ -228,7 +229,8 @@ TEST(ContentLoader, ControlCharactersAndHugeWholeNumbersStayReadable) {
     content::LoadResult result = content::ContentLoader::LoadJson(doc, "levels.json");
     ASSERT_FALSE(result.Ok());
     const std::string message = result.Message();
-    EXPECT_NE(message.find("levels.json: /version: is 18446744073709551615, outside 1 to 1"), std::string::npos)
+    EXPECT_NE(message.find("levels.json: /version: is 18446744073709551615, outside 1 to 1"),
+              std::string::npos)
         << message;
     EXPECT_NE(message.find("line one\\x0Aline two"), std::string::npos) << message;
     EXPECT_EQ(log.Lines().size(), result.problems.size()) << log.Text();

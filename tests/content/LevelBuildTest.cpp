@@ -43,7 +43,8 @@ TEST_P(AnyLevel, BuildsAndStartsWithoutAnError) {
     } else if (band.routes.empty()) {
         EXPECT_TRUE(way >= 6 && way <= routes - 2) << "route " << way;
     } else {
-        EXPECT_NE(std::find(band.routes.begin(), band.routes.end(), way), band.routes.end()) << "route " << way;
+        EXPECT_NE(std::find(band.routes.begin(), band.routes.end(), way), band.routes.end())
+            << "route " << way;
     }
     EXPECT_GT(generator->GetEnemyCount(), 0) << "a level without enemies is won at once";
 

@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 using engine::PlayerPrefs;
 using Value = std::variant<std::int32_t, float, std::string>;
 
-const char* const kKeys[] = {"Level", "LevelEnd", "Ids", "IsContinue", "Coins", "FirstSession", "AudioVolume",
-                             "VibrationIs", "k", ""};
+const char* const kKeys[] = {"Level",        "LevelEnd",    "Ids",         "IsContinue", "Coins",
+                             "FirstSession", "AudioVolume", "VibrationIs", "k",          ""};
 
 fs::path Dir() {
     // Memory-backed where the machine has it: every write is made durable.
@@ -61,8 +61,12 @@ void WriteBehindItsBack(fuzz::FuzzInput& in, const std::string& key) {
         sqlite3_bind_text(s, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(s, 2, kinds[in.Byte() % 3], -1, SQLITE_STATIC);
         switch (in.Byte() % 5) {
-            case 0: sqlite3_bind_int64(s, 3, in.Raw<std::int64_t>()); break;
-            case 1: sqlite3_bind_double(s, 3, in.Raw<double>()); break;
+            case 0:
+                sqlite3_bind_int64(s, 3, in.Raw<std::int64_t>());
+                break;
+            case 1:
+                sqlite3_bind_double(s, 3, in.Raw<double>());
+                break;
             case 2: {
                 const std::string text = in.String(64);
                 sqlite3_bind_text(s, 3, text.data(), int(text.size()), SQLITE_TRANSIENT);
@@ -73,7 +77,9 @@ void WriteBehindItsBack(fuzz::FuzzInput& in, const std::string& key) {
                 sqlite3_bind_blob(s, 3, blob.data(), int(blob.size()), SQLITE_TRANSIENT);
                 break;
             }
-            default: sqlite3_bind_null(s, 3); break;
+            default:
+                sqlite3_bind_null(s, 3);
+                break;
         }
         sqlite3_step(s);
     }
@@ -100,7 +106,10 @@ FUZZ_TARGET(const std::uint8_t* data, std::size_t size) {
             case 1: {
                 const auto v = in.Raw<float>();
                 // SQLite keeps no NaN (it stores NULL): such a value lives for the run only.
-                if (PlayerPrefs::SetFloat(key, v) && !std::isnan(v)) written[key] = v; else written.erase(key);
+                if (PlayerPrefs::SetFloat(key, v) && !std::isnan(v))
+                    written[key] = v;
+                else
+                    written.erase(key);
                 break;
             }
             case 2: {
@@ -126,18 +135,24 @@ FUZZ_TARGET(const std::uint8_t* data, std::size_t size) {
         const std::string s = PlayerPrefs::GetString(key, "-7");
         if (auto it = written.find(key); it != written.end()) {
             if (!PlayerPrefs::HasKey(key)) std::abort();
-            if (auto* w = std::get_if<std::int32_t>(&it->second); w && (i != *w || f != -7.0f || s != "-7")) std::abort();
-            if (auto* w = std::get_if<float>(&it->second); w && (!Same(f, *w) || i != -7 || s != "-7")) std::abort();
-            if (auto* w = std::get_if<std::string>(&it->second); w && (s != *w || i != -7 || f != -7.0f)) std::abort();
+            if (auto* w = std::get_if<std::int32_t>(&it->second); w && (i != *w || f != -7.0f || s != "-7"))
+                std::abort();
+            if (auto* w = std::get_if<float>(&it->second); w && (!Same(f, *w) || i != -7 || s != "-7"))
+                std::abort();
+            if (auto* w = std::get_if<std::string>(&it->second); w && (s != *w || i != -7 || f != -7.0f))
+                std::abort();
         }
     }
     // A relaunch keeps everything the game wrote.
     PlayerPrefs::Close();
     if (!PlayerPrefs::Open(Dir())) std::abort();
     for (const auto& [key, value] : written) {
-        if (auto* w = std::get_if<std::int32_t>(&value); w && PlayerPrefs::GetInt(key, -7) != *w) std::abort();
-        if (auto* w = std::get_if<float>(&value); w && !Same(PlayerPrefs::GetFloat(key, -7.0f), *w)) std::abort();
-        if (auto* w = std::get_if<std::string>(&value); w && PlayerPrefs::GetString(key, "-7") != *w) std::abort();
+        if (auto* w = std::get_if<std::int32_t>(&value); w && PlayerPrefs::GetInt(key, -7) != *w)
+            std::abort();
+        if (auto* w = std::get_if<float>(&value); w && !Same(PlayerPrefs::GetFloat(key, -7.0f), *w))
+            std::abort();
+        if (auto* w = std::get_if<std::string>(&value); w && PlayerPrefs::GetString(key, "-7") != *w)
+            std::abort();
     }
     PlayerPrefs::Close();
     return 0;

@@ -347,7 +347,8 @@ TEST_F(PrefsStoreTest, ATableDeclaredOtherwiseIsMadeAgainKeepingItsRowsAndSaysSo
     // The game's columns, but a constraint (as a damaged byte in the schema reads) that refuses
     // every int: each save of the level would fail.
     RawSql(File(),
-           "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('inu','float','string')), "
+           "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN "
+           "('inu','float','string')), "
            "value NOT NULL);"
            "INSERT INTO prefs VALUES('Ids', 'string', '{}'), ('AudioVolume', 'float', 1.0);"
            "CREATE INDEX by_kind ON prefs(kind);");

@@ -1,7 +1,7 @@
 // The level's status machine, level number, continue flag and the analytics it sends.
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -126,18 +126,19 @@ TEST_P(LevelAnalyticsTest, SendsTheLevelsEvents) {
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, LevelAnalyticsTest,
-    ::testing::Values(
-        AnalyticsCase{1, {P, W}, {"tutorial_1_started"}},
-        AnalyticsCase{2, {P, L}, {"tutorial_2_started"}},
-        AnalyticsCase{5, {P, L}, {"tutorial_3_started"}},
-        AnalyticsCase{5, {P, W}, {"tutorial_3_started", "tutorial_completed"}},
-        AnalyticsCase{3, {P, W}, {"level_started{level_id=3}", "level_completed{level_id=3}"}},
-        AnalyticsCase{4, {P, L, P, W},
-                      {"level_started{level_id=4}", "level_failed{level_id=4}", "level_completed{level_id=4}"}},
-        AnalyticsCase{6, {P, W}, {"level_started{level_id=6}", "level_completed{level_id=6}"}},
-        // Level 0 (a plain read of a missing key) is no tutorial level.
-        AnalyticsCase{0, {P}, {"level_started{level_id=0}"}},
-        AnalyticsCase{21, {W, L}, {"level_completed{level_id=21}"}}));
+    ::testing::Values(AnalyticsCase{1, {P, W}, {"tutorial_1_started"}},
+                      AnalyticsCase{2, {P, L}, {"tutorial_2_started"}},
+                      AnalyticsCase{5, {P, L}, {"tutorial_3_started"}},
+                      AnalyticsCase{5, {P, W}, {"tutorial_3_started", "tutorial_completed"}},
+                      AnalyticsCase{3, {P, W}, {"level_started{level_id=3}", "level_completed{level_id=3}"}},
+                      AnalyticsCase{4,
+                                    {P, L, P, W},
+                                    {"level_started{level_id=4}", "level_failed{level_id=4}",
+                                     "level_completed{level_id=4}"}},
+                      AnalyticsCase{6, {P, W}, {"level_started{level_id=6}", "level_completed{level_id=6}"}},
+                      // Level 0 (a plain read of a missing key) is no tutorial level.
+                      AnalyticsCase{0, {P}, {"level_started{level_id=0}"}},
+                      AnalyticsCase{21, {W, L}, {"level_completed{level_id=21}"}}));
 
 TEST_F(GameStatusTest, LoseToPlayIsAResurrectionNotALevelStart) {
     Load(3);
@@ -257,7 +258,8 @@ TEST_F(GameStatusTest, ResurrectionStandsThePlayerUpThenPlaysOn) {
         ui->_loseUI = loseScreen;
         player = &GameTest::AddStandInPlayer({0, 0, 0});
         // A body without clips: "StandUp" has length 0, so the callback comes a frame later.
-        player->_body = &engine::GameObject::Create("Body", &player->transform()).AddComponent<Players::Body>();
+        player->_body =
+            &engine::GameObject::Create("Body", &player->transform()).AddComponent<Players::Body>();
         recorder = &engine::GameObject::Create("Recorder").AddComponent<StatusRecorder>();
     });
     world.Step();

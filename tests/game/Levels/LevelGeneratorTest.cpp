@@ -1,8 +1,8 @@
 // The level generator: the saved layout's text, route and obstacle draws, the life of the layout
 // across loads, the build into the scene and the enemy count.
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
@@ -34,8 +34,9 @@ TEST(LevelIdsJson, WritesTheCompactTextInMemberOrder) {
     ids.EnvironmentIds = {2, 0, 1};
     ids.WindowIds = {true, false, false, true};
     const std::string text = ids.ToJson();
-    EXPECT_EQ(text,
-              R"({"WayId":12,"ObstacleIds":[-1,0,3,-1,1],"EnvironmentIds":[2,0,1],"WindowIds":[true,false,false,true]})");
+    EXPECT_EQ(
+        text,
+        R"({"WayId":12,"ObstacleIds":[-1,0,3,-1,1],"EnvironmentIds":[2,0,1],"WindowIds":[true,false,false,true]})");
     EXPECT_EQ(text.size(), 101u);
     EXPECT_EQ(LevelIds{}.ToJson(), R"({"WayId":0,"ObstacleIds":[],"EnvironmentIds":[],"WindowIds":[]})");
 }
@@ -333,7 +334,8 @@ TEST_F(LevelGeneratorTest, AShortObstacleListEndsTheWalkAtTheFirstStopWithoutAnE
     Levels::Way& way = *Gen().WayNow();
     EXPECT_TRUE(StopOf(way, 1).IsObstacle());
     EXPECT_FALSE(StopOf(way, 2).IsObstacle());
-    EXPECT_FALSE(StopOf(way, 4).Obstacle()->gameObject().ActiveSelf()) << "not reached: left as the scene has it";
+    EXPECT_FALSE(StopOf(way, 4).Obstacle()->gameObject().ActiveSelf())
+        << "not reached: left as the scene has it";
 }
 
 TEST_F(LevelGeneratorTest, ARouteWithoutObstaclesEndsEmptyWithNoEnemies) {
@@ -351,7 +353,8 @@ TEST_F(LevelGeneratorTest, BuildsTheSavedSceneryAndWindows) {
     world.LoadLevel([&] {
         flow = GameTest::BuildFlowLevel(o);
         engine::PlayerPrefs::SetInt("LevelEnd", 0);
-        engine::PlayerPrefs::SetString("Ids", R"({"WayId":0,"EnvironmentIds":[2,9],"WindowIds":[false,true]})");
+        engine::PlayerPrefs::SetString("Ids",
+                                       R"({"WayId":0,"EnvironmentIds":[2,9],"WindowIds":[false,true]})");
     });
     auto& slots = flow.routes[0]->_environments;
     EXPECT_TRUE(slots[0]->_environments[2]->ActiveSelf());
@@ -370,8 +373,8 @@ TEST_F(LevelGeneratorTest, ASavedLayoutWithEntriesTheGameNeverWritesIsPlayedAndS
         flow = GameTest::BuildFlowLevel(o);
         engine::PlayerPrefs::SetInt("LevelEnd", 0);
         // As a damaged file reads: one scenery entry too many, variant 9 and three windows for two.
-        engine::PlayerPrefs::SetString("Ids",
-                                       R"({"WayId":0,"EnvironmentIds":[9,1,0],"WindowIds":[true,true,true]})");
+        engine::PlayerPrefs::SetString(
+            "Ids", R"({"WayId":0,"EnvironmentIds":[9,1,0],"WindowIds":[true,true,true]})");
     });
     EXPECT_EQ(Layouts().back()["source"], "loaded");
     EXPECT_EQ(world.Log().Count("saved layout"), 3) << world.Log().Text();

@@ -28,7 +28,8 @@ protected:
             GameTest::AddLevelManager(kSlowly);
             engine::GameObject& camera = engine::GameObject::Create("Camera");
             auto& move = camera.AddComponent<Players::CameraMove>();
-            speedLines = &engine::GameObject::Create("SpeedLines", &camera.transform()).AddComponent<engine::ParticleSystem>();
+            speedLines = &engine::GameObject::Create("SpeedLines", &camera.transform())
+                              .AddComponent<engine::ParticleSystem>();
             move._speedParticle = speedLines;
             caller = &engine::GameObject::Create("Caller").AddComponent<Caller>();
         });

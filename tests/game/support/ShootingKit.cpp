@@ -34,7 +34,6 @@ float WindowY(float screenY) {
     return static_cast<float>(engine::Screen::Height()) - screenY;
 }
 
-
 }  // namespace
 
 Players::Bullet& ShapeBullet(engine::GameObject& go, const std::string& name, bool player) {

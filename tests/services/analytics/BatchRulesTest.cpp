@@ -74,7 +74,8 @@ TEST(StoredAnswer, TheKeyIsRedactedBeforeTheCutEvenAcrossIt) {
         const std::string stored = StoredAnswer(body, key, 4096);
         EXPECT_LE(stored.size(), 4096u);
         // No start of the key of 4 characters or more is left anywhere.
-        EXPECT_EQ(stored.find(key.substr(0, 4)), std::string::npos) << stored.substr(before > 8 ? before - 8 : 0);
+        EXPECT_EQ(stored.find(key.substr(0, 4)), std::string::npos)
+            << stored.substr(before > 8 ? before - 8 : 0);
     }
     EXPECT_EQ(StoredAnswer("a " + key + " b " + key, key, 100), "a [api key] b [api key]");
     EXPECT_EQ(StoredAnswer("no key", "", 3), "no ");

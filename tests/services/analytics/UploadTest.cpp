@@ -212,10 +212,11 @@ TEST(AnalyticsUpload, ABurstOf413sLosesNothingAndBatchesGrowBack) {
     QueueOffline(dir, kEvents);
     // The first nine requests are refused as too large, whatever they carry: the batch shrinks to
     // one event, which then gets two 413s of its own before the service recovers.
-    ScriptedServer server(dir.Path() / "out.jsonl", [](const nlohmann::json&, int index) -> std::optional<Reply> {
-        if (index < 9) return Reply{413, R"({"code":413,"error":"payload too large"})"};
-        return std::nullopt;
-    });
+    ScriptedServer server(dir.Path() / "out.jsonl",
+                          [](const nlohmann::json&, int index) -> std::optional<Reply> {
+                              if (index < 9) return Reply{413, R"({"code":413,"error":"payload too large"})"};
+                              return std::nullopt;
+                          });
     AnalyticsClient client(FastPolicy());
     client.SetServerUrl(server.Url());
     client.Init(kApiKey, dir.Path());
@@ -228,7 +229,8 @@ TEST(AnalyticsUpload, ABurstOf413sLosesNothingAndBatchesGrowBack) {
     ExpectEachOnce(events, server.Stats());
     auto requests = server.Requests();
     std::size_t largest = 0;
-    for (std::size_t i = 9; i < requests.size(); ++i) largest = std::max(largest, requests[i]["events"].size());
+    for (std::size_t i = 9; i < requests.size(); ++i)
+        largest = std::max(largest, requests[i]["events"].size());
     EXPECT_EQ(largest, 100u) << "batches grow back to full size after deliveries";
 }
 
@@ -246,7 +248,8 @@ TEST(AnalyticsUpload, AnEventThatKeepsGetting413IsSetAsideAfterSeveralTries) {
     AnalyticsClient client(policy);
     client.SetServerUrl(server.Url());
     client.Init(kApiKey, dir.Path());
-    ASSERT_TRUE(test::WaitFor([&] { return client.RejectedCount() == 1 && server.Stats().eventsStored >= 19; }));
+    ASSERT_TRUE(
+        test::WaitFor([&] { return client.RejectedCount() == 1 && server.Stats().eventsStored >= 19; }));
     client.Shutdown();
     auto events = ReadLines(dir.Path() / "out.jsonl");
     EXPECT_EQ(events.size(), 19u);
@@ -290,7 +293,8 @@ TEST(AnalyticsUpload, AKeyEchoedAcrossTheAnswerCutLeavesNoTraceInTheFile) {
     AnalyticsClient client(FastPolicy());
     client.SetServerUrl(server.Url());
     client.Init(kApiKey, dir.Path());
-    ASSERT_TRUE(test::WaitFor([&] { return client.RejectedCount() == 1 && server.Stats().eventsStored >= 2; }));
+    ASSERT_TRUE(
+        test::WaitFor([&] { return client.RejectedCount() == 1 && server.Stats().eventsStored >= 2; }));
     client.Shutdown();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((dir.Path() / AnalyticsClient::kQueueFileName).string().c_str(), &db), SQLITE_OK);

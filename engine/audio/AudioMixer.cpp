@@ -36,6 +36,16 @@ bool AudioMixer::OpenDevice() {
         }
         m_ownsAudioSubsystem = true;
     }
+    // SDL's dummy driver plays nowhere, yet its device would run a callback thread that sleeps
+    // in steps of one buffer and must be joined at quit. Pumping here makes the same silence.
+    if (const char* driver = SDL_GetCurrentAudioDriver(); driver && std::strcmp(driver, "dummy") == 0) {
+        Log::Info("AudioMixer: the 'dummy' audio driver plays nowhere; mixing without output");
+        if (m_ownsAudioSubsystem) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            m_ownsAudioSubsystem = false;
+        }
+        return false;
+    }
     SDL_AudioSpec want{};
     want.freq = kSampleRate;
     want.format = AUDIO_F32SYS;

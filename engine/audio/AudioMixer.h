@@ -70,7 +70,8 @@ public:
 
     /// Main thread. Opens SDL's default output (float stereo at kSampleRate; SDL converts for the
     /// hardware) and starts mixing on its callback. False, with one log line, when there is no
-    /// device; the mixer then keeps pumping itself. True when already open.
+    /// device or only SDL's dummy driver; the mixer then keeps pumping itself. True when already
+    /// open.
     bool OpenDevice();
     /// Main thread. Stops the callback and returns to self-pumping; voices carry on there.
     void CloseDevice();

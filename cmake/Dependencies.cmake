@@ -20,6 +20,12 @@ add_library(slowshot_bullet INTERFACE)
 target_include_directories(slowshot_bullet SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS})
 target_link_libraries(slowshot_bullet INTERFACE ${BULLET_LIBRARIES})
 
+# libcurl's headers only: the uploader opens the library when it first posts
+# (services/analytics/CurlLibrary.cpp), so the game does not load it at every start.
+add_library(slowshot_curl_headers INTERFACE)
+target_include_directories(slowshot_curl_headers SYSTEM INTERFACE ${CURL_INCLUDE_DIRS})
+target_link_libraries(slowshot_curl_headers INTERFACE ${CMAKE_DL_LIBS})
+
 add_library(slowshot_stb INTERFACE)
 target_include_directories(slowshot_stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
 if(STB_LIBRARY)

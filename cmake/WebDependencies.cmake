@@ -79,7 +79,7 @@ target_link_libraries(slowshot_bullet INTERFACE
   "${BULLET_PREFIX}/lib/libLinearMath.a")
 
 # The page posts analytics through fetch (services/analytics/web), not libcurl.
-add_library(CURL::libcurl INTERFACE IMPORTED)
+add_library(slowshot_curl_headers INTERFACE)
 
 # Every file: C++ exceptions caught as on the desktop (the engine loop and the loaders catch
 # them); the coroutine header switch (engine/core/Coroutine.h) uses clang 14's experimental
@@ -89,5 +89,6 @@ add_link_options(-fexceptions -sDISABLE_EXCEPTION_CATCHING=0)
 
 # Desktop forms of platform edges, replaced in the page by their web/ forms.
 set(SLOWSHOT_DESKTOP_ONLY_SOURCES
+  services/analytics/CurlLibrary.cpp
   services/analytics/HttpPoster.cpp
   services/analytics/Uploader.cpp)

@@ -7,7 +7,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
-#include "services/analytics/HttpPoster.h"
 #include "services/analytics/Uploader.h"
 
 namespace services::analytics {
@@ -61,11 +60,9 @@ AnalyticsClient& AnalyticsClient::Instance() {
     return client;
 }
 
-AnalyticsClient::AnalyticsClient(UploadPolicy policy) : m_policy(policy) {
-    // libcurl's global set-up is not safe to race with a first transfer: do it here, on the
-    // creating (main) thread.
-    HttpPoster::GlobalInit();
-}
+// libcurl is opened (and set up) by Init when it starts an uploader, on the main thread: a run
+// that never uploads never loads it.
+AnalyticsClient::AnalyticsClient(UploadPolicy policy) : m_policy(policy) {}
 
 AnalyticsClient::~AnalyticsClient() {
     Shutdown();

@@ -1,12 +1,15 @@
 #pragma once
 // Posts JSON over libcurl with TLS verification on. One poster keeps one connection alive between
-// requests; it belongs to the uploader thread.
+// requests; it belongs to the uploader thread. libcurl is opened by the first poster (or
+// GlobalInit), not at start (services/analytics/CurlLibrary.h).
 
 #include <atomic>
 #include <chrono>
 #include <string>
 
 namespace services::analytics {
+
+struct CurlLibrary;
 
 /// What came back from one request.
 struct HttpResult {
@@ -28,10 +31,12 @@ public:
     /// the timeout or an abort.
     HttpResult PostJson(const std::string& url, const std::string& body);
 
-    /// Sets libcurl up once for the process; call from the main thread before any poster exists.
+    /// Opens libcurl and sets it up once for the process; call from the main thread before any
+    /// poster exists. When it cannot be opened every post fails with the reason (logged once).
     static void GlobalInit();
 
 private:
+    const CurlLibrary* m_curlLibrary;  // null when libcurl could not be opened
     void* m_multi = nullptr;  // owns the connection cache, so keep-alive spans requests
     void* m_curl = nullptr;
     void* m_headers = nullptr;

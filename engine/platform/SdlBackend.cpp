@@ -17,7 +17,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/core/Trace.h"
 #include "engine/input/Input.h"
+#include "engine/platform/ProcessClock.h"
 #include "engine/render/Screenshot.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -270,6 +272,15 @@ void SdlBackend::Present() {
         m_pendingScreenshot.clear();
     }
     SDL_GL_SwapWindow(m_window);
+    if (!m_presentedOnce) {
+        // The frame just shown has already taken its input (a tap on it counted): how long a
+        // player waits from launching to a game that answers.
+        m_presentedOnce = true;
+        const double seconds = SecondsSinceProcessStart();
+        Log::Info("start-up: the first frame is shown and takes input {:.0f} ms after the process started",
+                  seconds * 1000.0);
+        Trace::Emit("startup", {{"first_frame_seconds", seconds}});
+    }
 }
 
 bool SdlBackend::QuitRequested() const {

@@ -90,6 +90,7 @@ private:
     std::int64_t m_activeFinger = -1;
     bool m_mouseDown = false;
     std::uint64_t m_lastCounter = 0;
+    bool m_presentedOnce = false;
     std::string m_pendingScreenshot;
 };
 

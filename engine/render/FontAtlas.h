@@ -54,6 +54,8 @@ public:
 
     /// Single-channel distance field, kAtlasWidth x Height(), row 0 at the bottom.
     const std::vector<std::uint8_t>& Pixels() const { return m_pixels; }
+    /// Frees the distance field once it is uploaded; the metrics stay (Pixels() is then empty).
+    void ReleasePixels() { std::vector<std::uint8_t>().swap(m_pixels); }
     int Height() const { return m_height; }
 
     /// Decodes one UTF-8 code point at `i` and moves past it; invalid bytes read as U+FFFD.

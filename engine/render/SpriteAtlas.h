@@ -35,9 +35,18 @@ public:
     /// v up as GL samples them. False when there is no such picture.
     bool Find(const std::string& name, Vector2& uvMin, Vector2& uvMax) const;
 
-    /// The packed pixels, kSize x kSize RGBA8, row 0 at the bottom (ready for glTexImage2D); empty
-    /// before the first picture. Painted here, on the first call after a change, so a run that
-    /// never draws (headless) never pays for them and a batch of adds paints once.
+    /// No picture yet.
+    bool Empty() const { return m_pictures.empty(); }
+    /// Calls `place(x, y, width, height, rgba)` for every picture: its bottom-left corner in the
+    /// atlas (y up) and its pixels, rows from the top. The renderer uploads picture by picture
+    /// from these, so no packed copy of the atlas is kept beside the texture.
+    template <typename Place>
+    void ForEachPicture(Place&& place) const {
+        for (const auto& [name, p] : m_pictures) place(p.x, p.y, p.width, p.height, p.rgba.data());
+    }
+    /// The packed pixels, kSize x kSize RGBA8, row 0 at the bottom (what the texture holds); empty
+    /// before the first picture. Painted on the first call after a change, and kept until the
+    /// next one: for tools and tests, which look at the atlas as a whole.
     const std::vector<std::uint8_t>& Pixels() const;
     /// Bumped by every change, so the renderer knows to upload again.
     std::uint32_t Version() const { return m_version; }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -67,6 +69,7 @@ bool UiPass::Create(GraphicsApi api) {
     if (fontLoaded) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kAtlasWidth, m_font.Height(), 0, GL_RED, GL_UNSIGNED_BYTE,
                      m_font.Pixels().data());
+        m_font.ReleasePixels();  // the texture holds them now; a new context loads the font again
     } else {
         const std::uint8_t zero = 0;
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &zero);
@@ -107,11 +110,31 @@ void UiPass::Destroy() {
 void UiPass::UploadPictures() {
     if (!Engine::HasCurrent()) return;
     const SpriteAtlas* atlas = Engine::Current().FindModule<SpriteAtlas>();
-    if (!atlas || atlas->Pixels().empty()) return;
+    if (!atlas || atlas->Empty()) return;
     if (m_picturesUploaded && atlas->Version() == m_pictureVersion) return;
+    // Picture by picture into a cleared texture: a packed copy on the CPU would be 4 MiB held
+    // beside the texture the driver already keeps.
+    constexpr int kSize = SpriteAtlas::kSize;
+    constexpr int kClearRows = 64;
     glBindTexture(GL_TEXTURE_2D, m_pictureTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SpriteAtlas::kSize, SpriteAtlas::kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 atlas->Pixels().data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    {
+        const std::vector<std::uint8_t> clear(std::size_t(kSize) * kClearRows * 4, 0);
+        for (int y = 0; y < kSize; y += kClearRows)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, kSize, std::min(kClearRows, kSize - y), GL_RGBA,
+                            GL_UNSIGNED_BYTE, clear.data());
+    }
+    std::vector<std::uint8_t> rows;
+    atlas->ForEachPicture([&rows](int x, int y, int width, int height, const std::uint8_t* rgba) {
+        // Pictures run from the top; texture rows from the bottom.
+        const std::size_t rowBytes = std::size_t(width) * 4;
+        rows.resize(rowBytes * std::size_t(height));
+        for (int row = 0; row < height; ++row)
+            std::memcpy(rows.data() + std::size_t(row) * rowBytes,
+                        rgba + std::size_t(height - 1 - row) * rowBytes, rowBytes);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    });
     glBindTexture(GL_TEXTURE_2D, 0);
     m_pictureVersion = atlas->Version();
     m_picturesUploaded = true;

@@ -7,7 +7,15 @@ namespace engine {
 GuidePass::~GuidePass() { Destroy(); }
 
 bool GuidePass::Create(GraphicsApi api) {
-    if (!m_program.Build("guides", api, shaders::kLineVertex, shaders::kLineFragment)) return false;
+    Destroy();
+    m_api = api;
+    m_created = true;
+    return true;
+}
+
+bool GuidePass::Build() {
+    m_buildTried = true;
+    if (!m_program.Build("guides", m_api, shaders::kLineVertex, shaders::kLineFragment)) return false;
     m_uViewProj = m_program.Uniform("uViewProj");
     glGenVertexArrays(1, &m_vao);
     glBindVertexArray(m_vao);
@@ -20,11 +28,14 @@ bool GuidePass::Create(GraphicsApi api) {
 void GuidePass::Destroy() {
     if (m_vao) glDeleteVertexArrays(1, &m_vao);
     m_buffer.Destroy();
+    m_program.Reset();
     m_vao = 0;
+    m_created = m_buildTried = false;
 }
 
 void GuidePass::Draw(const std::vector<GuideLine>& lines, const Matrix4x4& viewProj, RenderStats& stats) {
-    if (lines.empty() || !m_program.Valid()) return;
+    if (lines.empty() || !m_created) return;
+    if (!m_program.Valid() && (m_buildTried || !Build())) return;
     m_data.clear();
     for (const GuideLine& l : lines) {
         const Color c = l.color;

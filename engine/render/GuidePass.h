@@ -22,11 +22,17 @@ public:
     GuidePass(const GuidePass&) = delete;
     GuidePass& operator=(const GuidePass&) = delete;
 
+    /// Guides are a designer's view that most runs never turn on: the program is built by the
+    /// first Draw that has lines, not here (a failed build is logged once and draws nothing).
     bool Create(GraphicsApi api);
     void Destroy();
     void Draw(const std::vector<GuideLine>& lines, const Matrix4x4& viewProj, RenderStats& stats);
 
 private:
+    bool Build();
+
+    GraphicsApi m_api{};
+    bool m_created = false, m_buildTried = false;
     ShaderProgram m_program;
     GLint m_uViewProj = -1;
     GLuint m_vao = 0;

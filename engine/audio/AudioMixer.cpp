@@ -25,7 +25,7 @@ AudioMixer::~AudioMixer() {
 
 // ---- device ------------------------------------------------------------------------------------
 
-bool AudioMixer::OpenDevice() {
+bool AudioMixer::OpenDevice(DummyDriver dummy) {
     if (m_device != 0) return true;
     // Without a sound card ALSA would print its own lines ahead of our one-line warning below.
     AlsaMessages::RouteToDebugLog();
@@ -38,7 +38,8 @@ bool AudioMixer::OpenDevice() {
     }
     // SDL's dummy driver plays nowhere, yet its device would run a callback thread that sleeps
     // in steps of one buffer and must be joined at quit. Pumping here makes the same silence.
-    if (const char* driver = SDL_GetCurrentAudioDriver(); driver && std::strcmp(driver, "dummy") == 0) {
+    if (const char* driver = SDL_GetCurrentAudioDriver();
+        dummy == DummyDriver::Skip && driver && std::strcmp(driver, "dummy") == 0) {
         Log::Info("AudioMixer: the 'dummy' audio driver plays nowhere; mixing without output");
         if (m_ownsAudioSubsystem) {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);

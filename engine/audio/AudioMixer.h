@@ -68,11 +68,15 @@ public:
     AudioMixer(const AudioMixer&) = delete;
     AudioMixer& operator=(const AudioMixer&) = delete;
 
+    /// What OpenDevice does on SDL's dummy driver, which plays nowhere: skip it (the game: the
+    /// mixer pumps itself, with no callback thread to join at quit) or open it like a sound card
+    /// (tests of the callback path).
+    enum class DummyDriver { Skip, Open };
     /// Main thread. Opens SDL's default output (float stereo at kSampleRate; SDL converts for the
     /// hardware) and starts mixing on its callback. False, with one log line, when there is no
-    /// device or only SDL's dummy driver; the mixer then keeps pumping itself. True when already
-    /// open.
-    bool OpenDevice();
+    /// device or only a skipped dummy driver; the mixer then keeps pumping itself. True when
+    /// already open.
+    bool OpenDevice(DummyDriver dummy = DummyDriver::Skip);
     /// Main thread. Stops the callback and returns to self-pumping; voices carry on there.
     void CloseDevice();
     /// Main thread. True while SDL's callback does the mixing.

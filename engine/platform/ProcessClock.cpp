@@ -40,7 +40,8 @@ double SinceKernelStart() {
     const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
     timespec now{};
     if (startTicks == 0 || ticksPerSecond <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1;
-    const double seconds = double(now.tv_sec) + double(now.tv_nsec) / 1e9 - double(startTicks) / double(ticksPerSecond);
+    const double seconds =
+        double(now.tv_sec) + double(now.tv_nsec) / 1e9 - double(startTicks) / double(ticksPerSecond);
     return seconds >= 0 ? seconds : -1;
 }
 #endif

@@ -233,14 +233,37 @@ TEST(AudioMixerTest, OpenDeviceReportsNoDeviceOnceAndKeepsPumping) {
         unsetenv("SDL_AUDIODRIVER");
 }
 
+TEST(AudioMixerTest, SdlsDummyDriverIsSkippedUnlessAskedForAndTheMixerPumpsItself) {
+    const char* old = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = old ? old : "";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    {
+        LogCapture log;
+        Engine engine;
+        AudioMixer& mixer = engine.GetModule<AudioMixer>();
+        EXPECT_FALSE(mixer.OpenDevice());
+        EXPECT_FALSE(mixer.DeviceOpen());
+        EXPECT_EQ(log.Count("plays nowhere"), 1) << log.Text();
+        const VoiceId voice = mixer.Play(Constant("c", 100, 0.5f), 1.0f);
+        engine.Tick(1.0 / 60.0);  // 800 frames pumped: the clip has ended
+        EXPECT_FALSE(mixer.IsPlaying(voice));
+        EXPECT_EQ(mixer.PlayedCount(), 1u);
+        EXPECT_FLOAT_EQ(mixer.ReadMeter().peak, 0.5f);
+    }
+    if (old)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+}
+
 TEST(AudioMixerTest, OnSdlsDummyDriverTheCallbackMixes) {
     const char* old = std::getenv("SDL_AUDIODRIVER");
     const std::string saved = old ? old : "";
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     {
         AudioMixer mixer;
-        ASSERT_TRUE(mixer.OpenDevice());
-        EXPECT_TRUE(mixer.OpenDevice());  // already open
+        ASSERT_TRUE(mixer.OpenDevice(AudioMixer::DummyDriver::Open));
+        EXPECT_TRUE(mixer.OpenDevice(AudioMixer::DummyDriver::Open));  // already open
         const VoiceId voice = mixer.Play(Constant("c", 480, 0.5f), 1.0f);
         mixer.Pump(10.0);  // with a device this only syncs: the callback does the mixing
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -1,13 +1,26 @@
 #include "engine/platform/ProcessClock.h"
 
+#if defined(__EMSCRIPTEN__)
+
+#include <emscripten.h>
+
+namespace engine {
+
+double SecondsSinceProcessStart() {
+    return emscripten_get_now() / 1000.0;  // the page's clock starts at the navigation
+}
+
+}  // namespace engine
+
+#else
+
 #include <chrono>
+#include <exception>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#if defined(__EMSCRIPTEN__)
-#include <emscripten.h>
-#elif defined(__linux__)
+#if defined(__linux__)
 #include <time.h>
 #include <unistd.h>
 #endif
@@ -21,7 +34,7 @@ double SinceStaticStart() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - g_staticStart).count();
 }
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#if defined(__linux__)
 // Field 22 of /proc/self/stat is the start in clock ticks since boot; the boot clock counts the
 // same way. Negative when it cannot be read.
 double SinceKernelStart() {
@@ -49,21 +62,19 @@ double SinceKernelStart() {
 }  // namespace
 
 double SecondsSinceProcessStart() {
-#if defined(__EMSCRIPTEN__)
-    return emscripten_get_now() / 1000.0;
-#else
+    const double own = SinceStaticStart();
 #if defined(__linux__)
     try {
         // The kernel counts in ticks (10 ms): never report less than what the program itself saw.
         const double kernel = SinceKernelStart();
-        const double own = SinceStaticStart();
         if (kernel >= 0) return kernel > own ? kernel : own;
     } catch (const std::exception&) {
         // an unreadable number: the program's own clock below
     }
 #endif
-    return SinceStaticStart();
-#endif
+    return own;
 }
 
 }  // namespace engine
+
+#endif

@@ -29,7 +29,6 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
 #include "game/Managers/AmplitudeManager.h"
-#include "game/Managers/ApplovinManager.h"
 #include "game/StoredKeysCheck.h"
 #include "services/ads/AdSdk.h"
 #include "services/config/AccountSettingsLoader.h"
@@ -75,6 +74,7 @@ struct Session {
     AppOptions options;
     std::unique_ptr<Opened> opened = std::make_unique<Opened>();
     bool dataDirReady = false;
+    SceneSet::Ads ads;  // the account's, for the scenes' advertising manager
     std::int64_t frame = 0;
     bool shotDue = false, shotSaved = false;
     int exitCode = 0;
@@ -209,7 +209,7 @@ int ReadAccounts(Session& s) {
         services::ads::AdSdk::UseHouseAds(settings.ads.local);
     else
         services::ads::AdSdk::UseLocalNetwork(settings.ads.local);
-    Managers::ApplovinManager::Configure(settings.ads);
+    s.ads = settings.ads;
     Managers::AmplitudeManager::Configure(settings.analytics, options.dataDir);
     return 0;
 }
@@ -250,8 +250,8 @@ int StartEngine(Session& s, const SceneSet& scenes) {
 #if defined(__EMSCRIPTEN__)
     engine.GetModule<PageTitle>();
 #endif
-    if (scenes.registerScenes) scenes.registerScenes(engine);
-    if (scenes.attachTools) scenes.attachTools(engine);
+    if (scenes.registerScenes) scenes.registerScenes(engine, s.ads);
+    if (scenes.attachTools) scenes.attachTools(engine, s.ads);
     std::string first = options.scene.empty() ? scenes.firstScene : options.scene;
     if (!engine.LoadSceneNow(first)) {
         std::fprintf(stderr, "slowshot: no scene named '%s'\n", first.c_str());
@@ -337,7 +337,11 @@ void StartFrames(const std::shared_ptr<Session>& session) {
 
 int Run(const AppOptions& options, const SceneSet& scenes) {
     if (options.autoplay.validate || options.autoplay.worker) {
-        return autoplay::RunValidation(options.autoplay, {scenes.registerScenes, scenes.firstScene},
+        // The validator's runs play without an ads account, as they always have.
+        auto registerScenes = [scenes](engine::Engine& engine) {
+            if (scenes.registerScenes) scenes.registerScenes(engine, std::nullopt);
+        };
+        return autoplay::RunValidation(options.autoplay, {registerScenes, scenes.firstScene},
                                        options.tracePath, options.seed);
     }
     auto session = std::make_shared<Session>(options);

@@ -24,7 +24,8 @@ constexpr double kFrame = 1.0 / 60.0;
 
 }  // namespace
 
-ShippedLevel::ShippedLevel(int level) : ads(GameTest::ScopedAds::Network::Local), world(level) {
+ShippedLevel::ShippedLevel(int level)
+    : ads(GameTest::ScopedAds::Network::Local), world(level, 7, {ads.Settings()}) {
     engine::Input::Reset();
     engine::Screen::SetSize(720, 1280);
 }

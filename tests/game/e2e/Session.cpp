@@ -62,6 +62,7 @@ void Session::ReturningPlayer(int levelNumber, int coins) {
 void Session::Launch() {
     GameTest::FullLevelOptions options;
     options.minutesToInterstitial = m_options.minutesToInterstitial;
+    options.adsSettings = adsScope.Settings();
     world.LoadLevel([this, options] {
         ++loads;
         level = GameTest::BuildFullLevel(options);

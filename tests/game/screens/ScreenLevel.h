@@ -70,7 +70,8 @@ struct ScreenLevel {
             if (!options.player) engine::UiFactory::CreateEventSystem();
             // Only the first scene makes the advertising manager stick; later copies destroy
             // themselves, which is what a real level scene does on every reload.
-            if (options.ads) ads = &GameTest::AddApplovinManager(options.minutesToInterstitial);
+            if (options.ads)
+                ads = &GameTest::AddApplovinManager(options.minutesToInterstitial, adsScope.Settings());
             level = GameTest::BuildFlowLevel(flow);
             if (options.player) parts = GameTest::AddPlayer(level);
             screens = GameTest::AddScreens();

@@ -57,7 +57,6 @@ struct ScreenLevel {
 
     explicit ScreenLevel(const ScreenLevelOptions& options = {})
         : adsScope(options.network, options.adsSettings.value_or(GameTest::TestAdsSettings())) {
-        engine::Input::Reset();
         if (options.level > 0) engine::PlayerPrefs::SetInt(Constants::Prefs::LEVEL, options.level);
         GameTest::FlowLevelOptions flow;
         flow.routes = std::max(options.level, 1) + 1;  // the next level has its route too
@@ -80,7 +79,6 @@ struct ScreenLevel {
         });
         Frame();
     }
-    ~ScreenLevel() { engine::Input::Reset(); }
 
     Managers::ApplovinManager& Ads() { return *Managers::ApplovinManager::Instance; }
     GameTest::FakeAdNetwork& Fake() { return *GameTest::FakeAdNetwork::Current(); }

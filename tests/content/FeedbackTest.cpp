@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "content/scene/CameraKick.h"
-#include "content/scene/KillFeedback.h"
-#include "content/scene/Sounds.h"
+#include "content/behaviours/CameraKick.h"
+#include "content/behaviours/KillFeedback.h"
+#include "content/build/Sounds.h"
 #include "engine/audio/Synth.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"

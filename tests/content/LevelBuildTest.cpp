@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "content/scene/ActiveRoute.h"
+#include "content/behaviours/ActiveRoute.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "game/Levels/LevelGenerator.h"

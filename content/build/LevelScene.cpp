@@ -38,6 +38,7 @@
 #include "game/Levels/LevelConst.h"
 #include "game/Levels/LevelGenerator.h"
 #include "game/Levels/LevelManager.h"
+#include "game/Levels/LevelRules.h"
 #include "game/Levels/Obstacle.h"
 #include "game/Levels/Way.h"
 #include "game/Managers/AmplitudeManager.h"
@@ -120,7 +121,9 @@ void BuildLevelScene(const ContentData& data) {
     } else if (!routes.empty()) {
         // Later levels draw from the seventh route to the second last: the band's routes go
         // there, after the first six and before one that is never drawn.
-        for (std::size_t i = 0; i < routes.size() && i < 6; ++i) generator._ways.push_back(routes[i].way);
+        const std::size_t firstDrawn = Levels::LevelRules::kFirstDrawnRoute;
+        for (std::size_t i = 0; i < routes.size() && i < firstDrawn; ++i)
+            generator._ways.push_back(routes[i].way);
         for (int i : band.routes) generator._ways.push_back(routes[static_cast<std::size_t>(i)].way);
         generator._ways.push_back(routes.back().way);
     }

@@ -243,22 +243,14 @@ UI::BonusItem& BonusTemplate(engine::Transform& parent, const Tuning& tuning) {
     return *go.GetComponent<UI::BonusItem>();
 }
 
-}  // namespace
+/// What the screens' manager is given of the top bar.
+struct TopBar {
+    engine::Text* level = nullptr;
+    engine::Text* coins = nullptr;
+};
 
-InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
-    engine::BuildScope scope;
-    InterfaceParts parts;
-    parts.joystick = &Joystick(tuning, parts.canvases);
-
-    engine::Canvas& hud = Canvas("HUD canvas", kHudOrder);
-    parts.canvases.emplace_back(&hud);
-    parts.bonusTemplate = &BonusTemplate(hud.transform(), tuning);
-
-    engine::Canvas& screens = Canvas("Screens canvas", kScreensOrder);
-    parts.canvases.emplace_back(&screens);
-    engine::Transform& root = screens.transform();
-
-    // Top bar, always shown: the level label centred, the coins at the top right.
+/// Always shown: the level label centred, the coins at the top right.
+TopBar BuildTopBar(engine::Transform& root) {
     Pill(root, "Level pill", RectLayout::At({0.5f, 1.0f}, {0, -100}, {400, 120}));
     engine::Text& levelText =
         Label(root, "Level", RectLayout::At({0.5f, 1.0f}, {0, -100}, {400, 120}), "Level 1", 64);
@@ -274,12 +266,25 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
     Icon(coinPill.transform(), "Coin icon", RectLayout::Centered({80, 80}, {-82, 0}), SpriteNames::kCoin);
     engine::Text& coins = Label(coinPill.transform(), "Coins", RectLayout::Centered({170, 110}, {40, 0}), "0",
                                 60, kWhite, engine::Text::Alignment::MiddleCenter);
+    return {&levelText, &coins};
+}
 
-    // In play: the route progress bar.
+/// In play: the route progress bar, one variant for each count of stops with enemies.
+engine::GameObject& BuildHome(engine::Transform& root, int barVariants, InterfaceParts& parts) {
     engine::GameObject& home = Group(root, "Home", RectLayout::Stretch(), false);
     for (int n = 1; n <= barVariants; ++n) parts.bars.push_back(&ProgressBar(home.transform(), n));
+    return home;
+}
 
-    // In play: the tap hint and the slow-motion indicator.
+/// What the screens' manager is given of the in-play screen.
+struct PlayScreen {
+    engine::GameObject* game = nullptr;
+    engine::GameObject* tap = nullptr;
+    UI::TimeToNormal* timeToNormal = nullptr;
+};
+
+/// In play: the tap hint and the slow-motion indicator.
+PlayScreen BuildPlay(engine::Transform& root) {
     engine::GameObject& game = Group(root, "Game", RectLayout::Stretch(), false);
     engine::GameObject& tap =
         Group(game.transform(), "Tap to shoot", RectLayout::At({0.5f, 0.0f}, {0, 600}, {520, 380}), false);
@@ -306,51 +311,59 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
                                static_cast<engine::Graphic*>(&hourglass)})
         slowOnly.graphics.emplace_back(g);
     track.gameObject().SetActive(false);
+    return {&game, &tap, &timeToNormal};
+}
 
-    // The tutorial hint of level 1: a hand dragging left and right between two arrows.
+/// The tutorial hint of level 1: a hand dragging left and right between two arrows.
+engine::GameObject& BuildTutorial(engine::Transform& root, const Tuning& tuning) {
     engine::GameObject& tutor = Group(root, "Tutorial", RectLayout::Stretch(), false);
-    {
-        engine::Transform& t = tutor.transform();
-        // In the lower third, where the thumb is: the target and the bullet's line stay clear.
-        engine::Image& tutorPill =
-            Pill(t, "Tutorial pill", RectLayout::At({0.5f, 0.0f}, {0, 470}, {640, 120}));
-        engine::Text& tutorLabel = Label(
-            t, "Tutorial label", RectLayout::At({0.5f, 0.0f}, {0, 470}, {900, 110}), "DRAG TO STEER", 64);
-        auto& fade = tutor.AddComponent<FadeOnDrag>();
-        fade.graphics.emplace_back(&tutorPill);
-        fade.graphics.emplace_back(&tutorLabel);
-        engine::Transform& a =
-            UiFactory::CreateRect(t, "Hand left", RectLayout::At({0.5f, 0.0f}, {-230, 250}, {10, 10}))
+    engine::Transform& t = tutor.transform();
+    // In the lower third, where the thumb is: the target and the bullet's line stay clear.
+    engine::Image& tutorPill = Pill(t, "Tutorial pill", RectLayout::At({0.5f, 0.0f}, {0, 470}, {640, 120}));
+    engine::Text& tutorLabel =
+        Label(t, "Tutorial label", RectLayout::At({0.5f, 0.0f}, {0, 470}, {900, 110}), "DRAG TO STEER", 64);
+    auto& fade = tutor.AddComponent<FadeOnDrag>();
+    fade.graphics.emplace_back(&tutorPill);
+    fade.graphics.emplace_back(&tutorLabel);
+    engine::Transform& a =
+        UiFactory::CreateRect(t, "Hand left", RectLayout::At({0.5f, 0.0f}, {-230, 250}, {10, 10}))
+            .transform();
+    engine::Transform& b =
+        UiFactory::CreateRect(t, "Hand right", RectLayout::At({0.5f, 0.0f}, {230, 250}, {10, 10}))
+            .transform();
+    engine::Image& hand =
+        Icon(t, "Drag hand", RectLayout::At({0.5f, 0.0f}, {0, 250}, {190, 190}), SpriteNames::kHand);
+    auto& move = hand.gameObject().AddComponent<UI::HandMovement>();
+    move.PointA = &a;
+    move.PointB = &b;
+    for (int side : {-1, 1}) {
+        const float x = 400.0f * static_cast<float>(side);
+        engine::Transform& from =
+            UiFactory::CreateRect(t, "Arrow rest", RectLayout::At({0.5f, 0.0f}, {x, 270}, {10, 10}))
                 .transform();
-        engine::Transform& b =
-            UiFactory::CreateRect(t, "Hand right", RectLayout::At({0.5f, 0.0f}, {230, 250}, {10, 10}))
+        engine::Transform& to =
+            UiFactory::CreateRect(t, "Arrow out", RectLayout::At({0.5f, 0.0f}, {x * 1.15f, 270}, {10, 10}))
                 .transform();
-        engine::Image& hand =
-            Icon(t, "Drag hand", RectLayout::At({0.5f, 0.0f}, {0, 250}, {190, 190}), SpriteNames::kHand);
-        auto& move = hand.gameObject().AddComponent<UI::HandMovement>();
-        move.PointA = &a;
-        move.PointB = &b;
-        for (int side : {-1, 1}) {
-            const float x = 400.0f * static_cast<float>(side);
-            engine::Transform& from =
-                UiFactory::CreateRect(t, "Arrow rest", RectLayout::At({0.5f, 0.0f}, {x, 270}, {10, 10}))
-                    .transform();
-            engine::Transform& to =
-                UiFactory::CreateRect(t, "Arrow out",
-                                      RectLayout::At({0.5f, 0.0f}, {x * 1.15f, 270}, {10, 10}))
-                    .transform();
-            engine::Image& arrow = Icon(t, side < 0 ? "Arrow left" : "Arrow right",
-                                        RectLayout::At({0.5f, 0.0f}, {x, 270}, {150, 150}),
-                                        side < 0 ? SpriteNames::kArrowLeft : SpriteNames::kArrowRight);
-            auto& shuttle = arrow.gameObject().AddComponent<Tutorial::ArrowTutorial>();
-            shuttle._target = &tutor;
-            shuttle._startPoint = &from;
-            shuttle._endPoint = &to;
-            shuttle._timeMove = tuning.tutorial.arrowTime;
-        }
+        engine::Image& arrow = Icon(t, side < 0 ? "Arrow left" : "Arrow right",
+                                    RectLayout::At({0.5f, 0.0f}, {x, 270}, {150, 150}),
+                                    side < 0 ? SpriteNames::kArrowLeft : SpriteNames::kArrowRight);
+        auto& shuttle = arrow.gameObject().AddComponent<Tutorial::ArrowTutorial>();
+        shuttle._target = &tutor;
+        shuttle._startPoint = &from;
+        shuttle._endPoint = &to;
+        shuttle._timeMove = tuning.tutorial.arrowTime;
     }
+    return tutor;
+}
 
-    // Start: the title and the play button.
+/// What the screens' manager is given of the start screen.
+struct StartScreen {
+    engine::GameObject* start = nullptr;
+    engine::Button* play = nullptr;
+};
+
+/// Start: the title and the play button.
+StartScreen BuildStart(engine::Transform& root) {
     engine::GameObject& start = Group(root, "Start", RectLayout::Stretch(), true);
     Label(start.transform(), "Title shadow", RectLayout::Centered({1000, 220}, {8, 392}), "SLOWSHOT", 150,
           Palette::kPanelSolid);
@@ -365,161 +378,186 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
     still.target = &startBtn.gameObject();
     startBtn.gameObject().AddComponent<UI::StartButton>().AddListener(
         engine::Bind(&still, &HoldStillOnPress::Still));
+    return {&start, &startBtn};
+}
 
-    // Win: the ribbon slides in, "+coins" big in the middle, the next button below.
+/// Win: the ribbon slides in, "+coins" big in the middle, the next button below. Adds the
+/// screens' manager to `screens`, with the win screen given to it.
+UI::UIManager& BuildWin(engine::Transform& root, engine::Canvas& screens, InterfaceParts& parts) {
     engine::GameObject& win = Group(root, "Win", RectLayout::Stretch(), false);
-    {
-        engine::Transform& t = win.transform();
-        engine::Transform& toPos =
-            UiFactory::CreateRect(t, "Ribbon rest", RectLayout::At({0.5f, 1.0f}, {0, -520}, {10, 10}))
-                .transform();
-        // The ribbon drops in over the top bar and the gear: it lives on a canvas above them all,
-        // shown with the win screen.
-        engine::Canvas& ribbonCanvas = Canvas("Ribbon canvas", kRibbonOrder);
-        parts.canvases.emplace_back(&ribbonCanvas);
-        engine::GameObject& ribbonHolder =
-            Group(ribbonCanvas.transform(), "Ribbon holder", RectLayout::Stretch(), false);
-        auto& withWin = ribbonCanvas.gameObject().AddComponent<ShowWithObject>();
-        withWin.source = &win;
-        withWin.shown = &ribbonHolder;
-        engine::Image& ribbon =
-            Decor(ribbonHolder.transform(), "Ribbon", RectLayout::At({0.5f, 1.0f}, {0, 200}, {960, 180}),
-                  Sprite::RoundedRectangle(30.0f), Palette::kEnemyAccent);
-        Label(ribbon.transform(), "Ribbon label", RectLayout::Stretch(), "LEVEL COMPLETE", 84);
-        auto& completed = win.AddComponent<UI::LevelCompleted>();
-        completed.LC_Ribbon = &ribbon.gameObject();
-        completed._toPos = &toPos;
-        Pill(t, "Win coins pill", RectLayout::Centered({720, 250}, {0, 120}));
-        Icon(t, "Win coin", RectLayout::Centered({170, 170}, {-230, 120}), SpriteNames::kCoin);
-        engine::Text& winCoins =
-            Label(t, "Win coins", RectLayout::Centered({520, 220}, {90, 120}), "+0", 170, Palette::kCoin);
-        LevelPointer(t);
-        engine::GameObject& nextSlot =
-            Group(t, "Next slot", RectLayout::At({0.5f, 0.0f}, {0, 520 + 80}, {600, 200}));
-        engine::Button& next = Button(nextSlot.transform(), "Next button", RectLayout::Centered({580, 190}),
-                                      "NEXT", true, nullptr, 96);
-        next.gameObject().AddComponent<UI::ButtonMovement>();
-        // NEXT comes in once the ribbon has slid into place, and a finger still down from the
-        // last shot meets no button: it waits for that finger to lift.
-        auto& nextLater = win.AddComponent<Other::ActiveAfterEnable>();
-        nextLater._object = &nextSlot;
-        nextLater._time = kNextDelay;
-        win.AddComponent<WaitForLift>().target = &nextSlot;
-        auto* ui = &screens.gameObject().AddComponent<UI::UIManager>();
-        ui->_winUI = &win;
-        ui->_nextBtn = &next;
-        ui->_winCoins = &winCoins;
-        parts.screens = ui;
-    }
-    UI::UIManager& ui = *parts.screens;
+    engine::Transform& t = win.transform();
+    engine::Transform& toPos =
+        UiFactory::CreateRect(t, "Ribbon rest", RectLayout::At({0.5f, 1.0f}, {0, -520}, {10, 10}))
+            .transform();
+    // The ribbon drops in over the top bar and the gear: it lives on a canvas above them all,
+    // shown with the win screen.
+    engine::Canvas& ribbonCanvas = Canvas("Ribbon canvas", Interface::kRibbonOrder);
+    parts.canvases.emplace_back(&ribbonCanvas);
+    engine::GameObject& ribbonHolder =
+        Group(ribbonCanvas.transform(), "Ribbon holder", RectLayout::Stretch(), false);
+    auto& withWin = ribbonCanvas.gameObject().AddComponent<ShowWithObject>();
+    withWin.source = &win;
+    withWin.shown = &ribbonHolder;
+    engine::Image& ribbon =
+        Decor(ribbonHolder.transform(), "Ribbon", RectLayout::At({0.5f, 1.0f}, {0, 200}, {960, 180}),
+              Sprite::RoundedRectangle(30.0f), Palette::kEnemyAccent);
+    Label(ribbon.transform(), "Ribbon label", RectLayout::Stretch(), "LEVEL COMPLETE", 84);
+    auto& completed = win.AddComponent<UI::LevelCompleted>();
+    completed.LC_Ribbon = &ribbon.gameObject();
+    completed._toPos = &toPos;
+    Pill(t, "Win coins pill", RectLayout::Centered({720, 250}, {0, 120}));
+    Icon(t, "Win coin", RectLayout::Centered({170, 170}, {-230, 120}), SpriteNames::kCoin);
+    engine::Text& winCoins =
+        Label(t, "Win coins", RectLayout::Centered({520, 220}, {90, 120}), "+0", 170, Palette::kCoin);
+    LevelPointer(t);
+    engine::GameObject& nextSlot =
+        Group(t, "Next slot", RectLayout::At({0.5f, 0.0f}, {0, 520 + 80}, {600, 200}));
+    engine::Button& next = Button(nextSlot.transform(), "Next button", RectLayout::Centered({580, 190}),
+                                  "NEXT", true, nullptr, 96);
+    next.gameObject().AddComponent<UI::ButtonMovement>();
+    // NEXT comes in once the ribbon has slid into place, and a finger still down from the
+    // last shot meets no button: it waits for that finger to lift.
+    auto& nextLater = win.AddComponent<Other::ActiveAfterEnable>();
+    nextLater._object = &nextSlot;
+    nextLater._time = kNextDelay;
+    win.AddComponent<WaitForLift>().target = &nextSlot;
+    auto& ui = screens.gameObject().AddComponent<UI::UIManager>();
+    ui._winUI = &win;
+    ui._nextBtn = &next;
+    ui._winCoins = &winCoins;
+    return ui;
+}
 
-    // Lose: the continue offer above a smaller "no thanks"; after the continue, restart alone.
+/// Lose: the continue offer above a smaller "no thanks"; after the continue, restart alone.
+void BuildLose(engine::Transform& root, UI::UIManager& ui) {
     engine::GameObject& lose = Group(root, "Lose", RectLayout::Stretch(), false);
-    {
-        engine::Transform& t = lose.transform();
-        Decor(t, "Dim", RectLayout::Stretch(), Sprite::Rectangle(), kDim);
-        Label(t, "Lose title", RectLayout::Centered({1000, 200}, {0, 330}), "MISSED!", 150, kWhite);
-        engine::GameObject& offer = Group(t, "Continue offer", RectLayout::Stretch(), false);
-        engine::Button& cont =
-            Button(offer.transform(), "Continue button", RectLayout::At({0.5f, 0.0f}, {0, 720}, {680, 200}),
-                   "CONTINUE", true, SpriteNames::kRewarded, 72);
-        cont.gameObject().AddComponent<UI::AnimateButton>().obj = &cont.gameObject();
-        // A quiet text button under the offer: the continue is the choice the screen leads to.
-        engine::Button& noThanks = UiFactory::CreateButton(
-            offer.transform(), "No thanks button", RectLayout::At({0.5f, 0.0f}, {0, 470}, {460, 120}),
-            Sprite::RoundedRectangle(44.0f), Color{1.0f, 1.0f, 1.0f, 0.14f}, "", 48, kWhite);
-        Label(noThanks.transform(), "No thanks button label", RectLayout::Stretch(), "NO THANKS", 50,
-              Color{1.0f, 1.0f, 1.0f, 0.85f});
-        engine::GameObject& restartOnly = Group(t, "Restart only", RectLayout::Stretch(), false);
-        engine::Button& restart = Button(restartOnly.transform(), "Restart button",
-                                         RectLayout::At({0.5f, 0.0f}, {0, 600}, {620, 190}), "RESTART", true,
-                                         SpriteNames::kRestart, 80);
-        ui._loseUI = &lose;
-        ui._loseContinue = &offer;
-        ui._loseRestart = &restartOnly;
-        ui._continueBtn = &cont;
-        ui._restartTwoBtn = &noThanks;
-        ui._restartBtn = &restart;
+    engine::Transform& t = lose.transform();
+    Decor(t, "Dim", RectLayout::Stretch(), Sprite::Rectangle(), kDim);
+    Label(t, "Lose title", RectLayout::Centered({1000, 200}, {0, 330}), "MISSED!", 150, kWhite);
+    engine::GameObject& offer = Group(t, "Continue offer", RectLayout::Stretch(), false);
+    engine::Button& cont =
+        Button(offer.transform(), "Continue button", RectLayout::At({0.5f, 0.0f}, {0, 720}, {680, 200}),
+               "CONTINUE", true, SpriteNames::kRewarded, 72);
+    cont.gameObject().AddComponent<UI::AnimateButton>().obj = &cont.gameObject();
+    // A quiet text button under the offer: the continue is the choice the screen leads to.
+    engine::Button& noThanks = UiFactory::CreateButton(
+        offer.transform(), "No thanks button", RectLayout::At({0.5f, 0.0f}, {0, 470}, {460, 120}),
+        Sprite::RoundedRectangle(44.0f), Color{1.0f, 1.0f, 1.0f, 0.14f}, "", 48, kWhite);
+    Label(noThanks.transform(), "No thanks button label", RectLayout::Stretch(), "NO THANKS", 50,
+          Color{1.0f, 1.0f, 1.0f, 0.85f});
+    engine::GameObject& restartOnly = Group(t, "Restart only", RectLayout::Stretch(), false);
+    engine::Button& restart =
+        Button(restartOnly.transform(), "Restart button", RectLayout::At({0.5f, 0.0f}, {0, 600}, {620, 190}),
+               "RESTART", true, SpriteNames::kRestart, 80);
+    ui._loseUI = &lose;
+    ui._loseContinue = &offer;
+    ui._loseRestart = &restartOnly;
+    ui._continueBtn = &cont;
+    ui._restartTwoBtn = &noThanks;
+    ui._restartBtn = &restart;
+}
+
+/// Settings, on a canvas of their own: the gear at the top left opens a panel that pauses the game.
+void BuildSettings(InterfaceParts& parts) {
+    engine::Canvas& settingsCanvas = Canvas("Settings canvas", Interface::kSettingsOrder);
+    parts.canvases.emplace_back(&settingsCanvas);
+    engine::Transform& t = settingsCanvas.transform();
+    // The dim background catches every touch while the panel is open; the gear is made after
+    // it, so it stays on top and closes the panel again. Over a darker dim, an opaque box:
+    // nothing of the screen behind reads through it.
+    engine::Image& panel = UiFactory::CreateImage(t, "Settings panel", RectLayout::Stretch(),
+                                                  Sprite::Rectangle(), Color{0.05f, 0.07f, 0.1f, 0.72f});
+    engine::Image& box = Decor(panel.transform(), "Settings box", RectLayout::Centered({780, 760}, {0, 90}),
+                               Sprite::RoundedRectangle(48.0f), Palette::kPanelSolid);
+    Label(box.transform(), "Settings title", RectLayout::Centered({700, 120}, {0, 330}), "SETTINGS", 80);
+    engine::Image* soundIcon = nullptr;
+    engine::Image* vibrationIcon = nullptr;
+    engine::Button& sound =
+        Button(panel.transform(), "Sound button", RectLayout::Centered({680, 160}, {0, 230}), "SOUND", false,
+               SpriteNames::kSoundOn, 60, &soundIcon);
+    engine::Button& vibration =
+        Button(panel.transform(), "Vibration button", RectLayout::Centered({680, 160}, {0, 40}), "VIBRATE",
+               false, SpriteNames::kVibrationOn, 60, &vibrationIcon);
+    engine::Button& restart =
+        Button(panel.transform(), "Settings restart button", RectLayout::Centered({680, 160}, {0, -170}),
+               "RESTART", true, SpriteNames::kRestart);
+    engine::Button& gear =
+        UiFactory::CreateButton(t, "Settings button", RectLayout::At({0.0f, 1.0f}, {110, -100}, {150, 150}),
+                                Sprite::Circle(), kWhite);
+    Icon(gear.transform(), "Gear", RectLayout::Centered({96, 96}), SpriteNames::kGear, Palette::kButtonText);
+    // Each switch says its state in a word on a coloured pill at its right end.
+    for (auto [button, which] : {std::pair{&sound, SwitchState::Switch::Sound},
+                                 std::pair{&vibration, SwitchState::Switch::Vibration}}) {
+        engine::Image& pill = Decor(button->transform(), button->gameObject().Name() + " state",
+                                    RectLayout::Centered({124, 76}, {262, 0}),
+                                    Sprite::RoundedRectangle(38.0f), Color::FromHex("#2FAE5B"));
+        // The word centred between the icon and the pill.
+        for (engine::Text* word : button->gameObject().GetComponentsInChildren<engine::Text>()) {
+            word->GetRectTransform()->SetAnchoredPosition({20, 0});
+            word->GetRectTransform()->SetSizeDelta({360, 160});
+        }
+        auto& state = button->gameObject().AddComponent<SwitchState>();
+        state.which = which;
+        state.pill = &pill;
+        state.label = &Label(pill.transform(), button->gameObject().Name() + " state label",
+                             RectLayout::Stretch(), "ON", 44, kWhite);
     }
-    ui._gameUI = &game;
+    // A close cross at the box's top right, doing what the gear does.
+    engine::Button& close =
+        UiFactory::CreateButton(panel.transform(), "Settings close button",
+                                RectLayout::Centered({120, 120}, {320, 420}), Sprite::Circle(), kWhite);
+    Icon(close.transform(), "Close", RectLayout::Centered({76, 76}), SpriteNames::kClose,
+         Palette::kButtonText);
+    auto& closeClick = close.gameObject().AddComponent<ClickThrough>();
+    closeClick.target = &gear;
+    close.OnClick().AddListener(&closeClick, &ClickThrough::Click);
+    auto& settings = settingsCanvas.gameObject().AddComponent<UI::Settings>();
+    settings._settingsBtn = &gear;
+    settings._soundBtn = &sound;
+    settings._vibrationBtn = &vibration;
+    settings._restartBtn = &restart;
+    settings._soundImage = soundIcon;
+    settings._vibrationImage = vibrationIcon;
+    settings._onSpriteSound = Sprite::Named(SpriteNames::kSoundOn);
+    settings._offSpriteSound = Sprite::Named(SpriteNames::kSoundOff);
+    settings._onSpriteVibration = Sprite::Named(SpriteNames::kVibrationOn);
+    settings._offSpriteVibration = Sprite::Named(SpriteNames::kVibrationOff);
+    settings._Panel = &panel.gameObject();
+}
+
+}  // namespace
+
+InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
+    engine::BuildScope scope;
+    InterfaceParts parts;
+    parts.joystick = &Joystick(tuning, parts.canvases);
+
+    engine::Canvas& hud = Canvas("HUD canvas", kHudOrder);
+    parts.canvases.emplace_back(&hud);
+    parts.bonusTemplate = &BonusTemplate(hud.transform(), tuning);
+
+    engine::Canvas& screens = Canvas("Screens canvas", kScreensOrder);
+    parts.canvases.emplace_back(&screens);
+    engine::Transform& root = screens.transform();
+    const TopBar top = BuildTopBar(root);
+    engine::GameObject& home = BuildHome(root, barVariants, parts);
+    const PlayScreen play = BuildPlay(root);
+    engine::GameObject& tutor = BuildTutorial(root, tuning);
+    const StartScreen start = BuildStart(root);
+    UI::UIManager& ui = BuildWin(root, screens, parts);
+    parts.screens = &ui;
+    BuildLose(root, ui);
+    ui._gameUI = play.game;
     ui._tutorUI = &tutor;
     ui._homeUI = &home;
-    ui._startUI = &start;
-    ui._startBtn = &startBtn;
-    ui._levelText = &levelText;
-    ui._coins = &coins;
-    ui._timeToNormal = &timeToNormal;
-    ui.TapToShoot = &tap;
+    ui._startUI = start.start;
+    ui._startBtn = start.play;
+    ui._levelText = top.level;
+    ui._coins = top.coins;
+    ui._timeToNormal = play.timeToNormal;
+    ui.TapToShoot = play.tap;
 
-    // Settings: the gear at the top left opens a panel that pauses the game.
-    engine::Canvas& settingsCanvas = Canvas("Settings canvas", kSettingsOrder);
-    parts.canvases.emplace_back(&settingsCanvas);
-    {
-        engine::Transform& t = settingsCanvas.transform();
-        // The dim background catches every touch while the panel is open; the gear is made after
-        // it, so it stays on top and closes the panel again. Over a darker dim, an opaque box:
-        // nothing of the screen behind reads through it.
-        engine::Image& panel = UiFactory::CreateImage(t, "Settings panel", RectLayout::Stretch(),
-                                                      Sprite::Rectangle(), Color{0.05f, 0.07f, 0.1f, 0.72f});
-        engine::Image& box =
-            Decor(panel.transform(), "Settings box", RectLayout::Centered({780, 760}, {0, 90}),
-                  Sprite::RoundedRectangle(48.0f), Palette::kPanelSolid);
-        Label(box.transform(), "Settings title", RectLayout::Centered({700, 120}, {0, 330}), "SETTINGS", 80);
-        engine::Image* soundIcon = nullptr;
-        engine::Image* vibrationIcon = nullptr;
-        engine::Button& sound =
-            Button(panel.transform(), "Sound button", RectLayout::Centered({680, 160}, {0, 230}), "SOUND",
-                   false, SpriteNames::kSoundOn, 60, &soundIcon);
-        engine::Button& vibration =
-            Button(panel.transform(), "Vibration button", RectLayout::Centered({680, 160}, {0, 40}),
-                   "VIBRATE", false, SpriteNames::kVibrationOn, 60, &vibrationIcon);
-        engine::Button& restart =
-            Button(panel.transform(), "Settings restart button", RectLayout::Centered({680, 160}, {0, -170}),
-                   "RESTART", true, SpriteNames::kRestart);
-        engine::Button& gear = UiFactory::CreateButton(t, "Settings button",
-                                                       RectLayout::At({0.0f, 1.0f}, {110, -100}, {150, 150}),
-                                                       Sprite::Circle(), kWhite);
-        Icon(gear.transform(), "Gear", RectLayout::Centered({96, 96}), SpriteNames::kGear,
-             Palette::kButtonText);
-        // Each switch says its state in a word on a coloured pill at its right end.
-        for (auto [button, which] : {std::pair{&sound, SwitchState::Switch::Sound},
-                                     std::pair{&vibration, SwitchState::Switch::Vibration}}) {
-            engine::Image& pill = Decor(button->transform(), button->gameObject().Name() + " state",
-                                        RectLayout::Centered({124, 76}, {262, 0}),
-                                        Sprite::RoundedRectangle(38.0f), Color::FromHex("#2FAE5B"));
-            // The word centred between the icon and the pill.
-            for (engine::Text* word : button->gameObject().GetComponentsInChildren<engine::Text>()) {
-                word->GetRectTransform()->SetAnchoredPosition({20, 0});
-                word->GetRectTransform()->SetSizeDelta({360, 160});
-            }
-            auto& state = button->gameObject().AddComponent<SwitchState>();
-            state.which = which;
-            state.pill = &pill;
-            state.label = &Label(pill.transform(), button->gameObject().Name() + " state label",
-                                 RectLayout::Stretch(), "ON", 44, kWhite);
-        }
-        // A close cross at the box's top right, doing what the gear does.
-        engine::Button& close =
-            UiFactory::CreateButton(panel.transform(), "Settings close button",
-                                    RectLayout::Centered({120, 120}, {320, 420}), Sprite::Circle(), kWhite);
-        Icon(close.transform(), "Close", RectLayout::Centered({76, 76}), SpriteNames::kClose,
-             Palette::kButtonText);
-        auto& closeClick = close.gameObject().AddComponent<ClickThrough>();
-        closeClick.target = &gear;
-        close.OnClick().AddListener(&closeClick, &ClickThrough::Click);
-        auto& settings = settingsCanvas.gameObject().AddComponent<UI::Settings>();
-        settings._settingsBtn = &gear;
-        settings._soundBtn = &sound;
-        settings._vibrationBtn = &vibration;
-        settings._restartBtn = &restart;
-        settings._soundImage = soundIcon;
-        settings._vibrationImage = vibrationIcon;
-        settings._onSpriteSound = Sprite::Named(SpriteNames::kSoundOn);
-        settings._offSpriteSound = Sprite::Named(SpriteNames::kSoundOff);
-        settings._onSpriteVibration = Sprite::Named(SpriteNames::kVibrationOn);
-        settings._offSpriteVibration = Sprite::Named(SpriteNames::kVibrationOff);
-        settings._Panel = &panel.gameObject();
-    }
+    BuildSettings(parts);
     return parts;
 }
 

@@ -14,6 +14,11 @@ WayPoint* Way::operator[](int index) const {
     return _points[static_cast<std::size_t>(index)].Get();
 }
 
+WayPoint* Way::At(int index) const {
+    if (index < 0 || index >= Count()) return nullptr;
+    return _points[static_cast<std::size_t>(index)].Get();
+}
+
 std::vector<int> Way::GenerateEnvironment() {
     std::vector<int> ids;
     ids.reserve(_environments.size());

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/autoplay/LevelHarness.h"
+#include "app/autoplay/run/LevelHarness.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Trace.h"
 #include "tests/app/autoplay/FixtureLevels.h"

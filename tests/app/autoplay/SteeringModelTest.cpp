@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/autoplay/FlightModel.h"
-#include "app/autoplay/PointerDriver.h"
-#include "app/autoplay/SteeringController.h"
-#include "app/autoplay/SteeringRule.h"
+#include "app/autoplay/plan/FlightModel.h"
+#include "app/autoplay/act/PointerDriver.h"
+#include "app/autoplay/plan/SteeringController.h"
+#include "app/autoplay/plan/SteeringRule.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"

@@ -10,9 +10,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include "app/autoplay/AutoplayOptions.h"
-#include "app/autoplay/CurveReport.h"
-#include "app/autoplay/Validator.h"
+#include "app/autoplay/run/AutoplayOptions.h"
+#include "app/autoplay/run/CurveReport.h"
+#include "app/autoplay/run/Validator.h"
 #include "tests/app/autoplay/FixtureLevels.h"
 #include "tests/game/support/ScreenKit.h"
 

@@ -111,6 +111,8 @@ public:
 
 private:
     struct Flight;
+    /// The search behind Candidates (ShotCandidates.cpp).
+    class CandidateSearch;
     /// Counts the contacts of one stretch into `flight`; false once the bullet has stopped.
     bool Meet(Flight& flight, engine::Vector3 from, engine::Vector3 to, float seconds,
               float margin = kPlanMargin) const;

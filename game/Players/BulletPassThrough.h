@@ -20,8 +20,8 @@ namespace Players {
 inline constexpr std::array<const char*, 4> kBulletFliesThrough = {
     Constants::Tags::ENEMY, Constants::HumanBody::BODY, Constants::HumanBody::HEAD, Constants::Tags::EXPLODE};
 /// Tags of targets the look-ahead sees past.
-inline constexpr std::array<const char*, 3> kBulletLooksPast = {Constants::Tags::ENEMY, Constants::Tags::EXPLODE,
-                                                                Constants::Tags::BULLET};
+inline constexpr std::array<const char*, 3> kBulletLooksPast = {
+    Constants::Tags::ENEMY, Constants::Tags::EXPLODE, Constants::Tags::BULLET};
 
 /// The bullet's trigger flies through `object` (it carries a tag of kBulletFliesThrough).
 bool BulletFliesThrough(const engine::GameObject& object);

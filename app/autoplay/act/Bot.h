@@ -1,12 +1,13 @@
 #pragma once
 // The autoplay bot: plays Slowshot through engine::Input as a person would. It looks at the
-// frame once it is drawn (an engine module's Render step), reads the scene to plan (the screens,
-// the stop's enemies and props, the bullet's pose), and answers with the finger only: it taps the
-// start button where it is drawn, waits for the tap hint, touches the joystick area and keeps the
-// finger down, steers the bullet in slow motion by dragging, lifts the finger once every enemy of
-// the stop is down or on its way to being hit, taps through the lose screen by its policy (the
-// rewarded continue, a restart) and the win screen (next level), and closes the house ads when
-// their close button shows. Every look and every act goes to the trace as a "bot" line.
+// frame once it is drawn (an engine module's Render step), reads the scene through the views to
+// plan (the screens, the stop's enemies and props, the bullet's pose), and answers with the
+// finger only: it taps the start button where it is drawn, waits for the tap hint, touches the
+// joystick area and keeps the finger down, steers the bullet in slow motion by dragging, lifts
+// the finger once every enemy of the stop is down or on its way to being hit, taps through the
+// lose screen by its policy (the rewarded continue, a restart) and the win screen (next level),
+// and closes the house ads when their close button shows. Every look and every act goes to the
+// trace as a "bot" line.
 //
 // One bot per engine, created by Attach before the first scene loads. Main thread only.
 
@@ -17,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "app/autoplay/plan/FlightModel.h"
 #include "app/autoplay/act/LevelReport.h"
 #include "app/autoplay/act/PointerDriver.h"
 #include "app/autoplay/act/Policy.h"
+#include "app/autoplay/plan/FlightModel.h"
 #include "app/autoplay/plan/ShotPlan.h"
 #include "app/autoplay/plan/ShotPlanner.h"
 #include "app/autoplay/view/ScreenView.h"

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "app/autoplay/act/LevelReport.h"
 #include "app/autoplay/run/AutoplayOptions.h"
 #include "app/autoplay/run/LevelHarness.h"
-#include "app/autoplay/act/LevelReport.h"
 
 namespace engine {
 class Engine;

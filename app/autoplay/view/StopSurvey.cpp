@@ -110,7 +110,8 @@ NearTarget NearTarget::Take() {
     NearTarget near;
     Players::Player* player = Players::Player::Instance.Get();
     if (engine::Transform* t = player ? player->NearTarget() : nullptr) near.position = t->Position();
-    if (Levels::LevelConst* constants = Levels::LevelConst::Instance.Get()) near.distance = constants->DistToTarget();
+    if (Levels::LevelConst* constants = Levels::LevelConst::Instance.Get())
+        near.distance = constants->DistToTarget();
     return near;
 }
 

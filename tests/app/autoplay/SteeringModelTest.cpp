@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/autoplay/plan/FlightModel.h"
 #include "app/autoplay/act/PointerDriver.h"
+#include "app/autoplay/plan/FlightModel.h"
 #include "app/autoplay/plan/SteeringController.h"
 #include "app/autoplay/plan/SteeringRule.h"
 #include "engine/core/Engine.h"

@@ -660,58 +660,67 @@ void Bot::Steer() {
         m_planner = std::make_unique<ShotPlanner>(*m_survey);
         m_surveyTime = engine::Time::Now();
     }
-    const Guidance::Resolver resolve = [this](const PlanPoint& p, engine::Vector3 from) {
-        return ResolveLive(p, from);
-    };
     const float dtU = std::max(1e-4f, engine::Time::UnscaledDeltaTime());
     const float scale = engine::Time::TimeScale();
     const float dt = dtU * scale;
     const bool miss = m_guidance.Plan().miss;
+    if (!miss && !WalkerLeft() && m_steerFrames % ShotPlanner::kLiftCheckEvery == 0 &&
+        LiftIfOnItsWay(dt, scale))
+        return;
+    if (!miss && m_predicted.cleared && m_replans < kMostReplans && m_steerFrames % kRecheckEvery == 0)
+        RecheckCourse();
+    DragTowardAim(dt, scale);
+}
 
+bool Bot::WalkerLeft() const {
     // A walking enemy may turn at the end of its walk: the finger stays on (the aim keeps
     // following it) until the near-target event ends the steering.
     bool walkerLeft = false;
     for (const EnemyView& v : m_survey->enemies) walkerLeft |= v.Moving() && !IsDown(v.enemy);
-    if (!miss && !walkerLeft && m_steerFrames % ShotPlanner::kLiftCheckEvery == 0) {
-        // The next frame's turn is fixed already; would a straight flight after it do?
-        FlightState next = m_flight.state;
-        next.position += next.Forward() * (next.speed * dt);
-        SteeringMemory memory = next.memory;
-        const engine::Vector3 fixed = SteeringRule::Rotation(memory, next.rotate, scale, dt);
-        if (fixed != engine::Vector3{})
-            next.rotation = (next.rotation * engine::Quaternion::Euler(fixed)).Normalized();
-        const float elapsed = float(engine::Time::Now() - m_surveyTime) + dt;
-        const PlanOutcome ahead = m_planner->Straight(next, elapsed, false, 0.0f, DownFlags(), GoneFlags(),
-                                                      ShotPlanner::kLiftMargin);
-        if (ahead.cleared) {
-            // A last tiny movement, so the bullet keeps no turn, then the lift.
-            m_finger.DragBy({SteeringController::kSmallestMove, 0.0f});
-            m_phase = Phase::Lifting;
-            Emit("on_its_way", {{"down", ahead.down},
-                                {"of", ahead.enemies},
-                                {"from", Point(next.position)},
-                                {"heading", Point(next.Forward())}});
-            return;
-        }
-    }
-    if (!miss && m_predicted.cleared && m_replans < kMostReplans && m_steerFrames % kRecheckEvery == 0) {
-        // Still on course? Otherwise choose again from here (a plan that never cleared the stop
-        // is flown as it is: choosing again would find nothing better).
-        RolloutStart start = MakeRolloutStart();
-        const PlanOutcome now = m_planner->Rollout(m_guidance.Plan(), start, &m_guidance);
-        if (!now.cleared) {
-            ++m_replans;
-            const ShotPlanner::Choice choice = m_planner->Choose(start);
-            if (choice.outcome.cleared || choice.outcome.down > now.down) {
-                m_guidance = Guidance(choice.plan, start.bullet.position);
-                m_predicted = choice.outcome;
-                Emit("replan", {{"plan", choice.plan.label},
-                                {"down", choice.outcome.down},
-                                {"of", choice.outcome.enemies}});
-            }
-        }
-    }
+    return walkerLeft;
+}
 
+bool Bot::LiftIfOnItsWay(float dt, float scale) {
+    // The next frame's turn is fixed already; would a straight flight after it do?
+    FlightState next = m_flight.state;
+    next.position += next.Forward() * (next.speed * dt);
+    SteeringMemory memory = next.memory;
+    const engine::Vector3 fixed = SteeringRule::Rotation(memory, next.rotate, scale, dt);
+    if (fixed != engine::Vector3{})
+        next.rotation = (next.rotation * engine::Quaternion::Euler(fixed)).Normalized();
+    const float elapsed = float(engine::Time::Now() - m_surveyTime) + dt;
+    const PlanOutcome ahead =
+        m_planner->Straight(next, elapsed, false, 0.0f, DownFlags(), GoneFlags(), ShotPlanner::kLiftMargin);
+    if (!ahead.cleared) return false;
+    // A last tiny movement, so the bullet keeps no turn, then the lift.
+    m_finger.DragBy({SteeringController::kSmallestMove, 0.0f});
+    m_phase = Phase::Lifting;
+    Emit("on_its_way", {{"down", ahead.down},
+                        {"of", ahead.enemies},
+                        {"from", Point(next.position)},
+                        {"heading", Point(next.Forward())}});
+    return true;
+}
+
+void Bot::RecheckCourse() {
+    // Still on course? Otherwise choose again from here (a plan that never cleared the stop is
+    // flown as it is: choosing again would find nothing better).
+    RolloutStart start = MakeRolloutStart();
+    const PlanOutcome now = m_planner->Rollout(m_guidance.Plan(), start, &m_guidance);
+    if (now.cleared) return;
+    ++m_replans;
+    const ShotPlanner::Choice choice = m_planner->Choose(start);
+    if (!choice.outcome.cleared && choice.outcome.down <= now.down) return;
+    m_guidance = Guidance(choice.plan, start.bullet.position);
+    m_predicted = choice.outcome;
+    Emit("replan",
+         {{"plan", choice.plan.label}, {"down", choice.outcome.down}, {"of", choice.outcome.enemies}});
+}
+
+void Bot::DragTowardAim(float dt, float scale) {
+    const Guidance::Resolver resolve = [this](const PlanPoint& p, engine::Vector3 from) {
+        return ResolveLive(p, from);
+    };
     FingerRoom room;
     room.position = m_finger.Position();
     room.min = m_finger.MinCorner();

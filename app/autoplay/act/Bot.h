@@ -102,7 +102,13 @@ private:
     /// A walker of the stop would turn round at the end of its beat during a shot taken now.
     bool WalkerTurnsDuringShot() const;
     void Aim();
+    /// One steered frame: a fresh look now and then, the lift once a straight flight would do,
+    /// a check that the plan still clears the stop, then the finger's drag toward the aim.
     void Steer();
+    bool WalkerLeft() const;
+    bool LiftIfOnItsWay(float dt, float scale);
+    void RecheckCourse();
+    void DragTowardAim(float dt, float scale);
     void EndShot(const char* why);
     bool TapObject(engine::GameObject* object, const char* what);
     std::optional<engine::Vector2> JoystickPoint() const;

@@ -63,7 +63,6 @@ struct Runner {
     engine::Ref<UI::UIManager> screens;
 
     explicit Runner(const RunnerOptions& options = {}) {
-        engine::Input::Reset();
         engine::PlayerPrefs::SetInt(Constants::Prefs::LEVEL, options.level);
         GameTest::FlowLevelOptions flow;
         flow.routes = std::max(options.level, 1);
@@ -78,7 +77,6 @@ struct Runner {
         });
         world.Step(1);
     }
-    ~Runner() { engine::Input::Reset(); }
 
     void AddScreens() {
         engine::BuildScope scope;
@@ -169,6 +167,18 @@ TEST(PlayerRun, WaitsForPlayThenRunsThroughEmptyStopsAndHoldsAtTheObstacle) {
     EXPECT_EQ(runner.State(), "Stay");
     runner.Seconds(0.5);
     EXPECT_TRUE(runner.AtStop(2));
+}
+
+TEST(PlayerRun, TheCurrentStopIsTheOneItRunsToAndNothingOffTheRoute) {
+    Runner runner(RunnerOptions{});
+    EXPECT_EQ(runner.P().CurrentStop(), &runner.Stop(0));
+    const int logged = runner.world.Log().Count("out of range");
+    for (int off : {-1, runner.Route().Count(), runner.Route().Count() + 3}) {
+        runner.P()._pointId = off;
+        EXPECT_EQ(runner.P().CurrentStop(), nullptr) << "stop " << off;
+        EXPECT_EQ(runner.P().NearTarget(), nullptr) << "stop " << off;
+    }
+    EXPECT_EQ(runner.world.Log().Count("out of range"), logged);  // asking off the route is no fault
 }
 
 TEST(PlayerRun, ATapBeforeTheHintIsArmedDoesNothing) {

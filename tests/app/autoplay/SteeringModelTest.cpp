@@ -113,6 +113,10 @@ struct AimCase {
     Vector3 aim;
 };
 
+void PrintTo(const AimCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SteeringControllerAims : public ::testing::TestWithParam<AimCase> {};
 
 TEST_P(SteeringControllerAims, TurnsTheNoseOntoTheAimWithinWhatAFingerCanDo) {

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "content/data/ContentLimits.h"
-#include "tests/content/AtTheLimits.h"
 #include "tests/content/ShotBot.h"
+#include "tests/content/data/AtTheLimits.h"
 
 namespace ContentTest {
 namespace {

@@ -17,7 +17,7 @@
 #include "services/ads/AdSdk.h"
 #include "services/ads/LocalAdNetwork.h"
 #include "services/config/HouseAdUnits.h"
-#include "tests/game/screens/ScreenLevel.h"
+#include "tests/game/support/ScreenLevel.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "game/Players/Player.h"
 #include "game/UI/TimeToNormal.h"
 #include "services/ads/AdFormat.h"
-#include "tests/game/screens/ScreenLevel.h"
+#include "tests/game/support/ScreenLevel.h"
 
 namespace {
 

@@ -194,6 +194,10 @@ struct PulseCase {
     float scaleAtHalfSecond;
 };
 
+void PrintTo(const PulseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class AnimateButtonTest : public ::testing::TestWithParam<PulseCase> {};
 
 TEST_P(AnimateButtonTest, OnlyTheScaleStatePulses) {

@@ -274,6 +274,10 @@ struct TutorialCase {
     bool tutor;
 };
 
+void PrintTo(const TutorialCase& c, std::ostream* os) {
+    *os << "Level" << c.level;
+}
+
 class PlayerTutorial : public ::testing::TestWithParam<TutorialCase> {};
 
 TEST_P(PlayerTutorial, EitherWayTheGunFiresOncePerTap) {
@@ -291,7 +295,7 @@ TEST_P(PlayerTutorial, EitherWayTheGunFiresOncePerTap) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, PlayerTutorial,
                          ::testing::Values(TutorialCase{1, true}, TutorialCase{2, false}),
-                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+                         ::testing::PrintToStringParamName());
 
 // A far enemy straight down the bullet's line, so only the finger ends the slow motion.
 TEST(PlayerShot, ALiftInTheFirstQuarterSecondKeepsSlowMotionALaterOneEndsIt) {

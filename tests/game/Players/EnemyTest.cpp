@@ -12,8 +12,8 @@
 #include "game/Players/Enemy.h"
 #include "game/Players/Gun.h"
 #include "game/Target.h"
-#include "tests/game/characters/CharacterScene.h"
-#include "tests/game/characters/ContactKit.h"
+#include "tests/game/support/CharacterScene.h"
+#include "tests/game/support/ContactKit.h"
 
 namespace {
 

@@ -43,6 +43,10 @@ struct EaseCase {
     float expectedX;  // after one 0.1 s frame from x = 0 toward x = 10
 };
 
+void PrintTo(const EaseCase& c, std::ostream* os) {
+    *os << "Speed" << int(c.speed);
+}
+
 class CameraEasing : public ::testing::TestWithParam<EaseCase> {};
 
 TEST_P(CameraEasing, ClosesAFractionOfTheGapClampedToTheTarget) {
@@ -59,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(SpeedTimesStep, CameraEasing,
                                            EaseCase{10.0f, 10.0f},  // k = 1 snaps
                                            EaseCase{50.0f, 10.0f}   // beyond 1 never overshoots
                                            ),
-                         [](const auto& info) { return "Speed" + std::to_string(int(info.param.speed)); });
+                         ::testing::PrintToStringParamName());
 
 TEST(CameraMove, TurnsTowardTheTargetRotationByTheSameLaw) {
     GameTest::GameWorld world;

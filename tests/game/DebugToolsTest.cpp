@@ -11,7 +11,7 @@
 #include "game/Levels/LevelManager.h"
 #include "game/OpenDebugMenu.h"
 #include "game/SetLevelPrefsForLevel.h"
-#include "tests/game/screens/ScreenLevel.h"
+#include "tests/game/support/ScreenLevel.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "game/Players/Player.h"
 #include "services/ads/AdSdk.h"
 #include "services/ads/LocalAdNetwork.h"
-#include "tests/game/screens/ScreenLevel.h"
 #include "tests/game/support/EnemyKit.h"
+#include "tests/game/support/ScreenLevel.h"
 
 namespace {
 

@@ -89,6 +89,10 @@ struct ReachCase {
     float baseMovePixels;  // how far the base follows on screen
 };
 
+void PrintTo(const ReachCase& c, std::ostream* os) {
+    *os << "Scale" << int(c.scaleFactor) << "Drag" << int(c.dragPixels);
+}
+
 class JoystickReach : public ::testing::TestWithParam<ReachCase> {};
 
 TEST_P(JoystickReach, TheInputIsTheOffsetOverTheRadiusAndTheBaseFollowsPastTheThreshold) {
@@ -107,10 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReachCase{1.0f, 200.0f, 1.0f, 100.0f},  // twice the radius: (2 - 1) x radius
                       ReachCase{2.0f, 200.0f, 1.0f, 0.0f},    // a doubled canvas: radius 200 px
                       ReachCase{2.0f, 100.0f, 0.5f, 0.0f}),
-    [](const auto& info) {
-        return "Scale" + std::to_string(int(info.param.scaleFactor)) + "Drag" +
-               std::to_string(int(info.param.dragPixels));
-    });
+    ::testing::PrintToStringParamName());
 
 TEST(Joystick, AStillFingerReadsZeroAfterFifteenHundredthsButTheHandleStays) {
     Pad pad;
@@ -161,6 +162,10 @@ struct SnapCase {
     float horizontal;
     float vertical;
 };
+
+void PrintTo(const SnapCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class JoystickSnap : public ::testing::TestWithParam<SnapCase> {};
 

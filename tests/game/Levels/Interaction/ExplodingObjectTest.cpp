@@ -9,8 +9,8 @@
 #include "game/Levels/Interaction/ExplodingObject.h"
 #include "game/Players/Enemy.h"
 #include "game/TargetExplode.h"
-#include "tests/game/characters/CharacterScene.h"
-#include "tests/game/characters/ContactKit.h"
+#include "tests/game/support/CharacterScene.h"
+#include "tests/game/support/ContactKit.h"
 
 namespace {
 

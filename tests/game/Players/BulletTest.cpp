@@ -82,6 +82,10 @@ struct DragCase {
     float pitch;
 };
 
+void PrintTo(const DragCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class BulletSteering : public ::testing::TestWithParam<DragCase> {};
 
 TEST_P(BulletSteering, TenPixelsAtTwoMillisecondsTurnsSixTenthsOfADegree) {
@@ -234,6 +238,10 @@ struct ExitCase {
     float playerZ;  // where the player character stands on the line of flight
     bool effect;
 };
+
+void PrintTo(const ExitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BulletExitEffect : public ::testing::TestWithParam<ExitCase> {};
 

@@ -9,7 +9,7 @@
 #include "engine/ui/Image.h"
 #include "game/Levels/AudioManager.h"
 #include "game/Levels/LevelManager.h"
-#include "tests/game/screens/ScreenLevel.h"
+#include "tests/game/support/ScreenLevel.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/content/AtTheLimits.h"
+#include "tests/content/data/AtTheLimits.h"
 
 #include <cmath>
 

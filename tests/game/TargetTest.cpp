@@ -7,8 +7,8 @@
 #include "game/Players/Enemy.h"
 #include "game/Target.h"
 #include "game/TargetExplode.h"
-#include "tests/game/characters/CharacterScene.h"
-#include "tests/game/characters/ContactKit.h"
+#include "tests/game/support/CharacterScene.h"
+#include "tests/game/support/ContactKit.h"
 
 namespace {
 

@@ -83,6 +83,10 @@ struct Broken {
     const char* problem;  // expected words of the problem
 };
 
+void PrintTo(const Broken& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class BrokenFile : public ::testing::TestWithParam<Broken> {};
 
 TEST_P(BrokenFile, IsRefusedWithThePlaceAndTheProblem) {

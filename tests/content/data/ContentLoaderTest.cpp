@@ -173,6 +173,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrokenFile, ::testing::ValuesIn(kBroken),
                              return name;
                          });
 
+// A member nothing reads is found when its object is done, but listed where a reader of the file
+// meets it: before what is wrong inside that object, outer objects first. Members the reader
+// takes up later (a band's routes) or never (a designer's note) are known.
+TEST(ContentLoader, UnknownMembersAreListedWhereTheirObjectStarts) {
+    json doc = ShippedJson();
+    doc["tuning"]["zoom"] = 2;
+    doc["tuning"]["player"]["sped"] = 6;
+    doc["tuning"]["player"]["speed"] = "fast";
+    doc["tuning"]["player"]["clips"] = {{"rn", 1.0}, {"run", 99.0}};
+    doc["tuning"]["generator"]["bands"][0]["note"] = "easy start";
+    doc["tuning"]["generator"]["bands"][0]["routes"] = json::array();
+    engine::LogCapture log;
+    content::LoadResult result = content::ContentLoader::LoadJson(doc, "levels.json");
+    std::vector<std::string> paths;
+    for (const content::ContentProblem& p : result.problems) paths.push_back(p.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/tuning/zoom", "/tuning/player/sped", "/tuning/player/speed",
+                                               "/tuning/player/clips/rn", "/tuning/player/clips/run"}))
+        << result.Message();
+    EXPECT_EQ(result.problems[0].problem, "is not a member this object knows");
+}
+
 TEST(ContentLoader, TextThatIsNotJsonOrAFileThatIsMissing) {
     engine::LogCapture log;
     content::LoadResult text = content::ContentLoader::LoadText("{ \"version\": 1, ", "levels.json");

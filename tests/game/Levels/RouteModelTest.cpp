@@ -141,6 +141,11 @@ TEST_F(RouteModelTest, TheIndexerRefusesStopsOutsideTheRoute) {
     EXPECT_EQ((*way)[3], nullptr);
     EXPECT_EQ((*way)[-1], nullptr);
     EXPECT_EQ(world.Log().Count("out of range"), 2);
+    // At asks the same without a log line, for an index that may have run off the route.
+    EXPECT_EQ(way->At(2), (*way)[2]);
+    EXPECT_EQ(way->At(3), nullptr);
+    EXPECT_EQ(way->At(-1), nullptr);
+    EXPECT_EQ(world.Log().Count("out of range"), 2);
     int visited = 0;
     for (const auto& stop : *way) visited += stop ? 1 : 0;
     EXPECT_EQ(visited, 3);

@@ -171,6 +171,18 @@ TEST(PlayerRun, WaitsForPlayThenRunsThroughEmptyStopsAndHoldsAtTheObstacle) {
     EXPECT_TRUE(runner.AtStop(2));
 }
 
+TEST(PlayerRun, TheCurrentStopIsTheOneItRunsToAndNothingOffTheRoute) {
+    Runner runner(RunnerOptions{});
+    EXPECT_EQ(runner.P().CurrentStop(), &runner.Stop(0));
+    const int logged = runner.world.Log().Count("out of range");
+    for (int off : {-1, runner.Route().Count(), runner.Route().Count() + 3}) {
+        runner.P()._pointId = off;
+        EXPECT_EQ(runner.P().CurrentStop(), nullptr) << "stop " << off;
+        EXPECT_EQ(runner.P().NearTarget(), nullptr) << "stop " << off;
+    }
+    EXPECT_EQ(runner.world.Log().Count("out of range"), logged);  // asking off the route is no fault
+}
+
 TEST(PlayerRun, ATapBeforeTheHintIsArmedDoesNothing) {
     RunnerOptions options;
     options.obstacleStops = {1};

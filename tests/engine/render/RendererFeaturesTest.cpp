@@ -165,7 +165,8 @@ TEST_F(RendererFeaturesTest, InterfaceKeepsItsOrderAcrossShaders) {
     SolidCamera(Color::Black());
     Canvas& canvas = UiFactory::CreateCanvas("UI");
     Transform& root = canvas.transform();
-    const Color red = Color::FromHex("#D7262E"), green = Color::FromHex("#2FBF4A"), blue = Color::FromHex("#2F7BE0");
+    const Color red = Color::FromHex("#D7262E"), green = Color::FromHex("#2FBF4A"),
+                blue = Color::FromHex("#2F7BE0");
     auto image = [&root](const char* name, float side, Sprite sprite, Color color) -> RectTransform& {
         return *UiFactory::CreateImage(root, name, RectLayout::Centered({side, side}, {0, 0}), sprite, color)
                     .GetComponent<RectTransform>();

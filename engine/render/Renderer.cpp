@@ -38,7 +38,8 @@ constexpr int kCameraRefreshFrames = 30;
 // Keeping such blocks in the heap costs only the memory of the largest frame.
 void TuneHeapForSoftwareRasteriser(const char* renderer) {
     const std::string name = renderer ? renderer : "";
-    const bool software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+    const bool software = name.find("llvmpipe") != std::string::npos ||
+                          name.find("softpipe") != std::string::npos ||
                           name.find("SwiftShader") != std::string::npos;
     if (!software) return;
 #if defined(__GLIBC__)
@@ -57,15 +58,19 @@ float MaxScale(const Matrix4x4& m) {
 
 }  // namespace
 
-Renderer::~Renderer() { Detach(); }
+Renderer::~Renderer() {
+    Detach();
+}
 
 bool Renderer::Attach(GraphicsApi api) {
     Detach();
     const bool desktop = epoxy_is_desktop_gl();
     const int version = epoxy_gl_version();
     if ((desktop && version < 33) || (!desktop && version < 30)) {
-        Log::Error("renderer: the context offers {} {}.{}, below what the renderer needs ({}); nothing will be drawn",
-                   desktop ? "OpenGL" : "OpenGL ES", version / 10, version % 10, GraphicsApiName(api));
+        Log::Error(
+            "renderer: the context offers {} {}.{}, below what the renderer needs ({}); nothing will be "
+            "drawn",
+            desktop ? "OpenGL" : "OpenGL ES", version / 10, version % 10, GraphicsApiName(api));
         return false;
     }
     m_api = api;
@@ -81,11 +86,25 @@ bool Renderer::Attach(GraphicsApi api) {
     }
     const GLuint s = m_scene.Id();
     auto u = [s](const char* name) { return glGetUniformLocation(s, name); };
-    m_u = {u("uViewProj"),      u("uShadowMatrix"),   u("uShadowNormalOffset"), u("uBaseColor"),
-           u("uEmission"),      u("uFlat"),           u("uUnlit"),              u("uCameraPos"),
-           u("uLightDir"),      u("uLightColor"),     u("uShadowStrength"),     u("uShadows"),
-           u("uShadowDistance"), u("uShadowTexel"),   u("uShadowMap"),          u("uAmbientSky"),
-           u("uAmbientGround"), u("uFogColor"),       u("uFog")};
+    m_u = {u("uViewProj"),
+           u("uShadowMatrix"),
+           u("uShadowNormalOffset"),
+           u("uBaseColor"),
+           u("uEmission"),
+           u("uFlat"),
+           u("uUnlit"),
+           u("uCameraPos"),
+           u("uLightDir"),
+           u("uLightColor"),
+           u("uShadowStrength"),
+           u("uShadows"),
+           u("uShadowDistance"),
+           u("uShadowTexel"),
+           u("uShadowMap"),
+           u("uAmbientSky"),
+           u("uAmbientGround"),
+           u("uFogColor"),
+           u("uFog")};
     m_depthViewProj = m_depth.Uniform("uViewProj");
     m_outlineViewProj = m_outline.Uniform("uViewProj");
     m_outlineViewport = m_outline.Uniform("uViewportSize");
@@ -111,7 +130,8 @@ bool Renderer::Attach(GraphicsApi api) {
     }
     m_attached = true;
     TuneHeapForSoftwareRasteriser(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    Log::Info("renderer: {} on {} ({})", GraphicsApiName(api), reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+    Log::Info("renderer: {} on {} ({})", GraphicsApiName(api),
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
               reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     return true;
 }
@@ -140,8 +160,8 @@ void Renderer::AfterUpdate() {
 Camera* Renderer::ResolveCamera() {
     Camera* camera = m_camera.Get();
     const std::size_t objects = Engine::Current().ObjectCount();
-    if (!camera || camera->IsDestroyRequested() || !camera->IsActiveAndEnabled() || objects != m_cameraObjectCount ||
-        ++m_cameraFrames >= kCameraRefreshFrames) {
+    if (!camera || camera->IsDestroyRequested() || !camera->IsActiveAndEnabled() ||
+        objects != m_cameraObjectCount || ++m_cameraFrames >= kCameraRefreshFrames) {
         camera = Camera::Main();
         m_camera = camera;
         m_cameraObjectCount = objects;
@@ -170,10 +190,14 @@ void Renderer::Finish() const {
 void Renderer::Render() {
     if (!m_attached) return;
     m_stats = RenderStats{};
-    RenderWorld& world = RenderWorld::Get();
-    const RenderSettings& settings = world.Settings();
     const int screenW = std::max(1, Screen::Width()), screenH = std::max(1, Screen::Height());
+    ClearScreen(screenW, screenH);
+    if (const Camera* camera = ResolveCamera()) DrawWorld(*camera, screenW, screenH);
+    DrawInterface(screenW, screenH);
+    EndFrame();
+}
 
+void Renderer::ClearScreen(int screenW, int screenH) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, screenW, screenH);
     glDisable(GL_SCISSOR_TEST);
@@ -183,127 +207,152 @@ void Renderer::Render() {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
 
-    Camera* camera = ResolveCamera();
-    if (camera) {
-        const Camera::Viewport rect = camera->PixelRect();
-        const auto vx = GLint(std::lround(rect.x)), vy = GLint(std::lround(rect.y));
-        const auto vw = std::max<GLsizei>(1, GLsizei(std::lround(rect.width)));
-        const auto vh = std::max<GLsizei>(1, GLsizei(std::lround(rect.height)));
-        const Matrix4x4 viewProj = camera->ProjectionMatrix() * camera->ViewMatrix();
-        const Transform& camT = camera->transform();
-        const Vector3 camPos = camT.Position();
+Renderer::View Renderer::ViewOf(const Camera& camera) {
+    View view;
+    const Camera::Viewport rect = camera.PixelRect();
+    view.x = GLint(std::lround(rect.x));
+    view.y = GLint(std::lround(rect.y));
+    view.width = std::max<GLsizei>(1, GLsizei(std::lround(rect.width)));
+    view.height = std::max<GLsizei>(1, GLsizei(std::lround(rect.height)));
+    view.viewProj = camera.ProjectionMatrix() * camera.ViewMatrix();
+    const Transform& t = camera.transform();
+    view.position = t.Position();
+    view.right = t.Right();
+    view.up = t.Up();
+    // Pixels one world unit covers at distance 1, to size bounding spheres on screen.
+    view.pixelsPerUnitAtOne =
+        float(view.height) * 0.5f / std::tan(camera.FieldOfView() * 0.5f * Mathf::kDeg2Rad);
+    return view;
+}
 
-        Light* light = world.MainLight();
-        const Quaternion lightRot = light ? light->transform().Rotation() : Light::DefaultRotation();
-        const bool shadows = (light ? light->Shadows() : true) && settings.shadowDistance > 0.0f;
-        if (shadows) {
-            int size = settings.shadowMapSize;
-            if (size < 256 || size > 4096 || (size & (size - 1)) != 0) size = 2048;
-            if (!m_shadowMap.Valid() || m_shadowMap.Size() != size) m_shadowMap.Create(size);
-            if (m_shadowMap.Valid()) m_shadowMap.Fit(*camera, lightRot, settings.shadowDistance);
-        }
-        const bool useShadows = shadows && m_shadowMap.Valid();
+void Renderer::DrawWorld(const Camera& camera, int screenW, int screenH) {
+    RenderWorld& world = RenderWorld::Get();
+    const View view = ViewOf(camera);
+    const Light* light = world.MainLight();
+    const bool useShadows = FitShadowMap(camera, light, world.Settings());
+    PrepareDrawLists(world, view, useShadows);
+    SetWorldState();
+    if (useShadows) DrawShadowPass();
+    ClearView(camera, view);
+    SetSceneUniforms(view, light, useShadows, world.Settings());
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    DrawOpaque();
+    // The sky after the opaque meshes and behind them: only the pixels they leave are shaded.
+    if (camera.GetClearMode() == Camera::ClearMode::Sky) DrawSky(camera);
+    DrawOutlines(view.viewProj, Vector2(float(view.width), float(view.height)));
+    DrawTransparent();
+    m_particles.Draw(world, view.viewProj, view.position, view.right, view.up, m_stats);
+    if (Guides::Visible()) m_guides.Draw(CollectGuides(), view.viewProj, m_stats);
 
-        // Pixels one world unit covers at distance 1, to size bounding spheres on screen.
-        const float pixelsPerUnit = float(vh) * 0.5f / std::tan(camera->FieldOfView() * 0.5f * Mathf::kDeg2Rad);
-        Collect(world, viewProj, camPos, useShadows, pixelsPerUnit);
-        CollectOutlines(world);
-        m_instances.clear();
-        m_opaqueBase = m_instances.size();
-        WriteInstances(m_opaque, m_instances);
-        m_transparentBase = m_instances.size();
-        WriteInstances(m_transparent, m_instances);
-        m_casterBase = m_instances.size();
-        WriteInstances(m_casters, m_instances);
-        m_outlineBase = m_instances.size();
-        WriteInstances(m_outlined, m_instances);
-        UploadInstances();
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, screenW, screenH);
+    glBindVertexArray(0);
+    if (useShadows) glBindTexture(GL_TEXTURE_2D, 0);
+}
 
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(GL_CW);  // left-handed world: front faces wind clockwise on screen
-        glDisable(GL_BLEND);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
+bool Renderer::FitShadowMap(const Camera& camera, const Light* light, const RenderSettings& settings) {
+    const bool shadows = (light ? light->Shadows() : true) && settings.shadowDistance > 0.0f;
+    if (!shadows) return false;
+    int size = settings.shadowMapSize;
+    if (size < 256 || size > 4096 || (size & (size - 1)) != 0) size = 2048;
+    if (!m_shadowMap.Valid() || m_shadowMap.Size() != size) m_shadowMap.Create(size);
+    if (!m_shadowMap.Valid()) return false;
+    m_shadowMap.Fit(camera, LightRotation(light), settings.shadowDistance);
+    return true;
+}
 
-        if (useShadows) {
-            m_shadowMap.BeginPass();
-            DrawShadowPass();
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        }
-        glViewport(vx, vy, vw, vh);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(vx, vy, vw, vh);
-        switch (camera->GetClearMode()) {
-            case Camera::ClearMode::Sky:
-                DrawSky(*camera);
-                break;
-            case Camera::ClearMode::SolidColor: {
-                const Color c = camera->BackgroundColor();
-                glClearColor(c.r, c.g, c.b, 1.0f);
-                glClear(GL_COLOR_BUFFER_BIT);
-                break;
-            }
-            case Camera::ClearMode::DepthOnly:
-                break;
-        }
+Quaternion Renderer::LightRotation(const Light* light) {
+    return light ? light->transform().Rotation() : Light::DefaultRotation();
+}
 
-        // Scene uniforms shared by the opaque and transparent passes.
-        m_scene.Use();
-        ShaderProgram::Set(m_u.viewProj, viewProj);
-        ShaderProgram::Set(m_u.cameraPos, camPos);
-        ShaderProgram::Set(m_u.lightDir, (lightRot * Vector3::Forward()).Normalized());
-        const Color lightColor = light ? light->GetColor() * light->Intensity() : Color::FromHex("#FFF4E0") * 0.8f;
-        ShaderProgram::SetRgb(m_u.lightColor, lightColor);
-        ShaderProgram::Set(m_u.shadowStrength, light ? light->ShadowStrength() : 0.75f);
-        ShaderProgram::Set(m_u.shadows, useShadows ? 1 : 0);
-        ShaderProgram::Set(m_u.shadowDistance, settings.shadowDistance);
-        ShaderProgram::Set(m_u.shadowMap, 0);
-        ShaderProgram::SetRgb(m_u.ambientSky, settings.ambientSky);
-        ShaderProgram::SetRgb(m_u.ambientGround, settings.ambientGround);
-        ShaderProgram::SetRgb(m_u.fogColor, settings.fogColor);
-        if (settings.fog) {
-            ShaderProgram::Set(m_u.fog, Vector3(settings.fogStart, settings.fogEnd, Mathf::Clamp01(settings.fogMaxAmount)));
-        } else {
-            ShaderProgram::Set(m_u.fog, Vector3(0.0f, 1.0f, 0.0f));
-        }
-        if (useShadows) {
-            ShaderProgram::Set(m_u.shadowMatrix, m_shadowMap.ViewProjection());
-            const float texel = 1.0f / float(m_shadowMap.Size());
-            ShaderProgram::Set(m_u.shadowTexel, Vector2(texel, texel));
-            // About one and a half texels of the map in world units.
-            ShaderProgram::Set(m_u.shadowNormalOffset, m_shadowMap.TexelWorldSize() * 1.5f);
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, m_shadowMap.Texture());
-        } else {
-            ShaderProgram::Set(m_u.shadowMatrix, Matrix4x4::Identity());
-            ShaderProgram::Set(m_u.shadowNormalOffset, 0.0f);
-        }
+void Renderer::PrepareDrawLists(RenderWorld& world, const View& view, bool shadows) {
+    Collect(world, view.viewProj, view.position, shadows, view.pixelsPerUnitAtOne);
+    CollectOutlines(world);
+    m_instances.clear();
+    m_opaqueBase = m_instances.size();
+    WriteInstances(m_opaque, m_instances);
+    m_transparentBase = m_instances.size();
+    WriteInstances(m_transparent, m_instances);
+    m_casterBase = m_instances.size();
+    WriteInstances(m_casters, m_instances);
+    m_outlineBase = m_instances.size();
+    WriteInstances(m_outlined, m_instances);
+    UploadInstances();
+}
 
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
-        DrawOpaque();
-        DrawOutlines(viewProj, Vector2(float(vw), float(vh)));
-        DrawTransparent();
-        m_particles.Draw(world, viewProj, camPos, camT.Right(), camT.Up(), m_stats);
-        if (Guides::Visible()) m_guides.Draw(CollectGuides(), viewProj, m_stats);
+void Renderer::SetWorldState() {
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // left-handed world: front faces wind clockwise on screen
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+}
 
-        glDisable(GL_SCISSOR_TEST);
-        glViewport(0, 0, screenW, screenH);
-        glBindVertexArray(0);
-        if (useShadows) glBindTexture(GL_TEXTURE_2D, 0);
+void Renderer::ClearView(const Camera& camera, const View& view) {
+    glViewport(view.x, view.y, view.width, view.height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(view.x, view.y, view.width, view.height);
+    // The sky is drawn after the opaque meshes (DrawWorld); depth-only keeps what is there.
+    if (camera.GetClearMode() == Camera::ClearMode::SolidColor) {
+        const Color c = camera.BackgroundColor();
+        glClearColor(c.r, c.g, c.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
     }
+}
 
+void Renderer::SetSceneUniforms(const View& view, const Light* light, bool useShadows,
+                                const RenderSettings& settings) {
+    // Shared by the opaque and transparent passes.
+    m_scene.Use();
+    ShaderProgram::Set(m_u.viewProj, view.viewProj);
+    ShaderProgram::Set(m_u.cameraPos, view.position);
+    ShaderProgram::Set(m_u.lightDir, (LightRotation(light) * Vector3::Forward()).Normalized());
+    const Color lightColor =
+        light ? light->GetColor() * light->Intensity() : Color::FromHex("#FFF4E0") * 0.8f;
+    ShaderProgram::SetRgb(m_u.lightColor, lightColor);
+    ShaderProgram::Set(m_u.shadowStrength, light ? light->ShadowStrength() : 0.75f);
+    ShaderProgram::Set(m_u.shadows, useShadows ? 1 : 0);
+    ShaderProgram::Set(m_u.shadowDistance, settings.shadowDistance);
+    ShaderProgram::Set(m_u.shadowMap, 0);
+    ShaderProgram::SetRgb(m_u.ambientSky, settings.ambientSky);
+    ShaderProgram::SetRgb(m_u.ambientGround, settings.ambientGround);
+    ShaderProgram::SetRgb(m_u.fogColor, settings.fogColor);
+    if (settings.fog) {
+        ShaderProgram::Set(
+            m_u.fog, Vector3(settings.fogStart, settings.fogEnd, Mathf::Clamp01(settings.fogMaxAmount)));
+    } else {
+        ShaderProgram::Set(m_u.fog, Vector3(0.0f, 1.0f, 0.0f));
+    }
+    if (useShadows) {
+        ShaderProgram::Set(m_u.shadowMatrix, m_shadowMap.ViewProjection());
+        const float texel = 1.0f / float(m_shadowMap.Size());
+        ShaderProgram::Set(m_u.shadowTexel, Vector2(texel, texel));
+        // About one and a half texels of the map in world units.
+        ShaderProgram::Set(m_u.shadowNormalOffset, m_shadowMap.TexelWorldSize() * 1.5f);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, m_shadowMap.Texture());
+    } else {
+        ShaderProgram::Set(m_u.shadowMatrix, Matrix4x4::Identity());
+        ShaderProgram::Set(m_u.shadowNormalOffset, 0.0f);
+    }
+}
+
+void Renderer::DrawInterface(int screenW, int screenH) {
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     m_ui.Draw(screenW, screenH, m_stats);
-
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+}
+
+void Renderer::EndFrame() {
     m_meshes.EndFrame();
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR && !m_errorLogged) {
@@ -332,9 +381,11 @@ void Renderer::Collect(RenderWorld& world, const Matrix4x4& viewProj, Vector3 ca
         const float radius = mesh.BoundsRadius() * MaxScale(model);
         // Too small to see (a far prop under fog): its cost is all vertices, no pixels.
         const float distance = Vector3::Distance(center, cameraPos);
-        const bool big = distance <= radius || radius * pixelsPerUnitAtOne >= world.Settings().minScreenRadius * distance;
+        const bool big =
+            distance <= radius || radius * pixelsPerUnitAtOne >= world.Settings().minScreenRadius * distance;
         const bool visible = big && view.Intersects(center, radius);
-        const bool casts = shadows && r->CastShadows() && !material->Transparent() && light.Intersects(center, radius);
+        const bool casts =
+            shadows && r->CastShadows() && !material->Transparent() && light.Intersects(center, radius);
         if (!visible && !casts) {
             ++m_stats.meshesCulled;
             continue;
@@ -386,7 +437,8 @@ void Renderer::CollectOutlines(RenderWorld& world) {
     for (const Outline* outline : world.Outlines()) {
         m_outlineScratch.clear();
         GatherRenderers(outline->gameObject(), m_outlineScratch);
-        OutlineRange range{int(m_outlined.size()), 0, outline->GetColor(), outline->Width(), outline->ThroughObjects()};
+        OutlineRange range{int(m_outlined.size()), 0, outline->GetColor(), outline->Width(),
+                           outline->ThroughObjects()};
         for (const MeshRenderer* r : m_outlineScratch) {
             const Material* material = r->GetMaterial().get();
             const GpuMesh* gpu = material ? m_meshes.Get(r->GetMesh()) : nullptr;
@@ -428,7 +480,8 @@ void Renderer::WriteInstances(std::vector<DrawItem>& items, std::vector<Instance
 }
 
 void Renderer::UploadInstances() {
-    m_instanceBuffer.Upload(GL_ARRAY_BUFFER, m_instances.data(), GLsizeiptr(m_instances.size() * sizeof(InstanceData)));
+    m_instanceBuffer.Upload(GL_ARRAY_BUFFER, m_instances.data(),
+                            GLsizeiptr(m_instances.size() * sizeof(InstanceData)));
 }
 
 void Renderer::BindInstances(const GpuMesh& mesh, std::size_t firstInstance) {
@@ -469,7 +522,8 @@ void Renderer::DrawBatches(const std::vector<DrawItem>& items, std::size_t insta
         i = j;
     }
     if (nearestFirst) {
-        std::sort(m_batches.begin(), m_batches.end(), [](const Batch& a, const Batch& b) { return a.depth < b.depth; });
+        std::sort(m_batches.begin(), m_batches.end(),
+                  [](const Batch& a, const Batch& b) { return a.depth < b.depth; });
     }
     const Material* current = nullptr;
     for (const Batch& batch : m_batches) {
@@ -479,12 +533,14 @@ void Renderer::DrawBatches(const std::vector<DrawItem>& items, std::size_t insta
             SetMaterialUniforms(*current);
         }
         BindInstances(*first.mesh, instanceBase + batch.first);
-        glDrawElementsInstanced(GL_TRIANGLES, first.mesh->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(batch.count));
+        glDrawElementsInstanced(GL_TRIANGLES, first.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                GLsizei(batch.count));
         ++m_stats.drawCalls;
     }
 }
 
 void Renderer::DrawShadowPass() {
+    m_shadowMap.BeginPass();
     m_depth.Use();
     ShaderProgram::Set(m_depthViewProj, m_shadowMap.ViewProjection());
     glEnable(GL_POLYGON_OFFSET_FILL);
@@ -493,6 +549,7 @@ void Renderer::DrawShadowPass() {
     // one-sided shape (a quad, a plane) still casts when it faces the light.
     DrawBatches(m_casters, m_casterBase, false, false);
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void Renderer::DrawSky(const Camera& camera) {
@@ -506,14 +563,15 @@ void Renderer::DrawSky(const Camera& camera) {
     ShaderProgram::SetRgb(m_skyTop, s.skyTop);
     ShaderProgram::SetRgb(m_skyHorizon, s.skyHorizon);
     ShaderProgram::SetRgb(m_skyGround, s.skyGround);
-    glDisable(GL_DEPTH_TEST);
+    // At the far plane, depth-tested and not written: it fills only what the meshes left.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glBindVertexArray(m_emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++m_stats.drawCalls;
     glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
 }
 

@@ -3,11 +3,11 @@
 // context's default framebuffer. Create it with Engine::GetModule<Renderer>() and Attach() it once
 // the platform has made a context current; until then (headless runs) it draws nothing.
 //
-// A frame: the directional light's shadow map; the sky (or the camera's clear colour); opaque
-// meshes instanced in batches of one material and one mesh; outlines; transparent meshes back
-// to front; particles; guide lines while shown (F3 toggles them); the screen-space interface
-// last, canvases in sort order. Everything it keeps between frames is reused, so a steady scene
-// allocates nothing while it draws.
+// A frame: the directional light's shadow map; the camera's clear colour (if it asks for one);
+// opaque meshes instanced in batches of one material and one mesh; the sky behind them (shading
+// only what they leave); outlines; transparent meshes back to front; particles; guide lines while shown (F3
+// toggles them); the screen-space interface last, canvases in sort order. Everything it keeps between frames
+// is reused, so a steady scene allocates nothing while it draws.
 //
 // GL objects are freed by Detach() or the destructor, which need the same context current: the
 // engine (and with it this module) must be destroyed before the platform drops the context.
@@ -24,6 +24,7 @@
 #include "engine/render/GraphicsApi.h"
 #include "engine/render/GuidePass.h"
 #include "engine/render/ParticlePass.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/RenderStats.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/ShadowMap.h"
@@ -33,6 +34,7 @@
 namespace engine {
 
 class Camera;
+class Light;
 class Material;
 class MeshRenderer;
 class RenderWorld;
@@ -91,7 +93,34 @@ private:
         bool throughObjects;
     };
 
+    /// Where and how the camera sees this frame.
+    struct View {
+        GLint x = 0, y = 0;
+        GLsizei width = 1, height = 1;
+        Matrix4x4 viewProj;
+        Vector3 position, right, up;
+        float pixelsPerUnitAtOne = 1.0f;
+    };
+
     Camera* ResolveCamera();
+    static View ViewOf(const Camera& camera);
+    static Quaternion LightRotation(const Light* light);
+
+    // The stages of a frame, in order.
+    void ClearScreen(int screenW, int screenH);
+    void DrawWorld(const Camera& camera, int screenW, int screenH);
+    /// Creates and fits the shadow map; false when this frame has no shadows.
+    bool FitShadowMap(const Camera& camera, const Light* light, const RenderSettings& settings);
+    /// The frame's culled, sorted draw lists and their instance data, uploaded.
+    void PrepareDrawLists(RenderWorld& world, const View& view, bool shadows);
+    void SetWorldState();
+    /// The camera's viewport, cleared as the camera asks (sky, colour or depth only).
+    void ClearView(const Camera& camera, const View& view);
+    void SetSceneUniforms(const View& view, const Light* light, bool useShadows,
+                          const RenderSettings& settings);
+    void DrawInterface(int screenW, int screenH);
+    void EndFrame();
+
     void Collect(RenderWorld& world, const Matrix4x4& viewProj, Vector3 cameraPos, bool shadows,
                  float pixelsPerUnitAtOne);
     void CollectOutlines(RenderWorld& world);
@@ -106,7 +135,8 @@ private:
     void SetMaterialUniforms(const Material& material);
     /// Draws runs of equal mesh (and material, when `materials`) as instanced batches; with
     /// `nearestFirst` the batches go in order of their nearest instance.
-    void DrawBatches(const std::vector<DrawItem>& items, std::size_t instanceBase, bool materials, bool nearestFirst);
+    void DrawBatches(const std::vector<DrawItem>& items, std::size_t instanceBase, bool materials,
+                     bool nearestFirst);
 
     bool m_attached = false;
     GraphicsApi m_api = GraphicsApi::OpenGL33;
@@ -115,9 +145,9 @@ private:
 
     ShaderProgram m_scene;
     struct {
-        GLint viewProj, shadowMatrix, shadowNormalOffset, baseColor, emission, flat, unlit, cameraPos, lightDir,
-            lightColor, shadowStrength, shadows, shadowDistance, shadowTexel, shadowMap, ambientSky, ambientGround,
-            fogColor, fog;
+        GLint viewProj, shadowMatrix, shadowNormalOffset, baseColor, emission, flat, unlit, cameraPos,
+            lightDir, lightColor, shadowStrength, shadows, shadowDistance, shadowTexel, shadowMap, ambientSky,
+            ambientGround, fogColor, fog;
     } m_u{};
     ShaderProgram m_depth;
     GLint m_depthViewProj = -1;
@@ -127,7 +157,8 @@ private:
     GLint m_flatColor = -1;
     GLint m_maskViewProj = -1;
     ShaderProgram m_sky;
-    GLint m_skyForward = -1, m_skyRight = -1, m_skyUp = -1, m_skyTop = -1, m_skyHorizon = -1, m_skyGround = -1;
+    GLint m_skyForward = -1, m_skyRight = -1, m_skyUp = -1, m_skyTop = -1, m_skyHorizon = -1,
+          m_skyGround = -1;
     GLuint m_emptyVao = 0;
 
     GpuMeshCache m_meshes;

@@ -165,7 +165,8 @@ void main() {
 }
 )";
 
-// One triangle over the whole viewport; the sky colour comes from the view direction's height.
+// One triangle over the whole viewport at the far plane (drawn after the opaque meshes, it shades
+// only the pixels they leave); the sky colour comes from the view direction's height.
 const char* const kSkyVertex = R"(
 out vec2 vNdc;
 void main() {
@@ -291,6 +292,10 @@ void main() {
 }
 )";
 
+// The fragment shader comes in variants, chosen by UI_VARIANT (defined before this source): a
+// software rasteriser runs every branch of a shader for every pixel, so the common quads get a
+// shader with only their own code. 1: plain rectangles, 2: rounded rectangles, ellipses and
+// rings, 3: glyphs, all three unfilled; 0 (or undefined): every kind and fill.
 const char* const kUiFragment = R"(
 in vec2 vLocal;
 in vec2 vHalfSize;
@@ -301,6 +306,10 @@ in vec2 vUv;
 uniform sampler2D uFont;
 uniform sampler2D uPictures;
 out vec4 oColor;
+
+#ifndef UI_VARIANT
+#define UI_VARIANT 0
+#endif
 
 float RoundedBox(vec2 p, vec2 halfSize, float radius) {
     vec2 q = abs(p) - halfSize + vec2(radius);
@@ -332,30 +341,48 @@ float FillMask() {
     return travelled <= amount * 360.0 ? 1.0 : 0.0;
 }
 
+// The glyph's coverage from the font's distance field.
+float GlyphAlpha() {
+    float d = texture(uFont, vUv).r;
+    float w = max(fwidth(d), 1e-4) * 0.7;
+    return smoothstep(vShape.y - w, vShape.y + w, d);
+}
+
+// Coverage of a rounded rectangle (kind 1), an ellipse (2) or a ring (3).
+float ShapeAlpha(int kind) {
+    float dist;
+    if (kind == 1) {
+        dist = RoundedBox(vLocal, vHalfSize, min(vShape.y, min(vHalfSize.x, vHalfSize.y)));
+    } else {
+        // The inscribed ellipse, measured in pixels along the smaller axis.
+        float r = min(vHalfSize.x, vHalfSize.y);
+        vec2 scaled = vLocal * (r / max(vHalfSize, vec2(1e-4)));
+        dist = length(scaled) - r;
+        if (kind == 3) dist = abs(dist + vShape.y * 0.5) - vShape.y * 0.5;
+    }
+    return clamp(0.5 - dist, 0.0, 1.0);
+}
+
 void main() {
+    vec4 color = vColor;
+#if UI_VARIANT == 1
+    float alpha = 1.0;
+#elif UI_VARIANT == 2
+    float alpha = ShapeAlpha(int(vShape.x + 0.5));
+#elif UI_VARIANT == 3
+    float alpha = GlyphAlpha();
+#else
     int kind = int(vShape.x + 0.5);
     float alpha = 1.0;
-    vec4 color = vColor;
     if (kind == 4) {
-        float d = texture(uFont, vUv).r;
-        float w = max(fwidth(d), 1e-4) * 0.7;
-        alpha = smoothstep(vShape.y - w, vShape.y + w, d);
+        alpha = GlyphAlpha();
     } else if (kind == 5) {
         color *= texture(uPictures, vUv);
     } else if (kind != 0) {
-        float dist;
-        if (kind == 1) {
-            dist = RoundedBox(vLocal, vHalfSize, min(vShape.y, min(vHalfSize.x, vHalfSize.y)));
-        } else {
-            // The inscribed ellipse, measured in pixels along the smaller axis.
-            float r = min(vHalfSize.x, vHalfSize.y);
-            vec2 scaled = vLocal * (r / max(vHalfSize, vec2(1e-4)));
-            dist = length(scaled) - r;
-            if (kind == 3) dist = abs(dist + vShape.y * 0.5) - vShape.y * 0.5;
-        }
-        alpha = clamp(0.5 - dist, 0.0, 1.0);
+        alpha = ShapeAlpha(kind);
     }
     alpha *= FillMask();
+#endif
     oColor = vec4(color.rgb, color.a * alpha);
     if (oColor.a <= 0.001) discard;
 }

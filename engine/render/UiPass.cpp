@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -20,7 +21,8 @@
 namespace engine {
 namespace {
 
-constexpr float kKindRect = 0, kKindRounded = 1, kKindCircle = 2, kKindRing = 3, kKindGlyph = 4, kKindPicture = 5;
+constexpr float kKindRect = 0, kKindRounded = 1, kKindCircle = 2, kKindRing = 3, kKindGlyph = 4,
+                kKindPicture = 5;
 constexpr float kRegularEdge = 0.5f, kBoldEdge = 0.43f;
 // Canvases are looked up by scanning every component, so the list is refreshed only when objects
 // come or go, or this many frames have passed.
@@ -34,17 +36,27 @@ const char* const kFontFallbacks[] = {
     "/usr/share/fonts/dejavu/DejaVuSans-Bold.ttf",
 };
 
-int CanvasRank(const Canvas* c) { return c->EventCamera() ? 0 : 1; }
+int CanvasRank(const Canvas* c) {
+    return c->EventCamera() ? 0 : 1;
+}
 
 }  // namespace
 
-UiPass::~UiPass() { Destroy(); }
+UiPass::~UiPass() {
+    Destroy();
+}
 
 bool UiPass::Create(GraphicsApi api) {
-    if (!m_program.Build("interface", api, shaders::kUiVertex, shaders::kUiFragment)) return false;
-    m_uScreen = m_program.Uniform("uScreenSize");
-    m_uFont = m_program.Uniform("uFont");
-    m_uPictures = m_program.Uniform("uPictures");
+    for (int v = 0; v < kVariants; ++v) {
+        Program& p = m_programs[v];
+        const std::string fragment = "#define UI_VARIANT " + std::to_string(v) + "\n" + shaders::kUiFragment;
+        if (!p.program.Build("interface " + std::to_string(v), api, shaders::kUiVertex, fragment.c_str())) {
+            return false;
+        }
+        p.uScreen = p.program.Uniform("uScreenSize");
+        p.uFont = p.program.Uniform("uFont");
+        p.uPictures = p.program.Uniform("uPictures");
+    }
 
     glGenVertexArrays(1, &m_vao);
     glGenBuffers(1, &m_indexBuffer);
@@ -61,7 +73,8 @@ bool UiPass::Create(GraphicsApi api) {
             if (fontLoaded) break;
         }
     }
-    if (!fontLoaded) Log::Error("interface: no DejaVu font found (package fonts-dejavu-core); labels are not drawn");
+    if (!fontLoaded)
+        Log::Error("interface: no DejaVu font found (package fonts-dejavu-core); labels are not drawn");
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glGenTextures(1, &m_fontTexture);
@@ -101,7 +114,7 @@ void UiPass::Destroy() {
     if (m_pictureTexture) glDeleteTextures(1, &m_pictureTexture);
     m_vao = m_indexBuffer = m_fontTexture = m_pictureTexture = 0;
     m_indexQuads = 0;
-    m_program.Reset();
+    for (Program& p : m_programs) p.program.Reset();
     m_textCache.clear();
     m_allCanvases.clear();
     m_drawCanvases.clear();
@@ -169,9 +182,10 @@ void UiPass::RefreshCanvases() {
 }
 
 void UiPass::Draw(int width, int height, RenderStats& stats) {
-    if (!m_program.Valid() || !Engine::HasCurrent()) return;
+    if (!m_programs[kFull].program.Valid() || !Engine::HasCurrent()) return;
     ++m_frame;
     m_vertices.clear();
+    m_runs.clear();
     m_quads = 0;
     RefreshCanvases();
     for (Canvas* canvas : m_drawCanvases) DrawCanvas(*canvas);
@@ -201,22 +215,43 @@ void UiPass::Draw(int width, int height, RenderStats& stats) {
             const std::uint32_t b = q * 4;
             indices.insert(indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
         }
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint32_t)), indices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
     }
-    m_program.Use();
-    ShaderProgram::Set(m_uScreen, Vector2(float(width), float(height)));
-    ShaderProgram::Set(m_uFont, 1);
-    ShaderProgram::Set(m_uPictures, 2);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, m_fontTexture);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, m_pictureTexture);
     glActiveTexture(GL_TEXTURE0);
-    glDrawElements(GL_TRIANGLES, GLsizei(m_quads * 6), GL_UNSIGNED_INT, nullptr);
+    DrawRuns(width, height);
     glBindVertexArray(0);
-    ++stats.drawCalls;
+    stats.drawCalls += int(m_runs.size());
     stats.uiQuads += m_quads;
+}
+
+UiPass::Variant UiPass::VariantOf(float kind, float fillMethod) {
+    if (fillMethod != 0.0f) return kFull;
+    if (kind == kKindRect) return kPlain;
+    if (kind == kKindRounded || kind == kKindCircle || kind == kKindRing) return kShape;
+    if (kind == kKindGlyph) return kGlyph;
+    return kFull;
+}
+
+void UiPass::DrawRuns(int width, int height) {
+    bool prepared[kVariants] = {};
+    for (const Run& run : m_runs) {
+        Program& p = m_programs[run.variant];
+        p.program.Use();
+        if (!prepared[run.variant]) {
+            prepared[run.variant] = true;
+            ShaderProgram::Set(p.uScreen, Vector2(float(width), float(height)));
+            ShaderProgram::Set(p.uFont, 1);
+            ShaderProgram::Set(p.uPictures, 2);
+        }
+        const auto offset = std::size_t(run.firstQuad) * 6 * sizeof(std::uint32_t);
+        glDrawElements(GL_TRIANGLES, GLsizei(run.quads * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(offset));
+    }
 }
 
 void UiPass::DrawCanvas(Canvas& canvas) {
@@ -268,17 +303,21 @@ bool UiPass::Corners(const Component& graphic, Camera* camera, Vector2 (&corners
     return true;
 }
 
-void UiPass::PushQuad(const Vector2 (&c)[4], Color color, float kind, float shapeParam, const float (&fill)[4],
-                      Vector2 uvMin, Vector2 uvMax) {
+void UiPass::PushQuad(const Vector2 (&c)[4], Color color, float kind, float shapeParam,
+                      const float (&fill)[4], Vector2 uvMin, Vector2 uvMax) {
     const float hx = Vector2::Distance(c[0], c[3]) * 0.5f;
     const float hy = Vector2::Distance(c[0], c[1]) * 0.5f;
     const Vector2 local[4] = {{-hx, -hy}, {-hx, hy}, {hx, hy}, {hx, -hy}};
     const Vector2 uv[4] = {uvMin, {uvMin.x, uvMax.y}, uvMax, {uvMax.x, uvMin.y}};
     for (int i = 0; i < 4; ++i) {
         m_vertices.insert(m_vertices.end(),
-                          {c[i].x, c[i].y, local[i].x, local[i].y, hx, hy, color.r, color.g, color.b, color.a, kind,
-                           shapeParam, 0.0f, 0.0f, fill[0], fill[1], fill[2], fill[3], uv[i].x, uv[i].y});
+                          {c[i].x,  c[i].y,  local[i].x, local[i].y, hx,         hy,     color.r,
+                           color.g, color.b, color.a,    kind,       shapeParam, 0.0f,   0.0f,
+                           fill[0], fill[1], fill[2],    fill[3],    uv[i].x,    uv[i].y});
     }
+    const Variant variant = VariantOf(kind, fill[0]);
+    if (m_runs.empty() || m_runs.back().variant != variant) m_runs.push_back(Run{variant, m_quads, 0});
+    ++m_runs.back().quads;
     ++m_quads;
 }
 
@@ -306,10 +345,18 @@ void UiPass::DrawImage(Image& image, Camera* camera) {
             case Image::FillMethod::Radial360:
                 fill[0] = 5.0f;
                 switch (image.GetFillOrigin()) {
-                    case Image::FillOrigin::Right: fill[2] = 0.0f; break;
-                    case Image::FillOrigin::Top: fill[2] = 90.0f; break;
-                    case Image::FillOrigin::Left: fill[2] = 180.0f; break;
-                    case Image::FillOrigin::Bottom: fill[2] = 270.0f; break;
+                    case Image::FillOrigin::Right:
+                        fill[2] = 0.0f;
+                        break;
+                    case Image::FillOrigin::Top:
+                        fill[2] = 90.0f;
+                        break;
+                    case Image::FillOrigin::Left:
+                        fill[2] = 180.0f;
+                        break;
+                    case Image::FillOrigin::Bottom:
+                        fill[2] = 270.0f;
+                        break;
                 }
                 fill[3] = image.FillClockwise() ? -1.0f : 1.0f;
                 break;
@@ -337,9 +384,11 @@ void UiPass::DrawImage(Image& image, Camera* camera) {
                 PushQuad(corners, color, kKindPicture, 0.0f, fill, uvMin, uvMax);
             } else {
                 if (m_missingPictures.insert(sprite.name).second) {
-                    Log::Error("interface: Image '{}' shows picture '{}', which is not in the sprite atlas; drawn as "
-                               "a plain rectangle",
-                               image.Name(), sprite.name);
+                    Log::Error(
+                        "interface: Image '{}' shows picture '{}', which is not in the sprite atlas; drawn "
+                        "as "
+                        "a plain rectangle",
+                        image.Name(), sprite.name);
                 }
                 PushQuad(corners, color, kKindRect, 0.0f, fill, uvMin, uvMax);
             }
@@ -360,10 +409,11 @@ void UiPass::DrawText(Text& text, Camera* camera) {
 
     TextCache& cache = m_textCache[&text];
     cache.lastFrame = m_frame;
-    const bool same = cache.text == text.GetText() && cache.fontSize == text.FontSize() && cache.bold == text.Bold() &&
-                      cache.rich == text.RichTextEnabled() && cache.alignment == int(text.GetAlignment()) &&
-                      cache.color == text.GetColor() && cache.tint == text.Tint() &&
-                      std::fabs(cache.width - width) < 0.01f && std::fabs(cache.height - height) < 0.01f &&
+    const bool same = cache.text == text.GetText() && cache.fontSize == text.FontSize() &&
+                      cache.bold == text.Bold() && cache.rich == text.RichTextEnabled() &&
+                      cache.alignment == int(text.GetAlignment()) && cache.color == text.GetColor() &&
+                      cache.tint == text.Tint() && std::fabs(cache.width - width) < 0.01f &&
+                      std::fabs(cache.height - height) < 0.01f &&
                       std::fabs(cache.pixelsPerUnit - pixelsPerUnit) < 1e-4f;
     if (!same) {
         cache.text = text.GetText();
@@ -391,8 +441,8 @@ void UiPass::DrawText(Text& text, Camera* camera) {
     }
 }
 
-void UiPass::LayoutText(const FontAtlas& font, const Text& text, float width, float height, float pixelsPerUnit,
-                        std::vector<PlacedGlyph>& out) {
+void UiPass::LayoutText(const FontAtlas& font, const Text& text, float width, float height,
+                        float pixelsPerUnit, std::vector<PlacedGlyph>& out) {
     out.clear();
     if (!font.Loaded()) return;
     const std::vector<TextRun> runs = text.Runs();
@@ -419,7 +469,8 @@ void UiPass::LayoutText(const FontAtlas& font, const Text& text, float width, fl
             const bool space = s[i] == ' ';
             std::size_t j = i;
             while (j < s.size() && s[j] != '\n' && (s[j] == ' ') == space) ++j;
-            pieces.push_back({r, i, j, font.MeasureLine(std::string_view(s).substr(i, j - i), px), space, false});
+            pieces.push_back(
+                {r, i, j, font.MeasureLine(std::string_view(s).substr(i, j - i), px), space, false});
             i = j;
         }
     }
@@ -439,7 +490,8 @@ void UiPass::LayoutText(const FontAtlas& font, const Text& text, float width, fl
         if (maxPx <= 0.0f) {
             // An empty line keeps the height of the run it sits in (or the label's size).
             const std::size_t run = line.first < pieces.size() ? pieces[line.first].run : 0;
-            maxPx = float(runs.empty() ? text.FontSize() : runs[std::min(run, runs.size() - 1)].fontSize) * pixelsPerUnit;
+            maxPx = float(runs.empty() ? text.FontSize() : runs[std::min(run, runs.size() - 1)].fontSize) *
+                    pixelsPerUnit;
         }
         line.ascent = font.Ascent() * maxPx * scaleOf;
         line.descent = font.Descent() * maxPx * scaleOf;
@@ -503,8 +555,9 @@ void UiPass::LayoutText(const FontAtlas& font, const Text& text, float width, fl
                 // Kerning applies inside a run of one size; across a size change it would be wrong.
                 if (previous && previousRun == piece.run) pen += font.Kerning(previous, cp) * s;
                 if (g->visible) {
-                    out.push_back({pen + g->x0 * s, baseline + g->y0 * s, pen + g->x1 * s, baseline + g->y1 * s,
-                                   g->uvMin, g->uvMax, run.color, run.bold ? kBoldEdge : kRegularEdge});
+                    out.push_back({pen + g->x0 * s, baseline + g->y0 * s, pen + g->x1 * s,
+                                   baseline + g->y1 * s, g->uvMin, g->uvMax, run.color,
+                                   run.bold ? kBoldEdge : kRegularEdge});
                 }
                 pen += g->advance * s;
                 previous = cp;

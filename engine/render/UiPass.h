@@ -5,8 +5,10 @@
 // picture) and fill (horizontal, vertical, radial) the fragment shader cuts out, antialiased;
 // labels become glyph quads from the font's distance field, laid out here (rich-text runs, line
 // breaks, word wrap at the rect's width, 9-way alignment). Everything goes into one vertex
-// stream and one draw call, in order. Label layouts are kept until the label changes, so a still
-// interface allocates nothing.
+// stream, drawn in order as runs of quads that share a shader: plain rectangles, shapes and
+// glyphs have shaders of their own code only (software rasterisers pay for every branch of a
+// shader at every pixel, and full-screen panels are plain rectangles), the rest the full one. Label layouts
+// are kept until the label changes, so a still interface allocates nothing.
 
 #include <cstdint>
 #include <string>
@@ -60,8 +62,8 @@ public:
     };
     /// Lays out runs of a label in a `width` x `height` pixel rect; `pixelsPerUnit` turns font sizes
     /// (canvas units) into pixels. Pure apart from the font; exposed for tests.
-    static void LayoutText(const FontAtlas& font, const Text& text, float width, float height, float pixelsPerUnit,
-                           std::vector<PlacedGlyph>& out);
+    static void LayoutText(const FontAtlas& font, const Text& text, float width, float height,
+                           float pixelsPerUnit, std::vector<PlacedGlyph>& out);
 
 private:
     struct TextCache {
@@ -84,12 +86,26 @@ private:
     /// Screen corners (BL, TL, TR, BR) of a graphic's rect and its size in local units; false when
     /// it cannot be shown.
     bool Corners(const class Component& graphic, Camera* camera, Vector2 (&corners)[4], Vector2& localSize);
-    void PushQuad(const Vector2 (&corners)[4], Color color, float kind, float shapeParam, const float (&fill)[4],
-                  Vector2 uvMin, Vector2 uvMax);
+    void PushQuad(const Vector2 (&corners)[4], Color color, float kind, float shapeParam,
+                  const float (&fill)[4], Vector2 uvMin, Vector2 uvMax);
     void UploadPictures();
+    void DrawRuns(int width, int height);
 
-    ShaderProgram m_program;
-    GLint m_uScreen = -1, m_uFont = -1, m_uPictures = -1;
+    /// Which fragment shader a quad needs (the values of UI_VARIANT in the shader).
+    enum Variant : int { kFull = 0, kPlain = 1, kShape = 2, kGlyph = 3, kVariants = 4 };
+    static Variant VariantOf(float kind, float fillMethod);
+    struct Program {
+        ShaderProgram program;
+        GLint uScreen = -1, uFont = -1, uPictures = -1;
+    };
+    /// Consecutive quads drawn with one shader.
+    struct Run {
+        Variant variant;
+        int firstQuad;
+        int quads;
+    };
+
+    Program m_programs[kVariants];
     GLuint m_vao = 0, m_indexBuffer = 0;
     StreamBuffer m_vertexBuffer;
     std::size_t m_indexQuads = 0;
@@ -99,8 +115,9 @@ private:
     FontAtlas m_font;
 
     std::vector<float> m_vertices;
+    std::vector<Run> m_runs;
     std::vector<Ref<Canvas>> m_allCanvases;  // every canvas, creation order, refreshed now and then
-    std::vector<Canvas*> m_drawCanvases;  // this frame's root canvases in drawing order
+    std::vector<Canvas*> m_drawCanvases;     // this frame's root canvases in drawing order
     std::size_t m_canvasObjectCount = 0;
     int m_canvasFrames = 0;
     std::unordered_map<const Text*, TextCache> m_textCache;

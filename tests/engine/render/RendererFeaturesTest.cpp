@@ -159,6 +159,30 @@ TEST_F(RendererFeaturesTest, InterfaceShapesFillsAndPictures) {
     EXPECT_LT(Distance(At(ccw, In(radialRect, 0.75f, 0.75f)), black), 0.05f);
 }
 
+// Plain rectangles and shapes are drawn by different shaders; alternating them must still paint
+// each graphic over the ones before it.
+TEST_F(RendererFeaturesTest, InterfaceKeepsItsOrderAcrossShaders) {
+    SolidCamera(Color::Black());
+    Canvas& canvas = UiFactory::CreateCanvas("UI");
+    Transform& root = canvas.transform();
+    const Color red = Color::FromHex("#D7262E"), green = Color::FromHex("#2FBF4A"),
+                blue = Color::FromHex("#2F7BE0");
+    auto image = [&root](const char* name, float side, Sprite sprite, Color color) -> RectTransform& {
+        return *UiFactory::CreateImage(root, name, RectLayout::Centered({side, side}, {0, 0}), sprite, color)
+                    .GetComponent<RectTransform>();
+    };
+    RectTransform& square = image("square", 600, Sprite::Rectangle(), red);
+    RectTransform& disc = image("disc", 400, Sprite::Circle(), green);
+    RectTransform& inner = image("inner", 120, Sprite::Rectangle(), blue);
+    RectTransform& dot = image("dot", 60, Sprite::Circle(), Color::White());
+
+    const std::vector<std::uint8_t> frame = context->Frames(2);
+    EXPECT_LT(Distance(At(frame, In(square, 0.03f, 0.03f)), red), 0.05f);
+    EXPECT_LT(Distance(At(frame, In(disc, 0.5f, 0.9f)), green), 0.05f);
+    EXPECT_LT(Distance(At(frame, In(inner, 0.1f, 0.1f)), blue), 0.05f);
+    EXPECT_LT(Distance(At(frame, In(dot, 0.5f, 0.5f)), Color::White()), 0.05f);
+}
+
 TEST_F(RendererFeaturesTest, CameraCanvasesAreDrawnThroughTheirCamera) {
     Camera& camera = SolidCamera(Color::Black());
     Canvas& canvas = UiFactory::CreateCanvas("World UI");

@@ -48,6 +48,20 @@ void EraseOwned(std::vector<std::unique_ptr<T>>& list, const T* value) {
                list.end());
 }
 
+/// The thinnest of a body's colliders, solid or trigger (0 without any): a move further than
+/// this may skip a trigger, and continuous collision works at this scale.
+float SmallestHalfExtent(const BodyProxy& b) {
+    float smallest = 0;
+    bool first = true;
+    for (const auto* parts : {&b.solids, &b.triggers}) {
+        for (const ColliderProxy* c : *parts) {
+            smallest = first ? c->minHalfExtent : std::min(smallest, c->minHalfExtent);
+            first = false;
+        }
+    }
+    return smallest;
+}
+
 /// Bullet's damping factor d (velocity times (1 - d)^dt per step) that matches a drag law of
 /// 1 / (1 + drag * dt) per step.
 float DampingFor(float drag, float dt) {
@@ -86,7 +100,7 @@ PhysicsWorld::PhysicsWorld()
 PhysicsWorld::~PhysicsWorld() {
     // Components normally leave before the engine drops its modules; let go of any that did not.
     for (auto& j : m_joints) {
-        if (j->constraint) m_world->removeConstraint(j->constraint.get());
+        if (j->constraint && j->inSolver) m_world->removeConstraint(j->constraint.get());
         j->constraint.reset();
         j->joint->m_proxy = nullptr;
         j->joint->m_world = nullptr;
@@ -143,6 +157,10 @@ void PhysicsWorld::SetGravity(Vector3 gravity) {
 
 std::size_t PhysicsWorld::TriggerPairCount() const {
     return m_contacts->PairCount();
+}
+
+int PhysicsWorld::SolverConstraintCount() const {
+    return m_world->getNumConstraints();
 }
 
 // ---------------------------------------------------------------- registration
@@ -221,12 +239,7 @@ void PhysicsWorld::AddBody(Rigidbody& rigidbody) {
 void PhysicsWorld::RemoveBody(Rigidbody& rigidbody) {
     BodyProxy* b = rigidbody.m_proxy;
     if (!b) return;
-    std::vector<JointProxy*> joints = b->joints;
-    for (JointProxy* j : joints) {
-        RemoveConstraint(*j);
-        j->dirty = true;
-        m_jointsWaiting = true;
-    }
+    InvalidateJoints(*b);
     // Its colliders find their new place (another body up the tree, or static) at the next resolve.
     for (ColliderProxy* c : b->solids) {
         c->body = nullptr;
@@ -265,6 +278,7 @@ void PhysicsWorld::BodyMotionChanged(Rigidbody& rigidbody) {
     rigidbody.m_pendingTorque = Vector3::Zero();
     ApplyMotionType(*b);
     if (wasInWorld) AddBodyToWorld(*b);
+    for (JointProxy* j : b->joints) PlaceJointInSolver(*j);
 }
 
 void PhysicsWorld::BodySettingsChanged(Rigidbody& rigidbody) {
@@ -294,11 +308,7 @@ void PhysicsWorld::RemoveJoint(Joint& joint) {
 }
 
 void PhysicsWorld::JointChanged(Joint& joint) {
-    if (JointProxy* j = joint.m_proxy) {
-        RemoveConstraint(*j);
-        j->dirty = true;
-        m_jointsWaiting = true;
-    }
+    if (JointProxy* j = joint.m_proxy) InvalidateJoint(*j);
 }
 
 // ---------------------------------------------------------------- bringing Bullet up to date
@@ -401,9 +411,7 @@ void PhysicsWorld::PlaceCollider(ColliderProxy& c) {
                                     trigger ? 0 : kDynamicGroup);
         if (target) {
             target->triggers.push_back(&c);
-            target->minHalfExtent = target->minHalfExtent > 0
-                                        ? std::min(target->minHalfExtent, c.minHalfExtent)
-                                        : c.minHalfExtent;
+            target->minHalfExtent = SmallestHalfExtent(*target);
         }
     } else {
         target->solids.push_back(&c);
@@ -471,25 +479,11 @@ void PhysicsWorld::RebuildBody(BodyProxy& b) {
     b.body->setWorldTransform(t);
     b.body->setInterpolationWorldTransform(t);
     b.lastObjectFrame = frame;
-    b.minHalfExtent = 0;
-    bool first = true;
-    for (ColliderProxy* s : b.solids) {
-        b.minHalfExtent = first ? s->minHalfExtent : std::min(b.minHalfExtent, s->minHalfExtent);
-        first = false;
-    }
-    for (ColliderProxy* s : b.triggers) {
-        b.minHalfExtent = first ? s->minHalfExtent : std::min(b.minHalfExtent, s->minHalfExtent);
-        first = false;
-    }
+    b.minHalfExtent = SmallestHalfExtent(b);
     AddBodyToWorld(b);
     ApplyBodySettings(b);
     // Joint frames sit in the body frame, which may have moved: rebuild them.
-    std::vector<JointProxy*> joints = b.joints;
-    for (JointProxy* j : joints) {
-        RemoveConstraint(*j);
-        j->dirty = true;
-        m_jointsWaiting = true;
-    }
+    InvalidateJoints(b);
     b.dirtyShape = false;
 }
 
@@ -581,16 +575,42 @@ void PhysicsWorld::UpdateChildParts(BodyProxy& b, const btTransform& objectFrame
         b.body->setWorldTransform(t);
         b.body->setInterpolationWorldTransform(t);
     }
-    std::vector<JointProxy*> joints = b.joints;
-    for (JointProxy* j : joints) {
-        RemoveConstraint(*j);
-        j->dirty = true;
-        m_jointsWaiting = true;
+    InvalidateJoints(b);
+}
+
+void PhysicsWorld::InvalidateJoint(JointProxy& j) {
+    RemoveConstraint(j);
+    j.dirty = true;
+    m_jointsWaiting = true;
+}
+
+void PhysicsWorld::InvalidateJoints(BodyProxy& b) {
+    // Each removal takes the joint off b.joints.
+    while (!b.joints.empty()) {
+        JointProxy* j = b.joints.back();
+        InvalidateJoint(*j);
+        if (!b.joints.empty() && b.joints.back() == j) b.joints.pop_back();
     }
 }
 
+void PhysicsWorld::PlaceJointInSolver(JointProxy& j) {
+    // Between two kinematic bodies (or a kinematic one and the world) a constraint can move
+    // nothing: it waits outside the solver until one of its bodies turns dynamic. A standing
+    // enemy's ragdoll costs the step nothing this way.
+    const bool needed =
+        j.constraint && j.own && (!j.own->kinematic || (j.connected && !j.connected->kinematic));
+    if (needed == j.inSolver) return;
+    if (needed) {
+        m_world->addConstraint(j.constraint.get(), !j.joint->m_enableCollision);
+    } else {
+        m_world->removeConstraint(j.constraint.get());
+    }
+    j.inSolver = needed;
+}
+
 void PhysicsWorld::RemoveConstraint(JointProxy& j) {
-    if (j.constraint) m_world->removeConstraint(j.constraint.get());
+    if (j.constraint && j.inSolver) m_world->removeConstraint(j.constraint.get());
+    j.inSolver = false;
     j.constraint.reset();
     if (j.own) EraseValue(j.own->joints, &j);
     if (j.connected) EraseValue(j.connected->joints, &j);
@@ -649,11 +669,11 @@ void PhysicsWorld::BuildJoint(JointProxy& j) {
     const btTransform otherFrame = other ? other->offset.inverse() * inOther : inOther;
     btRigidBody& connected = other ? *other->body : btTypedConstraint::getFixedBody();
     j.constraint = joint.CreateConstraint(connected, *own->body, otherFrame, ownFrame);
-    m_world->addConstraint(j.constraint.get(), !joint.m_enableCollision);
     j.own = own;
     j.connected = other;
     own->joints.push_back(&j);
     if (other) other->joints.push_back(&j);
+    PlaceJointInSolver(j);
     own->body->activate(true);
     if (other) other->body->activate(true);
     j.dirty = false;

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -88,6 +89,8 @@ public:
     /// Colliders and rigid bodies in the world (enabled and active).
     std::size_t ColliderCount() const { return m_colliders.size(); }
     std::size_t BodyCount() const { return m_bodies.size(); }
+    /// Joints whose constraint Bullet's solver steps (built joints with a dynamic body).
+    int SolverConstraintCount() const;
     /// Sweeps run in the last step (for tests and the benchmark).
     int LastStepSweeps() const { return m_lastSweeps; }
 
@@ -123,7 +126,12 @@ private:
     void AddBodyToWorld(BodyProxy& b);
     void UpdateChildParts(BodyProxy& b, const btTransform& objectFrame);
     void BuildJoint(JointProxy& j);
+    void PlaceJointInSolver(JointProxy& j);
     void RemoveConstraint(JointProxy& j);
+    /// The joint's constraint comes down and is rebuilt at the next resolve.
+    void InvalidateJoint(JointProxy& j);
+    /// The same for every joint built on `b`.
+    void InvalidateJoints(BodyProxy& b);
     void SyncFromScene(bool forStep);
     void WriteBack();
     void SyncTriggersOnBodies();
@@ -153,6 +161,9 @@ private:
         BodyProxy* body;
     };
     std::vector<WriteBackEntry> m_writeBackOrder;
+    // Scratch of the trigger search and the sweeps, kept for their capacity.
+    std::vector<btCollisionObject*> m_candidates;
+    std::vector<std::pair<const btCollisionObject*, int>> m_sweepHits;
     std::uint64_t m_nextSerial = 1;
     Vector3 m_gravity{0.0f, -9.81f, 0.0f};
     bool m_dirty = false;

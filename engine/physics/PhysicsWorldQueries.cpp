@@ -35,6 +35,15 @@ bool Queryable(const btCollisionObject* o, QueryTriggers triggers) {
     return false;
 }
 
+/// Whether every solid of a body sits on a layer that forms no pairs with `layer` (then no
+/// narrow-phase test is needed: the tracker would drop whatever it found).
+bool BodyIgnoresLayer(const BodyProxy& b, int layer, const ContactTracker& contacts) {
+    for (const ColliderProxy* s : b.solids) {
+        if (!contacts.LayersIgnored(layer, s->collider->Layer())) return false;
+    }
+    return true;
+}
+
 /// Everything whose broadphase box overlaps a box.
 struct BoxCandidates : btBroadphaseAabbCallback {
     std::vector<btCollisionObject*>* out = nullptr;
@@ -139,7 +148,7 @@ ColliderProxy* PhysicsWorld::ColliderOf(const btCollisionObject* object, int chi
 // ---------------------------------------------------------------- trigger pairs
 
 void PhysicsWorld::FindTriggerPairs() {
-    std::vector<btCollisionObject*> candidates;
+    std::vector<btCollisionObject*>& candidates = m_candidates;
     BoxCandidates box;
     box.out = &candidates;
     PairTest test;
@@ -147,6 +156,7 @@ void PhysicsWorld::FindTriggerPairs() {
     for (auto& owned : m_colliders) {
         ColliderProxy& c = *owned;
         if (!c.trigger || !c.object || !c.object->getBroadphaseHandle()) continue;
+        const int layer = c.collider->Layer();
         btVector3 lo, hi;
         c.shape->getAabb(c.object->getWorldTransform(), lo, hi);
         candidates.clear();
@@ -159,8 +169,10 @@ void PhysicsWorld::FindTriggerPairs() {
                 if (c.body && c.body == other->body) continue;
                 // Two triggers: tested once, from the one that joined first.
                 if (other->trigger && other->serial < c.serial) continue;
+                if (m_contacts->LayersIgnored(layer, other->collider->Layer())) continue;
             } else if (const BodyProxy* b = AsBody(o)) {
                 if (b->solids.empty() || b == c.body) continue;
+                if (BodyIgnoresLayer(*b, layer, *m_contacts)) continue;
             } else {
                 continue;
             }
@@ -185,7 +197,7 @@ void PhysicsWorld::SweepFastBodies() {
 }
 
 void PhysicsWorld::SweepBody(BodyProxy& b, const btTransform& to) {
-    std::vector<std::pair<const btCollisionObject*, int>> hits;
+    std::vector<std::pair<const btCollisionObject*, int>>& hits = m_sweepHits;
     SweepAll sweep;
     sweep.world = this;
     sweep.body = &b;

@@ -95,6 +95,10 @@ PhysicsWorld::PhysicsWorld()
       m_emptyShape(std::make_unique<btEmptyShape>()),
       m_contacts(std::make_unique<ContactTracker>()) {
     m_world->setGravity(ToBt(m_gravity));
+    // Bullet would refresh every object's bounding box each step, resting and static ones too;
+    // the world refreshes scenery and triggers itself when they move (SyncFromScene), and Bullet
+    // keeps the moving bodies'.
+    m_world->setForceUpdateAllAabbs(false);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -409,6 +413,9 @@ void PhysicsWorld::PlaceCollider(ColliderProxy& c) {
         // Triggers pair with nothing inside Bullet's step: the world finds their pairs itself.
         m_world->addCollisionObject(c.object.get(), trigger ? kTriggerGroup : kStaticGroup,
                                     trigger ? 0 : kDynamicGroup);
+        // As Bullet does with its own static bodies: scenery never counts as awake, so a body
+        // asleep on it costs the step nothing until something wakes it.
+        c.object->forceActivationState(ISLAND_SLEEPING);
         if (target) {
             target->triggers.push_back(&c);
             target->minHalfExtent = SmallestHalfExtent(*target);
@@ -727,7 +734,7 @@ void PhysicsWorld::SyncFromScene(bool forStep) {
         const btTransform f = ShapeFrame(*c.collider);
         if (SameFrame(f, c.object->getWorldTransform())) continue;
         c.object->setWorldTransform(f);
-        if (!forStep) m_world->updateSingleAabb(c.object.get());
+        m_world->updateSingleAabb(c.object.get());
     }
 }
 

@@ -15,6 +15,7 @@
 #include "engine/physics/internal/CollisionGroups.h"
 #include "engine/physics/internal/ContactTracker.h"
 #include "engine/physics/internal/JointProxy.h"
+#include "engine/physics/internal/QueryScratch.h"
 #include "engine/physics/internal/WorldPose.h"
 
 namespace engine {
@@ -93,7 +94,8 @@ PhysicsWorld::PhysicsWorld()
       m_world(std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(),
                                                         m_solver.get(), m_configuration.get())),
       m_emptyShape(std::make_unique<btEmptyShape>()),
-      m_contacts(std::make_unique<ContactTracker>()) {
+      m_contacts(std::make_unique<ContactTracker>()),
+      m_scratch(std::make_unique<QueryScratch>()) {
     m_world->setGravity(ToBt(m_gravity));
     // Bullet would refresh every object's bounding box each step, resting and static ones too;
     // the world refreshes scenery and triggers itself when they move (SyncFromScene), and Bullet

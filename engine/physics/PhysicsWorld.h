@@ -21,7 +21,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -44,6 +43,7 @@ class Collider;
 class Joint;
 class Rigidbody;
 class ContactTracker;
+struct QueryScratch;
 struct BodyProxy;
 struct ColliderProxy;
 struct JointProxy;
@@ -73,14 +73,15 @@ public:
     void SyncTransforms();
 
     /// See Physics::RaycastAll; inputs are checked there (`direction` unit length, distance positive,
-    /// finite).
-    std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
-                                       QueryTriggers triggers);
+    /// finite). Fills `hits` (emptied first).
+    void RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, QueryTriggers triggers,
+                    std::vector<RaycastHit>& hits);
     /// See Physics::Raycast; same preconditions. Fills `hit` only when it returns true.
     bool RaycastNearest(Vector3 origin, Vector3 direction, float maxDistance, QueryTriggers triggers,
                         RaycastHit& hit);
-    /// See Physics::OverlapSphere; `radius` is at least zero and finite.
-    std::vector<Collider*> OverlapSphere(Vector3 center, float radius, QueryTriggers triggers);
+    /// See Physics::OverlapSphere; `radius` is at least zero and finite. Fills `found` (emptied
+    /// first).
+    void OverlapSphere(Vector3 center, float radius, QueryTriggers triggers, std::vector<Collider*>& found);
 
     /// Steps taken so far.
     std::int64_t StepCount() const { return m_steps; }
@@ -151,6 +152,7 @@ private:
     /// Stand-in shape for a body with no solid collider (it then collides with nothing).
     std::unique_ptr<btCollisionShape> m_emptyShape;
     std::unique_ptr<ContactTracker> m_contacts;
+    std::unique_ptr<QueryScratch> m_scratch;
 
     std::vector<std::unique_ptr<ColliderProxy>> m_colliders;
     std::vector<std::unique_ptr<BodyProxy>> m_bodies;
@@ -161,9 +163,6 @@ private:
         BodyProxy* body;
     };
     std::vector<WriteBackEntry> m_writeBackOrder;
-    // Scratch of the trigger search and the sweeps, kept for their capacity.
-    std::vector<btCollisionObject*> m_candidates;
-    std::vector<std::pair<const btCollisionObject*, int>> m_sweepHits;
     std::uint64_t m_nextSerial = 1;
     Vector3 m_gravity{0.0f, -9.81f, 0.0f};
     bool m_dirty = false;

@@ -279,6 +279,7 @@ void PhysicsWorld::BodyMotionChanged(Rigidbody& rigidbody) {
     b->body->setInterpolationWorldTransform(t);
     b->lastObjectFrame = frame;
     b->sweepFrom = frame;
+    b->posedAt = 0;
     b->kinematic = rigidbody.m_kinematic;
     rigidbody.m_pendingForce = Vector3::Zero();
     rigidbody.m_pendingTorque = Vector3::Zero();
@@ -332,6 +333,8 @@ void PhysicsWorld::CheckHierarchy() {
         ColliderProxy& c = *owned;
         if (!c.placed) continue;
         const Transform& t = c.collider->transform();
+        if (c.checkedAt != 0 && !ChainChangedSince(t, c.checkedAt)) continue;
+        c.checkedAt = Transform::Clock();
         Vector3 scale = t.LocalScale();
         bool sameChain = true;
         std::size_t i = 0;
@@ -430,6 +433,8 @@ void PhysicsWorld::PlaceCollider(ColliderProxy& c) {
     for (const Transform* p = c.collider->transform().Parent(); p; p = p->Parent()) c.chain.push_back(p);
     c.placed = true;
     c.dirtyAttach = false;
+    c.checkedAt = 0;
+    c.posedAt = 0;
 }
 
 void PhysicsWorld::DropBodyShape(BodyProxy& b) {
@@ -488,6 +493,7 @@ void PhysicsWorld::RebuildBody(BodyProxy& b) {
     b.body->setWorldTransform(t);
     b.body->setInterpolationWorldTransform(t);
     b.lastObjectFrame = frame;
+    b.posedAt = 0;
     b.minHalfExtent = SmallestHalfExtent(b);
     AddBodyToWorld(b);
     ApplyBodySettings(b);
@@ -696,26 +702,30 @@ void PhysicsWorld::SyncFromScene(bool forStep) {
         if (!b.inWorld) continue;
         Rigidbody& rb = *b.rigidbody;
         btRigidBody& body = *b.body;
-        const btTransform frame = ObjectFrame(rb.transform());
-        if (b.hasChildParts) UpdateChildParts(b, frame);
-        if (b.kinematic) {
-            // Only the pose: Bullet derives the kinematic velocity from the previous one.
-            body.setWorldTransform(frame * b.offset);
-            b.lastObjectFrame = frame;
-            if (!forStep) m_world->updateSingleAabb(&body);
-            continue;
+        // Nothing above the body changed since its pose was last read or written: nothing to take up.
+        const bool unchanged =
+            !b.hasChildParts && b.posedAt != 0 && !ChainChangedSince(rb.transform(), b.posedAt);
+        if (!unchanged) {
+            const btTransform frame = ObjectFrame(rb.transform());
+            b.posedAt = Transform::Clock();
+            if (b.hasChildParts) UpdateChildParts(b, frame);
+            if (b.kinematic) {
+                // Only the pose: Bullet derives the kinematic velocity from the previous one.
+                body.setWorldTransform(frame * b.offset);
+                b.lastObjectFrame = frame;
+                if (!forStep) m_world->updateSingleAabb(&body);
+            } else if (!SameFrame(frame, b.lastObjectFrame)) {
+                // Game code moved a dynamic body's transform: a teleport.
+                const btTransform t = frame * b.offset;
+                body.setWorldTransform(t);
+                body.setInterpolationWorldTransform(t);
+                body.activate(true);
+                b.lastObjectFrame = frame;
+                b.sweepFrom = frame;
+                if (!forStep) m_world->updateSingleAabb(&body);
+            }
         }
-        if (!SameFrame(frame, b.lastObjectFrame)) {
-            // Game code moved a dynamic body's transform: a teleport.
-            const btTransform t = frame * b.offset;
-            body.setWorldTransform(t);
-            body.setInterpolationWorldTransform(t);
-            body.activate(true);
-            b.lastObjectFrame = frame;
-            b.sweepFrom = frame;
-            if (!forStep) m_world->updateSingleAabb(&body);
-        }
-        if (!forStep) continue;
+        if (b.kinematic || !forStep) continue;
         if (rb.m_pendingForce != Vector3::Zero() || rb.m_pendingTorque != Vector3::Zero()) {
             body.applyCentralForce(ToBt(rb.m_pendingForce));
             body.applyTorque(ToBt(rb.m_pendingTorque));
@@ -733,7 +743,9 @@ void PhysicsWorld::SyncFromScene(bool forStep) {
     for (auto& owned : m_colliders) {
         ColliderProxy& c = *owned;
         if (!c.object || !c.object->getBroadphaseHandle()) continue;
+        if (c.posedAt != 0 && !ChainChangedSince(c.collider->transform(), c.posedAt)) continue;
         const btTransform f = ShapeFrame(*c.collider);
+        c.posedAt = Transform::Clock();
         if (SameFrame(f, c.object->getWorldTransform())) continue;
         c.object->setWorldTransform(f);
         m_world->updateSingleAabb(c.object.get());
@@ -761,6 +773,7 @@ void PhysicsWorld::WriteBack() {
         const btTransform frame = b->body->getWorldTransform() * b->offset.inverse();
         SetWorldFrame(b->rigidbody->transform(), frame);
         b->lastObjectFrame = frame;
+        b->posedAt = Transform::Clock();
         m_world->updateSingleAabb(b->body.get());
     }
 }
@@ -769,7 +782,9 @@ void PhysicsWorld::SyncTriggersOnBodies() {
     for (auto& owned : m_bodies) {
         for (ColliderProxy* c : owned->triggers) {
             if (!c->object || !c->object->getBroadphaseHandle()) continue;
+            if (c->posedAt != 0 && !ChainChangedSince(c->collider->transform(), c->posedAt)) continue;
             const btTransform f = ShapeFrame(*c->collider);
+            c->posedAt = Transform::Clock();
             if (SameFrame(f, c->object->getWorldTransform())) continue;
             c->object->setWorldTransform(f);
             m_world->updateSingleAabb(c->object.get());

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "app/StoreCrashPoint.h"
-#include "app/autoplay/Bot.h"
-#include "app/autoplay/Validator.h"
+#include "app/autoplay/act/Bot.h"
+#include "app/autoplay/run/Validator.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/autoplay/AutoplayOptions.h"
+#include "app/autoplay/run/AutoplayOptions.h"
 
 namespace app {
 

@@ -14,20 +14,15 @@
 #include "game/Constants.h"
 #include "game/Levels/Environment.h"
 #include "game/Levels/LevelManager.h"
+#include "game/Levels/LevelRules.h"
 #include "game/Levels/Obstacle.h"
 #include "game/Levels/Way.h"
 #include "game/Levels/WayPoint.h"
 #include "game/Players/Bullet.h"
-#include "game/SaturatingInt.h"
 
 namespace Levels {
 
 namespace {
-
-/// Levels up to this number play the route of their own index.
-constexpr int kFixedRouteLevels = 20;
-/// Levels above kFixedRouteLevels draw a route from this index up to the second last.
-constexpr int kFirstDrawnRoute = 6;
 
 using OrderedJson = nlohmann::ordered_json;
 
@@ -213,9 +208,8 @@ void LevelGenerator::ReportOddEntries(const LevelIds& ids) const {
     // A route no generation gives this level: the level number or the layout was changed on its
     // own. The layout is still played until the next win, as after the debug key.
     const int routes = static_cast<int>(_ways.size());
-    const bool ownRoute = _level <= kFixedRouteLevels
-                              ? ids.WayId == Saturating::Sub(_level, 1)
-                              : ids.WayId >= kFirstDrawnRoute && ids.WayId < routes - 1;
+    const bool ownRoute = LevelRules::PlaysOwnRoute(_level) ? ids.WayId == LevelRules::OwnRoute(_level)
+                                                            : LevelRules::IsDrawnRoute(ids.WayId, routes);
     if (!ownRoute)
         odd("plays route " + std::to_string(ids.WayId) + ", which level " + std::to_string(_level) +
             " is never given");
@@ -249,8 +243,9 @@ void LevelGenerator::GenerateWayId() {
         _ids.WayId = 0;
         return;
     }
-    int id = _level <= kFixedRouteLevels ? Saturating::Sub(_level, 1)
-                                         : engine::Random::Range(kFirstDrawnRoute, count - 1);
+    int id = LevelRules::PlaysOwnRoute(_level)
+                 ? LevelRules::OwnRoute(_level)
+                 : engine::Random::Range(LevelRules::kFirstDrawnRoute, LevelRules::DrawnRoutesEnd(count));
     if (id < 0 || id >= count || !_ways[static_cast<std::size_t>(id)]) {
         int fallback = id < 0 ? 0 : (id >= count ? count - 1 : id);
         while (fallback > 0 && !_ways[static_cast<std::size_t>(fallback)]) --fallback;
@@ -267,7 +262,7 @@ std::vector<int> LevelGenerator::GenerateObstacles() {
     Way* way = WayNow();
     if (!way) return {};
     const int templates = static_cast<int>(_obstaclesPref.size());
-    const bool bounded = _level > _startLevelCount;
+    const bool bounded = LevelRules::IsBoundedDraw(_level, _startLevelCount);
     std::vector<int> best;
     int bestMiss = INT_MAX;
     bool reportedNoTemplates = false;
@@ -300,8 +295,8 @@ std::vector<int> LevelGenerator::GenerateObstacles() {
             list.push_back(c);
             ++placed;
         }
-        if (!bounded || (placed >= _minObstacles && placed <= _maxObstacles)) return list;
-        const int miss = placed < _minObstacles ? _minObstacles - placed : placed - _maxObstacles;
+        const int miss = LevelRules::BoundsMiss(placed, _minObstacles, _maxObstacles);
+        if (!bounded || miss == 0) return list;
         if (miss < bestMiss) {
             bestMiss = miss;
             best = std::move(list);

@@ -8,9 +8,15 @@ namespace Levels {
 
 WayPoint* Way::operator[](int index) const {
     if (index < 0 || index >= Count()) {
-        engine::Log::Error("Way '{}': stop {} is out of range (the route has {} stops)", Name(), index, Count());
+        engine::Log::Error("Way '{}': stop {} is out of range (the route has {} stops)", Name(), index,
+                           Count());
         return nullptr;
     }
+    return _points[static_cast<std::size_t>(index)].Get();
+}
+
+WayPoint* Way::At(int index) const {
+    if (index < 0 || index >= Count()) return nullptr;
     return _points[static_cast<std::size_t>(index)].Get();
 }
 

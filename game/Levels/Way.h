@@ -24,6 +24,9 @@ public:
     /// The stop at `index`; an index outside 0..Count()-1 logs an error and gives nullptr (so
     /// does a stop whose object has been destroyed).
     WayPoint* operator[](int index) const;
+    /// The stop at `index`, or nullptr outside 0..Count()-1 (or when it has been destroyed),
+    /// without a log line: for callers that ask about an index that may have run off the route.
+    WayPoint* At(int index) const;
     /// The stops in order, for range-for.
     const std::vector<engine::Ref<WayPoint>>& GetEnumerator() const { return _points; }
     std::vector<engine::Ref<WayPoint>>::const_iterator begin() const { return _points.begin(); }

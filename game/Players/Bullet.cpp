@@ -15,6 +15,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/Constants.h"
 #include "game/Levels/LevelConst.h"
+#include "game/Players/BulletPassThrough.h"
 #include "game/Players/Enemy.h"
 #include "game/Players/Player.h"
 #include "game/Target.h"
@@ -24,13 +25,6 @@ namespace Players {
 namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
-
-bool HasAnyTag(const engine::GameObject& object, std::initializer_list<const char*> tags) {
-    for (const char* tag : tags) {
-        if (object.CompareTag(tag)) return true;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -91,34 +85,15 @@ void Bullet::Update() {
 }
 
 void Bullet::SwichPlayer() {
-    if (!engine::Input::GetMouseButton(engine::Input::kPrimaryButton) ||
-        !(engine::Time::TimeScale() < kSteerTimeScale)) {
-        isOnetimeSkip = false;
-        return;
-    }
-    lastpos = newPos;
-    newPos = engine::Input::MousePosition();
-    if (isOnetimeSkip) {
-        direction = newPos - lastpos;
-    } else {
-        // The first sample of a press only records where the finger is, so the jump from where
-        // the previous press ended is not taken as movement.
-        isOnetimeSkip = true;
-    }
+    const bool held = engine::Input::GetMouseButton(engine::Input::kPrimaryButton);
+    _steering.Sample(held, engine::Time::TimeScale(), engine::Input::MousePosition());
 }
 
 void Bullet::Rotation() {
-    if (!_rotate || engine::Time::TimeScale() > kSteerTimeScale) return;
-    const float dt = engine::Time::DeltaTime();
-    if (lastpos == newPos) {
-        // The finger holds still: the turn dies away (a slerp toward zero is this linear blend).
-        const float t = std::min(kTurnDecay * dt, 1.0f);
-        rot = rot * (1.0f - t);
-    } else {
-        rot = engine::Vector3(-direction.y * kTurnPerPixel * dt, direction.x * kTurnPerPixel * dt, 0.0f);
-    }
+    const std::optional<engine::Vector3> turn =
+        _steering.Rotation(_rotate, engine::Time::TimeScale(), engine::Time::DeltaTime());
     // Local Euler turn: dragging up raises the nose, dragging right turns right.
-    transform().Rotate(rot);
+    if (turn) transform().Rotate(*turn);
 }
 
 void Bullet::CheckToNearTarget() {
@@ -163,9 +138,7 @@ void Bullet::CheckTargetHit() {
         Target* target = hit.collider->gameObject().GetComponentInParent<Target>();
         if (!target) continue;
         if (std::find(targets.begin(), targets.end(), target) == targets.end()) targets.push_back(target);
-        const bool goesOn = HasAnyTag(target->gameObject(), {Constants::Tags::ENEMY, Constants::Tags::EXPLODE,
-                                                             Constants::Tags::BULLET});
-        if (!goesOn) break;
+        if (!BulletLooksPast(target->gameObject())) break;
     }
     UnHighlight(targets);
 }
@@ -218,10 +191,7 @@ engine::Routine Bullet::waitTime() {
 
 void Bullet::OnTriggerEnter(engine::Collider& other) {
     // Enemies, their hit volumes and explosive props react on their own side; the bullet flies on.
-    if (HasAnyTag(other.gameObject(), {Constants::Tags::ENEMY, Constants::HumanBody::BODY,
-                                       Constants::HumanBody::HEAD, Constants::Tags::EXPLODE})) {
-        return;
-    }
+    if (BulletFliesThrough(other.gameObject())) return;
     _speed = 0.0f;
     for (const auto& renderer : _meshRenderers) {
         if (renderer) renderer->SetEnabled(false);

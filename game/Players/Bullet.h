@@ -16,6 +16,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/physics/RaycastHit.h"
+#include "game/Players/BulletSteering.h"
 #include "game/Players/ICameraMoveLook.h"
 
 namespace engine {
@@ -35,12 +36,12 @@ class Bullet : public engine::Component, public ICameraMoveLook {
 public:
     /// Flight speed in units per game second, set on every start and enable.
     static constexpr float kSpeed = 20.0f;
-    /// Steering and finger sampling work only at or below this time scale.
-    static constexpr float kSteerTimeScale = 0.3f;
+    /// Steering and finger sampling work only at or below this time scale (see BulletSteering).
+    static constexpr float kSteerTimeScale = BulletSteering::kSteerTimeScale;
     /// Degrees of turn per pixel of finger movement per game second.
-    static constexpr float kTurnPerPixel = 30.0f;
+    static constexpr float kTurnPerPixel = BulletSteering::kTurnPerPixel;
     /// Rate at which a still finger draws the turn toward zero, per game second.
-    static constexpr float kTurnDecay = 50.0f;
+    static constexpr float kTurnDecay = BulletSteering::kTurnDecay;
     /// Game seconds from the near-target event or an impact to the end of the flight.
     static constexpr float kFinishDelay = 1.45f;
 
@@ -82,8 +83,8 @@ public:
     void OnDisable() override;
     /// Move, steer, sample the finger, near-target test, look-ahead, spin, in that order.
     void Update() override;
-    /// Enemies, hit volumes and explosive props ("Enemy", "Body", "Head", "Explode") are passed
-    /// through; anything else stops the bullet, hides it and starts the finish routine.
+    /// Enemies, hit volumes and explosive props (kBulletFliesThrough) are passed through;
+    /// anything else stops the bullet, hides it and starts the finish routine.
     void OnTriggerEnter(engine::Collider& other) override;
     /// Leaving a body (or, for the player's bullet, a head) past its middle as seen from the
     /// player character leaves a hit effect at the exit point, parented to that volume.
@@ -102,14 +103,11 @@ private:
 
     float _speed = kSpeed;
     std::vector<engine::Ref<engine::MeshRenderer>> _meshRenderers;
-    engine::Vector2 direction;
     bool _rotate = false;
     float _bulletTargetDist = std::numeric_limits<float>::infinity();
     std::vector<engine::Ref<Target>> _targetHits;
-    engine::Vector2 lastpos;
-    engine::Vector2 newPos;
-    engine::Vector3 rot;
-    bool isOnetimeSkip = false;
+    // The finger samples and the turn this flight carries from frame to frame.
+    BulletSteering _steering;
     // One "near_target" trace line a flight, although the event is raised every frame it holds.
     bool m_nearTraced = false;
     bool m_warnedNoLevelConst = false;

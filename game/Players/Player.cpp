@@ -91,7 +91,7 @@ void Player::Update() {
     if (!way) return;
 
     if (_pointId < way->Count()) {
-        Levels::WayPoint* stop = (*way)[_pointId];
+        Levels::WayPoint* stop = CurrentStop();
         if (!stop) {
             engine::Log::Error("Player: stop {} of the route is gone; running on to the next", _pointId);
             ++_pointId;
@@ -127,8 +127,7 @@ engine::Routine Player::SetRotEnumerator() {
 // ---------------------------------------------------------------- the shot
 
 void Player::OnPoint() {
-    Levels::Way* way = _way.Get();
-    Levels::WayPoint* stop = way && _pointId >= 0 && _pointId < way->Count() ? (*way)[_pointId] : nullptr;
+    Levels::WayPoint* stop = CurrentStop();
     Levels::Obstacle* obstacle = stop ? stop->Obstacle() : nullptr;
     if (!obstacle || obstacle->IsKillEnemies()) {
         // Nothing left to shoot here: run on. No animation, the hint stays, _stay stays false.
@@ -143,8 +142,7 @@ void Player::OnPoint() {
 
 void Player::Fire() {
     Players::Gun* gun = Gun();
-    Levels::Way* way = _way.Get();
-    Levels::WayPoint* stop = way && _pointId < way->Count() ? (*way)[_pointId] : nullptr;
+    Levels::WayPoint* stop = CurrentStop();
     if (gun && stop) gun->LookAt(stop->LookAt());
 
     Levels::LevelManager* manager = Manager();
@@ -164,8 +162,7 @@ void Player::FireGun() {
         engine::Log::Error("Player '{}': no gun on the body, the shot is dropped", Name());
         return;
     }
-    Levels::Way* way = _way.Get();
-    Levels::WayPoint* stop = way && _pointId < way->Count() ? (*way)[_pointId] : nullptr;
+    Levels::WayPoint* stop = CurrentStop();
     gun->Fire(engine::Bind(this, &Player::BulletShot), engine::Bind(this, &Player::Shot),
               engine::Bind(this, &Player::BulletNearTarget), stop ? stop->LookAt() : nullptr);
 }
@@ -195,16 +192,14 @@ void Player::BulletNearTarget() {
         joystick->OnUpHand.Remove(this, &Player::BulletNearTarget);
     }
     if (manager) manager->TimeScaleNormal();
-    Levels::Way* way = _way.Get();
-    Watch(way && _pointId < way->Count() ? (*way)[_pointId] : nullptr, false);
+    Watch(CurrentStop(), false);
     if (Players::Gun* gun = Gun()) gun->RemoveOnBulletNearTarget();
 }
 
 void Player::Shot() {
     Levels::LevelManager* manager = Manager();
     if (manager) manager->TimeScaleNormal();
-    Levels::Way* way = _way.Get();
-    Levels::WayPoint* stop = way && _pointId < way->Count() ? (*way)[_pointId] : nullptr;
+    Levels::WayPoint* stop = CurrentStop();
     Watch(stop, false);
     if (!manager) {
         engine::Log::Error("Player '{}': no LevelManager to wait for the verdict; judging now", Name());
@@ -216,8 +211,7 @@ void Player::Shot() {
 }
 
 void Player::CheckShotWayPoint() {
-    Levels::Way* way = _way.Get();
-    Levels::WayPoint* stop = way && _pointId < way->Count() ? (*way)[_pointId] : nullptr;
+    Levels::WayPoint* stop = CurrentStop();
     // One bullet a stop: any surviving enemy means the enemies shoot back.
     if (!stop || stop->IsKillEnemies())
         RunToNextPoint();
@@ -235,9 +229,7 @@ void Player::RunToNextPoint() {
 
 void Player::BulletNoKillEnemies() {
     Watch(this, false);
-    Levels::Way* way = _way.Get();
-    if (Levels::WayPoint* stop = way && _pointId < way->Count() ? (*way)[_pointId] : nullptr)
-        stop->KillPlayer();
+    if (Levels::WayPoint* stop = CurrentStop()) stop->KillPlayer();
 }
 
 // ---------------------------------------------------------------- status and life
@@ -283,10 +275,13 @@ void Player::SetAlive(bool value) {
 
 // ---------------------------------------------------------------- reads
 
-engine::Transform* Player::NearTarget() {
+Levels::WayPoint* Player::CurrentStop() const {
     Levels::Way* way = _way.Get();
-    if (!way || _pointId < 0 || _pointId >= way->Count()) return nullptr;
-    Levels::WayPoint* stop = (*way)[_pointId];
+    return way ? way->At(_pointId) : nullptr;
+}
+
+engine::Transform* Player::NearTarget() {
+    Levels::WayPoint* stop = CurrentStop();
     return stop ? stop->NearObject() : nullptr;
 }
 

@@ -23,6 +23,7 @@ class Transform;
 
 namespace Levels {
 class Way;
+class WayPoint;
 enum class GameStatusType : std::int32_t;
 }  // namespace Levels
 
@@ -76,6 +77,9 @@ public:
     /// false: sets the level status to Lose first (its handlers run now), then stores the flag.
     /// true: only stores it.
     void SetAlive(bool value) override;
+    /// The stop the character runs to or holds at: stop _pointId of its route; nullptr without a
+    /// route, past its last stop (or before its first) and when that stop is gone. Logs nothing.
+    Levels::WayPoint* CurrentStop() const;
     /// The enemy of the current stop nearest to the character; nullptr without one.
     engine::Transform* NearTarget();
     /// The bullet of the body's gun; nullptr without a gun.

@@ -66,7 +66,6 @@ private:
     std::chrono::milliseconds Send(EventQueue& queue, HttpPoster& poster, BatchRules& rules,
                                    std::vector<StoredEvent> batch);
     void Settle(std::uint64_t generation, bool drained);
-    std::string Redact(const std::string& text) const;
     bool Logging() const {
         return m_logging.load(std::memory_order_relaxed);
     }

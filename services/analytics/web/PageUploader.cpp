@@ -10,15 +10,11 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
-#include <unordered_map>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "services/analytics/AnswerHandling.h"
 #include "services/analytics/BatchRules.h"
 #include "services/analytics/EventQueue.h"
-#include "services/analytics/ServerAnswer.h"
-#include "services/analytics/StoredAnswer.h"
 #include "services/analytics/Uploader.h"
 
 namespace services::analytics {
@@ -34,17 +30,6 @@ double Seconds(milliseconds ms) {
     return double(ms.count()) / 1000.0;
 }
 
-std::string Describe(const HttpResult& result) {
-    return result.transportError.empty() ? "HTTP " + std::to_string(result.status) : result.transportError;
-}
-
-std::vector<std::int64_t> RowIds(const std::vector<StoredEvent>& events) {
-    std::vector<std::int64_t> ids;
-    ids.reserve(events.size());
-    for (const StoredEvent& e : events) ids.push_back(e.rowId);
-    return ids;
-}
-
 }  // namespace
 
 struct Uploader::PageLoop {
@@ -56,8 +41,7 @@ struct Uploader::PageLoop {
     Clock::time_point retryAt{};
     bool waitedForMore = false;
     emscripten_fetch_t* inFlight = nullptr;
-    std::string body;               // of the request in flight
-    std::vector<StoredEvent> sent;  // the events in it
+    BatchRequest request;  // the one in flight
 
     PageLoop(Uploader& o, const UploadPolicy& policy) : owner(o), rules(policy, std::random_device{}()) {}
 
@@ -93,11 +77,6 @@ Uploader::Uploader(Config config, const std::atomic<bool>& logging)
 
 Uploader::~Uploader() {
     Stop();
-}
-
-std::string Uploader::Redact(const std::string& text) const {
-    // A service may echo the request back; the key must not reach a log line or the file.
-    return RedactKey(text, m_config.apiKey);
 }
 
 void Uploader::Start() {
@@ -169,45 +148,22 @@ void Uploader::PageLoop::Attempt(const std::shared_ptr<PageLoop>& self) {
     }
     waitedForMore = false;
 
-    // Stored properties are parsed back so that a damaged row is caught here, set aside, and never
-    // breaks the whole batch.
-    nlohmann::ordered_json request;
-    request["api_key"] = u.m_config.apiKey;
-    nlohmann::ordered_json& events = request["events"] = nlohmann::ordered_json::array();
-    sent.clear();
-    std::vector<std::int64_t> damaged;
-    for (StoredEvent& stored : *batch) {
-        nlohmann::ordered_json properties =
-            nlohmann::ordered_json::parse(stored.event.propertiesJson, nullptr, false);
-        if (properties.is_discarded() || !properties.is_object()) {
-            damaged.push_back(stored.rowId);
-            continue;
-        }
-        events.push_back({{"event_type", stored.event.eventType},
-                          {"device_id", u.m_config.deviceId},
-                          {"session_id", stored.event.sessionId},
-                          {"time", stored.event.timeMs},
-                          {"insert_id", stored.event.insertId},
-                          {"event_properties", std::move(properties)}});
-        sent.push_back(std::move(stored));
+    BatchRequest made = MakeBatchRequest(std::move(*batch), u.m_config.apiKey, u.m_config.deviceId, queue,
+                                         policy.rejectedLimit);
+    if (made.localFault) {
+        const milliseconds wait = rules.LocalFault();
+        retryAt = now + wait;
+        Schedule(self, wait);
+        return;
     }
-    if (!damaged.empty()) {
-        engine::Log::Warning("analytics: {} stored events have unreadable properties; they are kept aside",
-                             damaged.size());
-        if (!queue.SetAside(damaged, 0, "stored properties are not a JSON object", policy.rejectedLimit)) {
-            engine::Log::Error("analytics: cannot set damaged events aside ({})", queue.LastError());
-            const milliseconds wait = rules.LocalFault();
-            retryAt = now + wait;
-            Schedule(self, wait);
-            return;
-        }
-    }
-    if (sent.empty()) {
+    if (made.events.empty()) {
         Schedule(self, milliseconds(0));
         return;
     }
-    body = request.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    if (u.Logging()) engine::Log::Debug("analytics: sending {} events ({} bytes)", sent.size(), body.size());
+    request = std::move(made);
+    if (u.Logging())
+        engine::Log::Debug("analytics: sending {} events ({} bytes)", request.events.size(),
+                           request.body.size());
     Post(self, u.m_config.url);
 }
 
@@ -219,8 +175,8 @@ void Uploader::PageLoop::Post(const std::shared_ptr<PageLoop>& self, const std::
     static const char* const kHeaders[] = {"Content-Type", "application/json", "Accept", "application/json",
                                            nullptr};
     attr.requestHeaders = kHeaders;
-    attr.requestData = body.data();
-    attr.requestDataSize = body.size();
+    attr.requestData = request.body.data();
+    attr.requestDataSize = request.body.size();
     attr.timeoutMSecs = unsigned(owner.m_config.policy.requestTimeout.count());
     attr.userData = new Token{self};
     auto done = [](emscripten_fetch_t* fetch) {
@@ -253,104 +209,13 @@ void Uploader::PageLoop::Answered(const std::shared_ptr<PageLoop>& self, const H
     Schedule(self, wait);
 }
 
-// The answer's meaning for the queue, as on the desktop (Uploader::Send): the batch rules decide
-// sizes and waits; returns the wait before the next attempt.
 milliseconds Uploader::PageLoop::Apply(const HttpResult& result) {
     Uploader& u = owner;
-    const UploadPolicy& policy = u.m_config.policy;
-    const ServerAnswer answer = ServerAnswer::Classify(result);
-    // Redacted before the cut: a key running across the cut would otherwise leave its start behind.
-    auto storedAnswer = [&] {
-        return StoredAnswer(result.body, u.m_config.apiKey, policy.maxStoredAnswerBytes);
-    };
-    auto setAside = [&](const std::vector<std::int64_t>& ids) {
-        if (queue.SetAside(ids, int(result.status), storedAnswer(), policy.rejectedLimit))
-            return milliseconds(0);
-        engine::Log::Error("analytics: cannot set refused events aside ({})", queue.LastError());
-        return rules.LocalFault();
-    };
-
-    switch (answer.kind) {
-        case ServerAnswer::Kind::Delivered: {
-            if (rules.Failures() > 0)
-                engine::Log::Info("analytics: upload works again after {} failed attempts", rules.Failures());
-            const std::size_t before = rules.BatchLimit();
-            rules.Delivered(sent.size());
-            if (rules.BatchLimit() > before)
-                engine::Log::Info("analytics: batches delivered again; they may hold {} events",
-                                  rules.BatchLimit());
-            if (!queue.Remove(RowIds(sent))) {
-                // The service has them; sending them again is harmless (it drops repeated insert ids).
-                engine::Log::Error("analytics: cannot delete delivered events ({})", queue.LastError());
-                return rules.LocalFault();
-            }
-            if (u.Logging()) engine::Log::Debug("analytics: {} events delivered", sent.size());
-            return milliseconds(0);
-        }
-        case ServerAnswer::Kind::TooLarge: {
-            const BatchRules::TooLargeStep step =
-                rules.TooLarge(sent.size(), sent.front().rowId, body.size());
-            if (step.setAside) {
-                engine::Log::Warning(
-                    "analytics: the service keeps refusing event '{}' ({} bytes) as too large; it is kept "
-                    "aside",
-                    sent.front().event.eventType, body.size());
-                return setAside(RowIds(sent));
-            }
-            if (sent.size() == 1) {
-                engine::Log::Info("analytics: event '{}' was refused as too large; trying again in {:.2f} s",
-                                  sent.front().event.eventType, Seconds(step.wait));
-                return step.wait;
-            }
-            engine::Log::Info("analytics: a batch of {} events was too large; batches now hold at most {}",
-                              sent.size(), rules.BatchLimit());
-            return step.wait;
-        }
-        case ServerAnswer::Kind::Refused: {
-            std::unordered_map<std::string, std::int64_t> byInsertId;
-            for (const StoredEvent& e : sent) byInsertId.emplace(e.event.insertId, e.rowId);
-            std::vector<std::int64_t> named;
-            for (const std::string& id : answer.rejectedInsertIds)
-                if (auto it = byInsertId.find(id); it != byInsertId.end()) named.push_back(it->second);
-            for (std::size_t index : answer.rejectedIndexes)
-                if (index < sent.size()) named.push_back(sent[index].rowId);
-            std::sort(named.begin(), named.end());
-            named.erase(std::unique(named.begin(), named.end()), named.end());
-            if (!named.empty()) {
-                engine::Log::Warning(
-                    "analytics: the service refused {} of {} events; they are kept aside, the rest are sent "
-                    "again",
-                    named.size(), sent.size());
-                rules.Answered();
-                return setAside(named);
-            }
-            // The answer names no event: halve until the culprit is alone.
-            if (rules.RefusedUnnamed(sent.size())) return milliseconds(0);
-            engine::Log::Warning("analytics: the service refused event '{}'; it is kept aside",
-                                 sent.front().event.eventType);
-            return setAside(RowIds(sent));
-        }
-        case ServerAnswer::Kind::KeyRefused: {
-            u.m_keyRefused = true;
-            engine::Log::Error(
-                "analytics: the service refused the API key ({}); upload stops until the next visit and "
-                "every "
-                "event stays queued",
-                Describe(result));
-            return milliseconds(0);
-        }
-        case ServerAnswer::Kind::RetryLater:
-            break;
-    }
-    const bool first = rules.Failures() == 0;
-    const milliseconds wait = rules.RetryLater();
-    if (first)
-        engine::Log::Warning("analytics: upload failed ({}); trying again in {:.2f} s, events stay queued",
-                             u.Redact(Describe(result)), Seconds(wait));
-    else if (u.Logging())
-        engine::Log::Debug("analytics: upload failed again ({}); attempt {} in {:.2f} s",
-                           u.Redact(Describe(result)), rules.Failures() + 1, Seconds(wait));
-    return wait;
+    const AnswerContext context{queue,       rules, u.m_config.policy, u.m_config.apiKey,
+                                u.Logging(), false, "the next visit"};
+    const AnswerEffect effect = ApplyAnswer(context, request, result);
+    if (effect.keyRefused) u.m_keyRefused = true;
+    return effect.wait;
 }
 
 }  // namespace services::analytics

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/autoplay/Validator.h"
+#include "app/autoplay/run/Validator.h"
 #include "engine/core/Log.h"
 #include "tests/app/autoplay/FixtureLevels.h"
 

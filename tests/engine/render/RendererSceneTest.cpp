@@ -26,6 +26,13 @@
 #include "tests/engine/render/RenderTestContext.h"
 
 namespace engine {
+
+// GoogleTest finds a parameter's printer beside its type: the API's short name, which also names
+// each case.
+static void PrintTo(GraphicsApi api, std::ostream* os) {
+    *os << (api == GraphicsApi::GLES30 ? "GLES30" : "GL33");
+}
+
 namespace {
 
 constexpr int kWidth = 360;
@@ -224,10 +231,9 @@ TEST_P(RendererSceneTest, DrawsTheTestSceneAsProbed) {
     EXPECT_FALSE(log.Contains("OpenGL reported error")) << log.Text();
 }
 
-INSTANTIATE_TEST_SUITE_P(Apis, RendererSceneTest, ::testing::Values(GraphicsApi::OpenGL33, GraphicsApi::GLES30),
-                         [](const ::testing::TestParamInfo<GraphicsApi>& info) {
-                             return info.param == GraphicsApi::GLES30 ? std::string("GLES30") : std::string("GL33");
-                         });
+INSTANTIATE_TEST_SUITE_P(Apis, RendererSceneTest,
+                         ::testing::Values(GraphicsApi::OpenGL33, GraphicsApi::GLES30),
+                         ::testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace engine

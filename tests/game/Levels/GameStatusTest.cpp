@@ -64,6 +64,10 @@ struct TransitionCase {
     bool accepted;
 };
 
+void PrintTo(const TransitionCase& c, std::ostream* os) {
+    *os << Levels::GameStatusName(c.from) << "To" << Levels::GameStatusName(c.requested);
+}
+
 class StatusTransitionTest : public GameStatusTest, public ::testing::WithParamInterface<TransitionCase> {};
 
 TEST_P(StatusTransitionTest, FollowsTheTable) {
@@ -107,13 +111,19 @@ INSTANTIATE_TEST_SUITE_P(AllPairs, StatusTransitionTest,
                                            TransitionCase{W, S, true}, TransitionCase{W, P, true},
                                            TransitionCase{W, W, false}, TransitionCase{W, L, false},
                                            TransitionCase{L, S, true}, TransitionCase{L, P, true},
-                                           TransitionCase{L, W, false}, TransitionCase{L, L, false}));
+                                           TransitionCase{L, W, false}, TransitionCase{L, L, false}),
+                         ::testing::PrintToStringParamName());
 
 struct AnalyticsCase {
     int level;
     std::vector<GameStatusType> changes;
     std::vector<std::string> events;
 };
+
+void PrintTo(const AnalyticsCase& c, std::ostream* os) {
+    *os << "Level" << c.level;
+    for (auto s : c.changes) *os << Levels::GameStatusName(s);
+}
 
 class LevelAnalyticsTest : public GameStatusTest, public ::testing::WithParamInterface<AnalyticsCase> {};
 
@@ -138,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AnalyticsCase{6, {P, W}, {"level_started{level_id=6}", "level_completed{level_id=6}"}},
                       // Level 0 (a plain read of a missing key) is no tutorial level.
                       AnalyticsCase{0, {P}, {"level_started{level_id=0}"}},
-                      AnalyticsCase{21, {W, L}, {"level_completed{level_id=21}"}}));
+                      AnalyticsCase{21, {W, L}, {"level_completed{level_id=21}"}}),
+    ::testing::PrintToStringParamName());
 
 TEST_F(GameStatusTest, LoseToPlayIsAResurrectionNotALevelStart) {
     Load(3);

@@ -33,6 +33,13 @@ struct TrimCase {
     int left;
 };
 
+/// "Stops7ObstacleAt6", "Stops7ObstaclesAt2And4", "Stops7NoObstacle".
+void PrintTo(const TrimCase& c, std::ostream* os) {
+    const std::vector<int>& at = c.obstacleStops;
+    *os << "Stops" << c.stops << (at.empty() ? "NoObstacle" : at.size() == 1 ? "ObstacleAt" : "ObstaclesAt");
+    for (std::size_t i = 0; i < at.size(); ++i) *os << (i ? "And" : "") << at[i];
+}
+
 class TrimTest : public RouteModelTest, public ::testing::WithParamInterface<TrimCase> {};
 
 TEST_P(TrimTest, DropsTheStopsBehindTheLastObstacle) {
@@ -53,7 +60,8 @@ TEST_P(TrimTest, DropsTheStopsBehindTheLastObstacle) {
 
 INSTANTIATE_TEST_SUITE_P(Routes, TrimTest,
                          ::testing::Values(TrimCase{7, {2, 4}, 5}, TrimCase{7, {6}, 7}, TrimCase{7, {0}, 1},
-                                           TrimCase{7, {}, 0}, TrimCase{0, {}, 0}));
+                                           TrimCase{7, {}, 0}, TrimCase{0, {}, 0}),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(RouteModelTest, AStopWhoseObstacleWasDestroyedCountsAsEmpty) {
     Levels::Way* way = nullptr;
@@ -130,6 +138,11 @@ TEST_F(RouteModelTest, TheIndexerRefusesStopsOutsideTheRoute) {
     EXPECT_NE((*way)[2], nullptr);
     EXPECT_EQ((*way)[3], nullptr);
     EXPECT_EQ((*way)[-1], nullptr);
+    EXPECT_EQ(world.Log().Count("out of range"), 2);
+    // At asks the same without a log line, for an index that may have run off the route.
+    EXPECT_EQ(way->At(2), (*way)[2]);
+    EXPECT_EQ(way->At(3), nullptr);
+    EXPECT_EQ(way->At(-1), nullptr);
     EXPECT_EQ(world.Log().Count("out of range"), 2);
     int visited = 0;
     for (const auto& stop : *way) visited += stop ? 1 : 0;

@@ -244,14 +244,20 @@ TEST_P(OfflineTest, SdkStillInitialisesAndLoadsFailWithNoNetwork) {
     EXPECT_TRUE(log.Contains("ads run offline")) << log.Text();
 }
 
-INSTANTIATE_TEST_SUITE_P(MissingOrMalformedKey, OfflineTest, ::testing::Values("", "not-a-key"));
+INSTANTIATE_TEST_SUITE_P(MissingOrMalformedKey, OfflineTest, ::testing::Values("", "not-a-key"),
+                         [](const auto& info) { return std::string(*info.param ? "Malformed" : "Missing"); });
 
 // The house ads belong to no publisher account: no key is needed, but a key that is given is
 // still checked, as with any account.
 struct HouseKeyCase {
+    const char* name;
     const char* key;  // nullptr: SetSdkKey is never called
     bool online;
 };
+
+void PrintTo(const HouseKeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HouseAdsTest : public AdsTest, public ::testing::WithParamInterface<HouseKeyCase> {};
 
@@ -271,9 +277,11 @@ TEST_P(HouseAdsTest, ServeWithoutAKeyButRefuseAMalformedOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, HouseAdsTest,
-                         ::testing::Values(HouseKeyCase{nullptr, true}, HouseKeyCase{"", true},
-                                           HouseKeyCase{"not-a-key", false},
-                                           HouseKeyCase{adstest::kTestSdkKey.c_str(), true}));
+                         ::testing::Values(HouseKeyCase{"NeverSet", nullptr, true},
+                                           HouseKeyCase{"Empty", "", true},
+                                           HouseKeyCase{"Malformed", "not-a-key", false},
+                                           HouseKeyCase{"WellFormed", adstest::kTestSdkKey.c_str(), true}),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(AdsTest, CallsBeforeInitialisationAndEmptyUnitsAreRefusedThroughCallbacks) {
     AdSdk::UseLocalNetwork(Quick());

@@ -1,0 +1,119 @@
+#include "app/autoplay/run/LevelHarness.h"
+
+#include <atomic>
+#include <chrono>
+#include <system_error>
+
+#include <time.h>
+#include <unistd.h>
+
+#include "app/autoplay/view/LevelSetup.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/platform/FrameLoop.h"
+#include "engine/platform/HeadlessBackend.h"
+#include "engine/prefs/PlayerPrefs.h"
+
+namespace app::autoplay {
+
+namespace {
+
+std::filesystem::path FreshDirectory() {
+    static std::atomic<int> counter{0};
+    const auto base = std::filesystem::temp_directory_path();
+    for (;;) {
+        std::filesystem::path dir =
+            base / ("slowshot-autoplay-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::error_code ec;
+        if (std::filesystem::create_directories(dir, ec)) return dir;
+        if (ec) return {};
+    }
+}
+
+double ThreadCpuMilliseconds() {
+    timespec ts{};
+    if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) != 0) return 0.0;
+    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+}
+
+}  // namespace
+
+HarnessResult RunHeadless(const HarnessOptions& options) {
+    HarnessResult result;
+    const auto wallStart = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadCpuMilliseconds();
+
+    const bool ownDir = options.dataDir.empty();
+    const std::filesystem::path dir = ownDir ? FreshDirectory() : options.dataDir;
+    if (!ownDir) {
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+    }
+    engine::PlayerPrefs::Close();
+    if (dir.empty() || !engine::PlayerPrefs::Open(dir))
+        engine::Log::Warning("autoplay: no store directory; the run keeps its preferences in memory");
+    StoreLevelToPlay(options.level);
+    engine::Random::InitState(options.seed);
+    engine::Input::Reset();
+    engine::Screen::SetSize(720, 1280);
+    if (options.configureAnalytics) ConfigureOfflineAnalytics(dir);
+
+    engine::LogCapture log;
+    {
+        engine::Engine engine;
+        if (options.registerScenes) options.registerScenes(engine);
+        BotOptions botOptions = options.bot;
+        botOptions.quitWhenDone = false;
+        Bot& bot = Bot::Attach(engine, botOptions);
+        if (!engine.LoadSceneNow(options.scene)) {
+            result.exitCode = 2;
+            LevelReport r;
+            r.level = options.level;
+            r.seed = options.seed;
+            r.note = "no scene named '" + options.scene + "'";
+            result.levels.push_back(r);
+        } else {
+            while (!bot.Done() && !engine::Input::QuitRequested() &&
+                   engine::Time::Now() < options.maxGameSeconds) {
+                engine::FrameLoop::RunFrame(engine, options.frameSeconds, nullptr);
+                ++result.frames;
+            }
+            result.levels = bot.Levels();
+            if (!bot.Done()) {
+                LevelReport r = bot.Current().value_or(LevelReport{});
+                if (!bot.Current()) r.level = options.level;
+                r.note =
+                    "still playing after " + std::to_string(int(options.maxGameSeconds)) + " s of game time";
+                r.gameSeconds = engine::Time::Now();
+                result.levels.push_back(r);
+                result.exitCode = 1;
+            } else {
+                result.exitCode = bot.ExitCode();
+            }
+            result.gameSeconds = engine::Time::Now();
+        }
+    }
+    for (LevelReport& r : result.levels) r.seed = options.seed;
+    for (const auto& line : log.Lines()) {
+        if (line.level != engine::Log::Level::Error) continue;
+        if (result.logErrors++ == 0) result.firstError = line.text;
+    }
+
+    engine::PlayerPrefs::Close();
+    engine::Input::Reset();
+    if (options.configureAnalytics) ResetAnalytics();
+    if (ownDir && !dir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    result.wallMilliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
+    result.cpuMilliseconds = ThreadCpuMilliseconds() - cpuStart;
+    return result;
+}
+
+}  // namespace app::autoplay

@@ -1,0 +1,151 @@
+#include "content/behaviours/KillFeedback.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "content/behaviours/CameraKick.h"
+#include "content/build/Sounds.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/ui/Text.h"
+#include "game/Levels/AudioManager.h"
+#include "game/Levels/LevelGenerator.h"
+#include "game/Levels/LevelManager.h"
+#include "game/Levels/Way.h"
+#include "game/Levels/WayPoint.h"
+#include "game/Players/Enemy.h"
+#include "game/Players/Player.h"
+
+namespace content {
+
+namespace {
+
+// Real seconds: the punch in, the hold, the fade.
+constexpr float kPunch = 0.12f;
+constexpr float kHold = 0.75f;
+constexpr float kFade = 0.3f;
+
+void Play(const engine::AudioClipPtr& clip) {
+    if (Levels::AudioManager* audio = Levels::AudioManager::Instance.Get()) audio->PlayOneShotAudio(clip);
+}
+
+}  // namespace
+
+KillFeedback::Call KillFeedback::CallFor(int kills, int heads, int chain) {
+    Call call;
+    if (kills <= 0) return call;
+    static const char* kCounts[] = {"", "", "DOUBLE KILL!", "TRIPLE KILL!"};
+    if (chain >= 2) {
+        call.text = chain < 4 ? kCounts[chain] : "MULTI KILL!";
+        call.size = std::min(1.0f + 0.12f * static_cast<float>(chain - 1), 1.3f);
+        if (heads > 0) call.size += 0.06f;
+    } else if (heads > 0) {
+        call.text = "HEADSHOT!";
+        call.size = 1.0f;
+    }
+    return call;
+}
+
+int KillFeedback::HeadsIn(int kills, int coins, int head, int body) {
+    if (kills <= 0 || head <= body) return 0;
+    const int extra = coins - kills * body;
+    return std::clamp(static_cast<int>(std::lround(static_cast<double>(extra) / (head - body))), 0, kills);
+}
+
+void KillFeedback::Start() {
+    if (Players::Player* player = Players::Player::Instance.Get()) {
+        player->Shoot.Add(this, &KillFeedback::OnShoot);
+        m_subscribed = true;
+    }
+    if (Levels::LevelManager* manager = Levels::LevelManager::Instance.Get()) m_coins = manager->CoinPower();
+    if (Levels::LevelGenerator* generator = Levels::LevelGenerator::Instance.Get()) {
+        if (Levels::Way* way = generator->WayNow()) {
+            for (int i = 0; i < way->Count(); ++i) {
+                const Levels::WayPoint* stop = (*way)[i];
+                if (!stop) continue;
+                for (const auto& enemy : stop->Enemies())
+                    if (enemy) m_enemies.push_back({enemy, enemy->Alive()});
+            }
+        }
+    }
+    if (callout) callout->gameObject().SetActive(false);
+    if (shadow) shadow->gameObject().SetActive(false);
+}
+
+void KillFeedback::OnDestroy() {
+    if (m_subscribed && Players::Player::Instance)
+        Players::Player::Instance->Shoot.Remove(this, &KillFeedback::OnShoot);
+}
+
+void KillFeedback::OnShoot() {
+    m_chain = 0;
+}
+
+void KillFeedback::LateUpdate() {
+    Animate(engine::Time::UnscaledDeltaTime());
+    Levels::LevelManager* manager = Levels::LevelManager::Instance.Get();
+    if (!manager) return;
+    int kills = 0, head = 0, body = 0;
+    engine::Vector3 at{};
+    for (Watched& w : m_enemies) {
+        if (!w.enemy || !w.alive || w.enemy->Alive()) continue;
+        w.alive = false;
+        if (kills == 0) {
+            head = w.enemy->_headBonus;
+            body = w.enemy->_bodyBonus;
+            at = w.enemy->transform().Position() + engine::Vector3{0.0f, 1.2f, 0.0f};
+        }
+        ++kills;
+    }
+    const int coins = manager->CoinPower() - m_coins;
+    m_coins = manager->CoinPower();
+    if (kills == 0) return;
+    const int heads = HeadsIn(kills, coins, head, body);
+    m_chain += kills;
+    Show(CallFor(kills, heads, m_chain));
+    if (impact) {
+        impact->transform().SetPosition(at);
+        impact->Play();
+    }
+    if (kick) kick->Kick(heads > 0 || kills > 1 ? 5.0f : 3.0f, 0.25f);
+    Play(heads > 0 ? Sounds::HeadHit() : Sounds::BodyHit());
+    Play(Sounds::CoinTick());
+}
+
+void KillFeedback::Show(const Call& call) {
+    if (call.text.empty() || !callout) return;
+    callout->SetText(call.text);
+    callout->gameObject().SetActive(true);
+    if (shadow) {
+        shadow->SetText(call.text);
+        shadow->gameObject().SetActive(true);
+    }
+    m_size = call.size;
+    m_shownFor = 0.0f;
+    Animate(0.0f);
+}
+
+void KillFeedback::Animate(float dt) {
+    if (m_shownFor < 0.0f || !callout) return;
+    m_shownFor += dt;
+    if (m_shownFor > kPunch + kHold + kFade) {
+        m_shownFor = -1.0f;
+        callout->gameObject().SetActive(false);
+        if (shadow) shadow->gameObject().SetActive(false);
+        return;
+    }
+    // Slams in from large, settles, then fades.
+    const float in = std::min(m_shownFor / kPunch, 1.0f);
+    const float scale = m_size * (1.0f + 0.45f * (1.0f - in) * (1.0f - in));
+    const float alpha = m_shownFor < kPunch + kHold ? 1.0f : 1.0f - (m_shownFor - kPunch - kHold) / kFade;
+    for (engine::Text* t : {callout.Get(), shadow.Get()}) {
+        if (!t) continue;
+        t->transform().SetLocalScale(engine::Vector3::One() * scale);
+        engine::Color c = t->GetColor();
+        c.a = alpha;
+        t->SetColor(c);
+    }
+}
+
+}  // namespace content

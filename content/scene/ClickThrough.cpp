@@ -1,9 +1,0 @@
-#include "content/scene/ClickThrough.h"
-
-namespace content {
-
-void ClickThrough::Click() {
-    if (target) target->OnClick().Invoke();
-}
-
-}  // namespace content

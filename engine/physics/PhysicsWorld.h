@@ -18,6 +18,12 @@
 // for destruction do not. Pairs are held by weak references: a destroyed object never gets a
 // call. When a collider is destroyed, the other side of each of its pairs gets its exit at once
 // (during the destroy, while the collider still exists).
+//
+// What a step costs: only what moved. A collider or body whose transforms (its own and every
+// parent's) have not changed since the world last read them is not read again (Transform's
+// change stamp); scenery never counts as awake, so bodies asleep on it are left alone; a joint
+// between two kinematic bodies (a standing character's ragdoll) waits outside the solver until
+// one of them turns dynamic; trigger pairs on layers that ignore each other are never tested.
 
 #include <cstdint>
 #include <memory>

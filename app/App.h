@@ -2,9 +2,11 @@
 // One run of the game: settings, stores, the engine with its scenes, a backend and the loop.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/AppOptions.h"
+#include "services/config/AdsSettings.h"
 
 namespace engine {
 class Engine;
@@ -13,13 +15,16 @@ class Engine;
 namespace app {
 
 struct SceneSet {
+    /// The run's ad account settings, handed to the scenes for their advertising manager; none in
+    /// the validator's runs (ads not configured).
+    using Ads = std::optional<services::config::AdsSettings>;
     /// Registers every scene of the content with the engine.
-    std::function<void(engine::Engine&)> registerScenes;
+    std::function<void(engine::Engine&, const Ads&)> registerScenes;
     /// The scene to load first when the command line names none.
     std::string firstScene;
     /// Adds the designers' tools (the F5 reload) to the engine of the game; not to the
-    /// validator's runs.
-    std::function<void(engine::Engine&)> attachTools;
+    /// validator's runs. Scenes they register again get the same settings.
+    std::function<void(engine::Engine&, const Ads&)> attachTools;
 };
 
 /// Runs the game with parsed options; returns the process exit code.

@@ -31,8 +31,12 @@ int main(int argc, char** argv) {
     auto data = std::make_shared<const content::ContentData>(std::move(*loaded.data));
     app::SceneSet scenes;
     scenes.firstScene = content::kLevelScene;
-    scenes.registerScenes = [data](engine::Engine& engine) { content::RegisterScenes(engine, data); };
-    scenes.attachTools = [data](engine::Engine& engine) { content::DesignerReload::Attach(engine, data); };
+    scenes.registerScenes = [data](engine::Engine& engine, const app::SceneSet::Ads& ads) {
+        content::RegisterScenes(engine, data, {ads});
+    };
+    scenes.attachTools = [data](engine::Engine& engine, const app::SceneSet::Ads& ads) {
+        content::DesignerReload::Attach(engine, data, {ads});
+    };
 #if defined(__EMSCRIPTEN__)
     // The page has no threads, and its frames go on after Run returns.
     return app::Run(parsed.options, scenes);

@@ -18,10 +18,12 @@ constexpr int kBannerSortOrder = 1000;
 
 }  // namespace
 
-DesignerReload& DesignerReload::Attach(engine::Engine& engine, std::shared_ptr<const ContentData> data) {
+DesignerReload& DesignerReload::Attach(engine::Engine& engine, std::shared_ptr<const ContentData> data,
+                                       RunSettings run) {
     DesignerReload& module = engine.GetModule<DesignerReload>();
     module.m_engine = &engine;
     module.m_data = {std::move(data)};
+    module.m_run = std::move(run);
     return module;
 }
 
@@ -53,7 +55,7 @@ bool DesignerReload::Reload() {
     auto data = std::make_shared<const ContentData>(std::move(*result.data));
     m_data.push_back(data);
     m_loadsAtReload = m_engine->SceneLoadCount();
-    RegisterScenes(*m_engine, data);
+    RegisterScenes(*m_engine, data, m_run);
     m_engine->LoadScene(kLevelScene);
     engine::Log::Info("content: '{}' read again ({} routes, {} obstacle templates); the level is rebuilt",
                       path.string(), data->routes.size(), data->obstacles.size());

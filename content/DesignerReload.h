@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "content/Content.h"
 #include "content/data/ContentData.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Ref.h"
@@ -23,8 +24,10 @@ namespace content {
 
 class DesignerReload : public engine::EngineModule {
 public:
-    /// The module of `engine`, created on first use; `data` is what the scene is built from now.
-    static DesignerReload& Attach(engine::Engine& engine, std::shared_ptr<const ContentData> data);
+    /// The module of `engine`, created on first use; `data` is what the scene is built from now,
+    /// `run` the run's settings every rebuilt scene gets too.
+    static DesignerReload& Attach(engine::Engine& engine, std::shared_ptr<const ContentData> data,
+                                  RunSettings run = {});
 
     void AfterUpdate() override;
     /// What F5 does: true when the file was sound and the level is being rebuilt.
@@ -36,6 +39,7 @@ private:
     void ShowProblem();
 
     engine::Engine* m_engine = nullptr;
+    RunSettings m_run;
     /// The data the running scene was built from stays alive until the rebuilt scene is up: routes
     /// are filled in from it when they are first played.
     std::vector<std::shared_ptr<const ContentData>> m_data;

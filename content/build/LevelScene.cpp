@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "content/Content.h"
 #include "content/behaviours/ActiveRoute.h"
@@ -69,7 +70,7 @@ void Daylight() {
 
 }  // namespace
 
-void BuildLevelScene(const ContentData& data) {
+void BuildLevelScene(const ContentData& data, const RunSettings& run) {
     engine::BuildScope scope;
     const Tuning& t = data.tuning;
     // The pointer must be routed before any game Update of the first frame.
@@ -81,9 +82,9 @@ void BuildLevelScene(const ContentData& data) {
     // Managers. The analytics and advertising managers of later loads find the first scene's
     // copies and remove themselves.
     engine::GameObject::Create("AmplitudeManager").AddComponent<Managers::AmplitudeManager>();
-    engine::GameObject::Create("ApplovinManager")
-        .AddComponent<Managers::ApplovinManager>()
-        ._minutesToInterstitial = t.minutesToInterstitial;
+    auto& ads = engine::GameObject::Create("ApplovinManager").AddComponent<Managers::ApplovinManager>();
+    ads._minutesToInterstitial = t.minutesToInterstitial;
+    ads._adsSettings = run.ads;
     auto& manager = engine::GameObject::Create("LevelManager").AddComponent<Levels::LevelManager>();
     manager._slowlyTime = t.slowlyTime;
     manager._winClip = Sounds::Win();
@@ -193,8 +194,8 @@ void BuildLevelScene(const ContentData& data) {
     fit.fieldOfView = t.camera.fieldOfView;
 }
 
-void RegisterScenes(engine::Engine& engine, std::shared_ptr<const ContentData> data) {
-    engine.RegisterScene(kLevelScene, [data] { BuildLevelScene(*data); });
+void RegisterScenes(engine::Engine& engine, std::shared_ptr<const ContentData> data, RunSettings run) {
+    engine.RegisterScene(kLevelScene, [data, run = std::move(run)] { BuildLevelScene(*data, run); });
 }
 
 bool RegisterScenes(engine::Engine& engine, const std::filesystem::path& contentFile) {

@@ -17,11 +17,12 @@ bool Component::CompareTag(const std::string& tag) const {
 void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled) return;
     m_enabled = enabled;
-    if (!Engine::HasCurrent() || !m_object || !m_awoken) return;
+    Engine* engine = m_object ? m_object->OwningEngine() : nullptr;
+    if (!engine || !m_awoken) return;
     if (enabled)
-        Engine::Current().Activate(*this);
+        engine->Activate(*this);
     else
-        Engine::Current().Deactivate(*this);
+        engine->Deactivate(*this);
 }
 
 bool Component::IsActiveAndEnabled() const {
@@ -34,11 +35,16 @@ RoutineHandle Component::StartCoroutine(Routine routine) {
         Log::Warning("StartCoroutine: '{}' is inactive; the routine does not start", Name());
         return {};
     }
-    return Engine::Current().Routines().Start(*this, std::move(routine));
+    Engine* engine = m_object->OwningEngine();
+    if (!engine) {
+        Log::Error("StartCoroutine: '{}' is in no engine; the routine does not start", Name());
+        return {};
+    }
+    return engine->Routines().Start(*this, std::move(routine));
 }
 
 void Component::StopAllCoroutines() {
-    Engine::Current().Routines().StopAll(*this);
+    if (Engine* engine = m_object ? m_object->OwningEngine() : nullptr) engine->Routines().StopAll(*this);
 }
 
 void Component::RegisterMethod(const std::string& name, std::function<void()> fn) {

@@ -95,6 +95,7 @@ protected:
 private:
     friend class Engine;
     friend class GameObject;
+    friend class Object;
     void KeepInvoke(const RoutineHandle& handle);
     GameObject* m_object = nullptr;
     std::uint8_t m_hooks = kEveryHook;  ///< ComponentHook bits; every hook unless the class is known

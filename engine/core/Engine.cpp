@@ -15,7 +15,9 @@ Engine* g_current = nullptr;
 Engine::Engine() {
     if (g_current) Log::Warning("Engine: a second engine replaces the current one");
     g_current = this;
-    Time::Mutable() = Time::State{};
+    // The clock and the main thread's queue belong to one engine's run; the other process-wide
+    // facades are the app's (see ResetProcessFacades).
+    Time::Reset();
     MainThreadQueue::Clear();
 }
 

@@ -95,6 +95,8 @@ public:
     /// The template this object was built from (for cloning), if any.
     const std::shared_ptr<const Prefab>& SourcePrefab() const { return m_prefab; }
     bool SurvivesReload() const { return m_survivesReload; }
+    /// The engine that holds this object (none for a prefab's template outside every engine).
+    Engine* OwningEngine() const { return m_engine; }
 
     explicit GameObject(std::string name) : m_name(std::move(name)), m_transform(*this) {}
 

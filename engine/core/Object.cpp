@@ -6,23 +6,27 @@
 
 namespace engine {
 
+// Each is destroyed by the engine that holds it; one in no engine has nothing to tear down.
 void Object::Destroy(GameObject* object) {
-    if (!object || object->m_destroyRequested || !Engine::HasCurrent()) return;
-    Engine::Current().MarkDestroy(*object);
+    Engine* engine = object ? object->m_engine : nullptr;
+    if (!engine || object->m_destroyRequested) return;
+    engine->MarkDestroy(*object);
 }
 
 void Object::Destroy(Component* component) {
-    if (!component || component->m_destroyRequested || !Engine::HasCurrent()) return;
-    Engine::Current().MarkDestroy(*component);
+    Engine* engine = component && component->m_object ? component->m_object->m_engine : nullptr;
+    if (!engine || component->m_destroyRequested) return;
+    engine->MarkDestroy(*component);
 }
 
 void Object::Destroy(GameObject* object, float seconds) {
-    if (!object || !Engine::HasCurrent()) return;
+    Engine* engine = object ? object->m_engine : nullptr;
+    if (!engine) return;
     if (seconds <= 0.0f) {
         Destroy(object);
         return;
     }
-    Engine::Current().m_delayedDestroys.push_back({Time::Now() + seconds, Ref<GameObject>(object)});
+    engine->m_delayedDestroys.push_back({Time::Now() + seconds, Ref<GameObject>(object)});
 }
 
 void Object::DontDestroyOnLoad(GameObject& object) {

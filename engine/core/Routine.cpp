@@ -10,11 +10,10 @@ namespace {
 
 std::suspend_always SetWait(RoutineState* state, WaitKind kind, double until = 0) {
     if (state) {
-        RoutineScheduler& scheduler = Engine::Current().Routines();
         state->wait = kind;
         state->until = until;
         state->frame = Time::FrameCount();
-        state->serial = scheduler.Serial();
+        state->serial = state->scheduler->Serial();
     }
     return {};
 }
@@ -58,7 +57,7 @@ std::suspend_always Routine::promise_type::await_transform(WaitUntil w) {
 }
 Routine::promise_type::ChildAwaiter Routine::promise_type::await_transform(Routine child) {
     if (!state) return {true};
-    Engine::Current().Routines().StartChild(*state, std::move(child));
+    state->scheduler->StartChild(*state, std::move(child));
     // A child that ended in its first step does not suspend the parent.
     return {state->wait != WaitKind::Child};
 }
@@ -83,7 +82,8 @@ bool RoutineHandle::IsRunning() const {
 
 void RoutineHandle::Stop() {
     auto s = m_state.lock();
-    if (s && Engine::HasCurrent()) Engine::Current().Routines().Stop(*s);
+    // A live state is held by its scheduler, so the scheduler is alive too.
+    if (s && s->scheduler) s->scheduler->Stop(*s);
 }
 
 }  // namespace engine

@@ -16,6 +16,7 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     if (!h) return {};
     auto state = std::make_shared<RoutineState>();
     state->handle = h;
+    state->scheduler = this;
     state->owner = &owner;
     state->ownerLife = owner.LifeToken();
     h.promise().state = state.get();
@@ -30,6 +31,7 @@ void RoutineScheduler::StartChild(RoutineState& parent, Routine child) {
     if (!h) return;
     auto state = std::make_shared<RoutineState>();
     state->handle = h;
+    state->scheduler = this;
     state->owner = parent.owner;
     state->ownerLife = parent.ownerLife;
     h.promise().state = state.get();

@@ -10,8 +10,11 @@
 
 namespace engine {
 
+class RoutineScheduler;
+
 struct RoutineState {
     Routine::Handle handle;
+    RoutineScheduler* scheduler = nullptr;  // the engine's scheduler that runs it
     Component* owner = nullptr;
     std::weak_ptr<const void> ownerLife;
     WaitKind wait = WaitKind::None;

@@ -2,8 +2,8 @@
 
 namespace engine {
 namespace {
-int g_width = 720;
-int g_height = 1280;
+int g_width = Screen::kDefaultWidth;
+int g_height = Screen::kDefaultHeight;
 }  // namespace
 
 int Screen::Width() {

@@ -45,4 +45,8 @@ bool Time::InFixedStep() {
     return Mutable().inFixedStep;
 }
 
+void Time::Reset() {
+    Mutable() = State{};
+}
+
 }  // namespace engine

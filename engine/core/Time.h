@@ -30,6 +30,8 @@ public:
     static std::int64_t FrameCount();
     /// True while fixed steps (FixedUpdate, physics, contacts) run.
     static bool InFixedStep();
+    /// Back to an engine's start: no time passed, frame 0, time scale 1, the default fixed step.
+    static void Reset();
 
 private:
     friend class Engine;

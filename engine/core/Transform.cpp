@@ -111,8 +111,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     bool parentActive = !parent || parent->gameObject().ActiveInHierarchy();
     bool nowActive = parentActive && m_object->ActiveSelf();
-    if (nowActive != m_object->ActiveInHierarchy() && Engine::HasCurrent()) {
-        Engine::Current().PropagateActive(*m_object, nowActive);
+    if (nowActive != m_object->ActiveInHierarchy() && m_object->m_engine) {
+        m_object->m_engine->PropagateActive(*m_object, nowActive);
     }
 }
 

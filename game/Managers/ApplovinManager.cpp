@@ -1,6 +1,5 @@
 #include "game/Managers/ApplovinManager.h"
 
-#include <optional>
 #include <utility>
 
 #include "engine/core/Log.h"
@@ -23,42 +22,18 @@ using services::ads::SdkConfiguration;
 constexpr float kRewardedRetrySeconds = 1.0f;
 constexpr const char* kLoadRewardedMethod = "LoadRewardedAd";
 
-struct Configuration {
-    std::optional<services::config::AdsSettings> settings;
-    ApplovinManager::NowSource now;
-};
-
-Configuration& Config() {
-    static Configuration c;
-    return c;
-}
-
 }  // namespace
 
-void ApplovinManager::Configure(const services::config::AdsSettings& settings) {
-    Config().settings = settings;
-}
-
-void ApplovinManager::ResetConfiguration() {
-    Config().settings.reset();
-    Config().now = nullptr;
-}
-
 void ApplovinManager::SetNowSource(NowSource now) {
-    Config().now = std::move(now);
+    m_now = std::move(now);
 }
 
-ApplovinManager::Clock::time_point ApplovinManager::Now() {
-    if (Config().now) return Config().now();
+ApplovinManager::Clock::time_point ApplovinManager::Now() const {
+    if (m_now) return m_now();
     return Clock::now();
 }
 
 ApplovinManager::ApplovinManager() {
-    if (Config().settings) {
-        bannerId = Config().settings->bannerId;
-        interId = Config().settings->interstitialId;
-        rewardedId = Config().settings->rewardedId;
-    }
     RegisterMethod(kLoadRewardedMethod, [this] { LoadRewardedAd(); });
 }
 
@@ -70,7 +45,12 @@ void ApplovinManager::Awake() {
     Instance = this;
     DontDestroyOnLoad(gameObject());
 
-    const auto& settings = Config().settings;
+    const auto& settings = _adsSettings;
+    if (settings) {
+        bannerId = settings->bannerId;
+        interId = settings->interstitialId;
+        rewardedId = settings->rewardedId;
+    }
     if (settings && settings->source == services::config::AdsSource::Off) {
         // Turned off on purpose: the SDK is never started, so nothing is created, loaded or shown.
         engine::Log::Info("ApplovinManager: ads are off ({}); no banner, interstitial or rewarded ad",
@@ -79,7 +59,8 @@ void ApplovinManager::Awake() {
     }
     if (!settings) {
         engine::Log::Warning(
-            "ApplovinManager: ads are not configured (Configure was not called); the game runs without ads");
+            "ApplovinManager: ads are not configured (the scene gave no account settings); the game runs "
+            "without ads");
     } else if (!settings->online) {
         // The reason names what is missing or malformed, never the values themselves.
         engine::Log::Warning("ApplovinManager: ads account settings unusable ({}); ads run offline",

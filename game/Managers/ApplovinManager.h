@@ -4,18 +4,19 @@
 // parameterless events the screens subscribe to. Created with the first scene, it survives
 // reloads; copies in later scenes destroy themselves.
 //
-// The app calls ApplovinManager::Configure(settings.ads) once, before the first scene is built,
-// with the settings read by services/config (AccountSettingsLoader): the SDK key and the default
+// The account settings are a scene value like the others: the scene builder hands the manager the
+// settings services/config read for the run (AccountSettingsLoader): the SDK key and the default
 // (Android) unit ids, or the house units when no ads account is configured. The network behind the
-// SDK is the app's choice too (on the desktop services::ads::AdSdk::UseHouseAds or UseLocalNetwork
-// with settings.ads.local). Settings whose source is Off leave the SDK unstarted: no banner, no
-// loads, every show declined. Without a configuration the ids stay empty and nothing is loaded or
-// shown; with settings that are not online the bad values are empty and the SDK runs offline
-// (loads fail and are retried as after any failure). Either way the game goes on without ads, and
-// the log says why.
+// SDK is the app's choice (on the desktop services::ads::AdSdk::UseHouseAds or UseLocalNetwork with
+// settings.ads.local). Settings whose source is Off leave the SDK unstarted: no banner, no loads,
+// every show declined. Without settings the ids stay empty and nothing is loaded or shown; with
+// settings that are not online the bad values are empty and the SDK runs offline (loads fail and
+// are retried as after any failure). Either way the game goes on without ads, and the log says
+// why.
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -41,20 +42,17 @@ public:
     /// The single manager of the run.
     static inline engine::Ref<ApplovinManager> Instance;
 
-    /// Account settings for every manager constructed from now on (the SDK key is kept, never
-    /// logged). Call before the first scene.
-    static void Configure(const services::config::AdsSettings& settings);
-    /// Forgets the configuration and restores the system clock (tests).
-    static void ResetConfiguration();
-    /// Replaces the clock pacing reads (tests); an empty source restores the system clock.
-    static void SetNowSource(NowSource now);
+    /// Replaces the clock this manager's pacing reads (tests); an empty source restores the
+    /// system clock.
+    void SetNowSource(NowSource now);
 
-    /// Reads the unit ids from the configuration.
     ApplovinManager();
 
     // Scene values
     /// Minimum minutes between the close of one interstitial and the show of the next.
     float _minutesToInterstitial = 0.0f;
+    /// The run's ad account settings (the SDK key is kept, never logged); unset: not configured.
+    std::optional<services::config::AdsSettings> _adsSettings;
 
     /// The user has earned the reward.
     engine::Event<> OnRewardedAdReceivedRewardEvent;
@@ -73,7 +71,7 @@ public:
     /// A rewarded ad failed to display.
     engine::Event<> OnRewardedAdFailedToDisplayEvent;
 
-    /// Ad unit ids, from the configuration (empty when not configured).
+    /// Ad unit ids, from _adsSettings when Awake runs (empty when not configured).
     std::string bannerId;
     std::string rewardedId;
     std::string interId;
@@ -105,7 +103,7 @@ private:
     void LoadRewardedAd();
     void RegisterCallbacks();
     void LogAnalytics(const char* eventName);
-    static Clock::time_point Now();
+    Clock::time_point Now() const;
 
     void OnSdkInitialized(const services::ads::SdkConfiguration& configuration);
     void OnBannerLoaded(const std::string& adUnitId, const services::ads::AdInfo& info);
@@ -129,6 +127,7 @@ private:
                                     const services::ads::AdInfo& info);
     void OnRewardedAdRevenuePaid(const std::string& adUnitId, const services::ads::AdInfo& info);
 
+    NowSource m_now;
     Clock::time_point _lastInterstitial = Clock::time_point::min();
     bool m_bannerCreated = false;  // the SDK made the banner of bannerId
 };

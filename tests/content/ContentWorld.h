@@ -40,14 +40,17 @@ inline std::string Errors(const engine::LogCapture& log) {
 /// A level scene of the shipped content at level `level` (the stored "Level" before the load).
 class ContentWorld {
 public:
-    explicit ContentWorld(int level, std::uint64_t seed = 7) : ContentWorld(Shipped(), level, seed) {}
+    /// `run`: what the run gives the scene (the ad account's settings; none: not configured).
+    explicit ContentWorld(int level, std::uint64_t seed = 7, content::RunSettings run = {})
+        : ContentWorld(Shipped(), level, seed, std::move(run)) {}
     /// The same for other content (a file a test made).
-    ContentWorld(std::shared_ptr<const content::ContentData> content, int level, std::uint64_t seed = 7)
+    ContentWorld(std::shared_ptr<const content::ContentData> content, int level, std::uint64_t seed = 7,
+                 content::RunSettings run = {})
         : m_world(Options(seed)) {
         m_data = std::move(content);
         engine::PlayerPrefs::SetInt(Constants::Prefs::LEVEL, level);
         auto data = m_data;
-        m_world.SetScene([data] { content::BuildLevelScene(*data); });
+        m_world.SetScene([data, run = std::move(run)] { content::BuildLevelScene(*data, run); });
     }
     bool Load() { return m_data && m_world.Load(); }
     GameTest::GameWorld& World() { return m_world; }

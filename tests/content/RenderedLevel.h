@@ -19,7 +19,8 @@ namespace ContentTest {
 class RenderedLevel {
 public:
     RenderedLevel(int level, int width = 720, int height = 1280) : m_width(width), m_height(height) {
-        engine::Input::Reset();
+        // The world first: it resets the process's facades, and the backend then sets the screen.
+        m_level = std::make_unique<ContentWorld>(level);
         engine::SdlBackendOptions options;
         options.offscreen = true;
         options.width = width;
@@ -29,15 +30,12 @@ public:
             m_reason = "no offscreen GL context could be made (SDL offscreen driver over EGL)";
             return;
         }
-        m_level = std::make_unique<ContentWorld>(level);
         m_renderer = &m_level->Engine().GetModule<engine::Renderer>();
         if (!m_renderer->Attach(m_backend->Api())) m_reason = "the renderer did not attach";
     }
     ~RenderedLevel() {
         m_level.reset();  // the renderer's GL objects go while the context is still there
         if (m_backend) m_backend->Shutdown();
-        engine::Screen::SetSize(720, 1280);
-        engine::Input::Reset();
     }
     const std::string& SkipReason() const { return m_reason; }
     ContentWorld& Level() { return *m_level; }

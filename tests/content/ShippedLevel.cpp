@@ -24,14 +24,8 @@ constexpr double kFrame = 1.0 / 60.0;
 
 }  // namespace
 
-ShippedLevel::ShippedLevel(int level) : ads(GameTest::ScopedAds::Network::Local), world(level) {
-    engine::Input::Reset();
-    engine::Screen::SetSize(720, 1280);
-}
-
-ShippedLevel::~ShippedLevel() {
-    engine::Input::Reset();
-}
+ShippedLevel::ShippedLevel(int level)
+    : ads(GameTest::ScopedAds::Network::Local), world(level, 7, {ads.Settings()}) {}
 
 bool ShippedLevel::Launch() {
     if (!world.Load()) return false;

@@ -29,7 +29,6 @@ public:
 
     /// The stored level is `level`; nothing is loaded yet.
     explicit ShippedLevel(int level = 1);
-    ~ShippedLevel();
     ShippedLevel(const ShippedLevel&) = delete;
     ShippedLevel& operator=(const ShippedLevel&) = delete;
 

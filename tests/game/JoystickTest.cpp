@@ -31,14 +31,12 @@ struct Pad {
     int lifts = 0;
 
     explicit Pad(float scaleFactor = 1.0f, AxisOptions axes = AxisOptions::Both) {
-        engine::Input::Reset();
         parts = GameTest::AddJoystick(scaleFactor);
         parts.joystick->axisOptions = axes;
         parts.joystick->OnTape.Add([this] { ++taps; });
         parts.joystick->OnUpHand.Add([this] { ++lifts; });
         world.Step(1);
     }
-    ~Pad() { engine::Input::Reset(); }
     DynamicJoystick& Stick() { return *parts.joystick; }
     bool BaseShown() const { return parts.background->gameObject().ActiveSelf(); }
     Vector2 BaseOnScreen() const {

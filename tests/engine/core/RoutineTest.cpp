@@ -223,3 +223,26 @@ TEST(Routines, InvokeCallsAMethodByNameAfterADelay) {
     d.Invoke("Close", 0.1f);
     EXPECT_TRUE(log.Contains("no method named 'Close'"));
 }
+
+// A component's routines belong to the engine holding its object, even while another engine is
+// the current one (a tool running a second game beside the first).
+TEST(Routines, RunOnTheEngineOfTheirObjectNotTheCurrentOne) {
+    Engine first;
+    auto& r = GameObject::Create("o").AddComponent<Runner>();
+    RunFrames(first, 1);
+    Engine second;  // now the current engine
+    RoutineHandle h = r.StartCoroutine(r.Parent());
+    RunFrames(second, 10);
+    EXPECT_EQ(r.steps, (std::vector<std::string>{"parent begin", "child begin"}))
+        << "the other engine ran it";
+    RunFrames(first, 10);
+    EXPECT_EQ(r.steps.back(), "parent end");
+    EXPECT_FALSE(h.IsRunning());
+
+    RoutineHandle stopped = r.StartCoroutine(r.Seconds(1.0f));
+    stopped.Stop();
+    r.SetEnabled(false);
+    r.SetEnabled(true);
+    RunFrames(first, 90);
+    EXPECT_EQ(r.steps.back(), "begin") << "the stopped routine stays stopped on its own engine";
+}

@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/input/Input.h"
+#include "engine/platform/ProcessFacades.h"
 #include "engine/platform/SdlBackend.h"
 
 namespace engine {
@@ -20,7 +21,7 @@ namespace {
 class SdlBackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Input::Reset();
+        ResetProcessFacades();
         SdlBackendOptions options;
         options.offscreen = true;
         options.width = 200;
@@ -39,8 +40,7 @@ protected:
     }
     void TearDown() override {
         if (backend) backend->Shutdown();
-        Input::Reset();
-        Screen::SetSize(720, 1280);
+        ResetProcessFacades();
         std::filesystem::remove_all(dir);
     }
     // Pushes an event and runs one backend frame and one input frame.

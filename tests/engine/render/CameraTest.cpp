@@ -7,14 +7,15 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/platform/ProcessFacades.h"
 
 namespace engine {
 namespace {
 
 class CameraTest : public ::testing::Test {
 protected:
-    void SetUp() override { Screen::SetSize(720, 1280); }
-    void TearDown() override { Screen::SetSize(720, 1280); }
+    void SetUp() override { ResetProcessFacades(); }
+    void TearDown() override { ResetProcessFacades(); }
     Camera& Make(const char* name = "camera") { return GameObject::Create(name).AddComponent<Camera>(); }
     Engine engine;
 };

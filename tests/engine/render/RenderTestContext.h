@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Screen.h"
 #include "engine/input/Input.h"
+#include "engine/platform/ProcessFacades.h"
 #include "engine/platform/SdlBackend.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
@@ -20,7 +21,7 @@ namespace engine::test {
 class RenderTestContext {
 public:
     RenderTestContext(GraphicsApi api, int width, int height) : m_width(width), m_height(height) {
-        Input::Reset();
+        ResetProcessFacades();
         SdlBackendOptions options;
         options.offscreen = true;
         options.gles = api == GraphicsApi::GLES30;
@@ -38,8 +39,7 @@ public:
     ~RenderTestContext() {
         m_engine.reset();  // the renderer's GL objects go while the context is still there
         if (m_backend) m_backend->Shutdown();
-        Screen::SetSize(720, 1280);
-        Input::Reset();
+        ResetProcessFacades();
     }
 
     /// Empty when a context exists; otherwise why not (the test skips).

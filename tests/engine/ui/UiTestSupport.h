@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Screen.h"
 #include "engine/input/Input.h"
+#include "engine/platform/ProcessFacades.h"
 #include "engine/ui/IDragHandler.h"
 #include "engine/ui/IPointerClickHandler.h"
 #include "engine/ui/IPointerDownHandler.h"
@@ -21,13 +22,10 @@ namespace engine::uitest {
 class UiTest : public ::testing::Test {
 protected:
     UiTest() {
-        Input::Reset();
+        ResetProcessFacades();
         Screen::SetSize(1080, 1920);
     }
-    ~UiTest() override {
-        Input::Reset();
-        Screen::SetSize(720, 1280);
-    }
+    ~UiTest() override { ResetProcessFacades(); }
 
     void Frame() {
         Input::BeginFrame();

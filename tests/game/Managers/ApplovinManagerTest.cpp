@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,18 +31,25 @@ const std::string kBanner = "0123456789abcdef";
 const std::string kInter = "1111222233334444";
 const std::string kRewarded = "aaaabbbbccccdddd";
 
-// A hand-driven local clock for pacing.
+// A hand-driven local clock for one manager's pacing.
 struct ManualClock {
     ApplovinManager::Clock::time_point now =
         ApplovinManager::Clock::time_point(std::chrono::hours(24 * 365 * 50));
-    ManualClock() {
-        ApplovinManager::SetNowSource([this] { return now; });
+    explicit ManualClock(ApplovinManager& ads) : m_ads(&ads) {
+        ads.SetNowSource([this] { return now; });
     }
-    ~ManualClock() { ApplovinManager::SetNowSource(nullptr); }
+    ~ManualClock() {
+        if (m_ads) m_ads->SetNowSource(nullptr);
+    }
+    ManualClock(const ManualClock&) = delete;
+    ManualClock& operator=(const ManualClock&) = delete;
     void AdvanceMinutes(double minutes) {
         now += std::chrono::duration_cast<ApplovinManager::Clock::duration>(
             std::chrono::duration<double, std::ratio<60>>(minutes));
     }
+
+private:
+    engine::Ref<ApplovinManager> m_ads;
 };
 
 // Counts raises of one of the manager's events.
@@ -98,14 +106,13 @@ TEST(ApplovinManagerStart, SurvivesReloadsAndTheCopyInTheNewSceneDestroysItself)
 TEST(ApplovinManagerStart, WithoutConfigurationItSaysSoAndNeverAsksForALoad) {
     GameTest::GameWorld world;
     services::ads::AdSdk::UseNetwork([] { return std::make_unique<GameTest::FakeAdNetwork>(); });
-    ApplovinManager::ResetConfiguration();
     world.LoadLevel([] {
         GameTest::FlowLevelOptions flow;
         flow.routes = 1;
         flow.stops = 2;
         flow.generationStops = {};
         GameTest::BuildFlowLevel(flow);
-        GameTest::AddApplovinManager();
+        GameTest::AddApplovinManager(0.0f, std::nullopt);
     });
     world.Step(30);
     services::ads::AdSdk::UseNetwork(nullptr);
@@ -146,13 +153,13 @@ TEST(ApplovinManagerStart, BannerStartedIsSentOnlyForABannerTheSdkCreated) {
             return fake;
         });
         GameTest::GameWorld world;
-        world.LoadLevel([] {
+        world.LoadLevel([&c] {
             GameTest::FlowLevelOptions flow;
             flow.routes = 1;
             flow.stops = 2;
             flow.generationStops = {};
             GameTest::BuildFlowLevel(flow);
-            GameTest::AddApplovinManager();
+            GameTest::AddApplovinManager(0.0f, c.settings);
         });
         world.Step(30);
         ASSERT_TRUE(ApplovinManager::Instance);
@@ -201,10 +208,10 @@ TEST(ApplovinManagerStart, HouseAdsNeedNoKeyAndServeEveryFormat) {
 }
 
 TEST(ApplovinManagerInterstitial, PacingCountsMinutesFromTheLastCloseStrictly) {
-    ManualClock clock;
     ScreenLevelOptions options;
     options.minutesToInterstitial = 2.0f;
     ScreenLevel s(options);
+    ManualClock clock(s.Ads());
     s.Frame();  // the first load has filled
     // The first interstitial of a run is due at once, whatever the pacing.
     ASSERT_TRUE(s.Ads().ShowInterstitial());

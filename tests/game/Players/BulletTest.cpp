@@ -54,12 +54,10 @@ struct Flight {
     Players::Bullet* bullet = nullptr;
 
     explicit Flight(bool player) {
-        engine::Input::Reset();
         bullet = &GameTest::AddVisibleBullet("Bullet", player);
         bullet->gameObject().SetActive(true);
         world.Step(1, 0.0);
     }
-    ~Flight() { engine::Input::Reset(); }
     void Frame(double dt) { GameTest::InputFrame(world.Engine(), dt); }
 };
 
@@ -345,7 +343,6 @@ struct TargetLevel {
     GameTest::PlayerParts player;
 
     TargetLevel() {
-        engine::Input::Reset();
         engine::PlayerPrefs::SetInt(Constants::Prefs::LEVEL, 3);
         GameTest::FlowLevelOptions options;
         options.routes = 3;
@@ -357,7 +354,6 @@ struct TargetLevel {
         });
         world.Step(1);
     }
-    ~TargetLevel() { engine::Input::Reset(); }
     engine::Transform* Target() { return player.player->NearTarget(); }
     // A bullet released at `from` aimed at `at`.
     Players::Bullet& Release(bool playerBullet, Vector3 from, Vector3 at) {

@@ -63,7 +63,6 @@ struct Runner {
     engine::Ref<UI::UIManager> screens;
 
     explicit Runner(const RunnerOptions& options = {}) {
-        engine::Input::Reset();
         engine::PlayerPrefs::SetInt(Constants::Prefs::LEVEL, options.level);
         GameTest::FlowLevelOptions flow;
         flow.routes = std::max(options.level, 1);
@@ -78,7 +77,6 @@ struct Runner {
         });
         world.Step(1);
     }
-    ~Runner() { engine::Input::Reset(); }
 
     void AddScreens() {
         engine::BuildScope scope;

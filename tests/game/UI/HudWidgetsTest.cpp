@@ -108,7 +108,6 @@ TEST(LevelPointerSlider, ASecondPointerDestroysItself) {
 class StartButtonTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Input::Reset();
         ASSERT_TRUE(world.LoadLevel([this] {
             engine::UiFactory::CreateEventSystem();
             engine::Canvas& canvas = GameTest::AddHudCanvas();
@@ -119,7 +118,6 @@ protected:
         }));
         world.Step(1);
     }
-    void TearDown() override { engine::Input::Reset(); }
 
     void PressAndRelease() {
         engine::Input::QueuePointerDown(360, 640);

@@ -36,7 +36,6 @@ engine::Transform& Point(const std::string& name, Vector3 at) {
 class MoveArrow : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Input::Reset();
         ASSERT_TRUE(world.LoadLevel([this] {
             engine::GameObject& go = engine::GameObject::Create("Arrow");
             go.transform().SetPosition({0, 2, 0});
@@ -44,7 +43,6 @@ protected:
         }));
         world.Step(1);
     }
-    void TearDown() override { engine::Input::Reset(); }
 
     GameTest::GameWorld world;
     Ref<moveArrow> arrow;

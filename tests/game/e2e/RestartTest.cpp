@@ -37,9 +37,9 @@ TEST(EndToEndRestart, ALostLevelRestartsThroughInterstitialsAndARelaunchBeforeTh
     E2e::SessionOptions options;
     options.minutesToInterstitial = 1.0f;
     Session s(options);
-    Managers::ApplovinManager::SetNowSource([&now] { return now; });
     s.ReturningPlayer(7, 25);
     s.Launch();
+    Managers::ApplovinManager::Instance->SetNowSource([&now] { return now; });
     const std::string layout = s.Layouts().back()["json"];
     s.Tap(*s.level.screens.startBtn);
     ASSERT_EQ(s.Status(), GameStatusType::Play);

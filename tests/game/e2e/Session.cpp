@@ -39,13 +39,7 @@ using Prefs = Constants::Prefs;
 }  // namespace
 
 Session::Session(const SessionOptions& options)
-    : adsScope(GameTest::ScopedAds::Network::Local), m_options(options) {
-    engine::Input::Reset();
-}
-
-Session::~Session() {
-    engine::Input::Reset();
-}
+    : adsScope(GameTest::ScopedAds::Network::Local), m_options(options) {}
 
 void Session::ReturningPlayer(int levelNumber, int coins) {
     engine::PlayerPrefs::SetInt(Prefs::FIRST_SESSION, 0);
@@ -62,6 +56,7 @@ void Session::ReturningPlayer(int levelNumber, int coins) {
 void Session::Launch() {
     GameTest::FullLevelOptions options;
     options.minutesToInterstitial = m_options.minutesToInterstitial;
+    options.adsSettings = adsScope.Settings();
     world.LoadLevel([this, options] {
         ++loads;
         level = GameTest::BuildFullLevel(options);

@@ -52,7 +52,6 @@ public:
     static constexpr float kGameAreaY = 640.0f;
 
     explicit Session(const SessionOptions& options = {});
-    ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 

@@ -103,7 +103,7 @@ FullLevel BuildFullLevel(const FullLevelOptions& options) {
     FlowLevel& flow = level.flow;
 
     // The survivors first, as the first scene of a run creates them.
-    level.ads = &AddApplovinManager(options.minutesToInterstitial);
+    level.ads = &AddApplovinManager(options.minutesToInterstitial, options.adsSettings);
     flow.analytics = &AddAmplitudeManager();
     flow.manager = &AddLevelManager(options.slowlyTime);
     flow.manager->_winClip = Tone(FullLevelLayout::kWinClip, 880.0f);

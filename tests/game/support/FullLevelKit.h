@@ -13,6 +13,7 @@
 // that a steered bullet can follow through both, and the prop stands further right, where a
 // bullet steered at it sets it off and its blast reaches both enemies.
 
+#include <optional>
 #include <string>
 
 #include "engine/core/Math.h"
@@ -64,6 +65,8 @@ struct FullLevelOptions {
     int routes = 24;
     /// The advertising manager's pacing (only the first scene's manager counts).
     float minutesToInterstitial = 0.0f;
+    /// Its account settings: by default those of the live ScopedAds (none outside one).
+    std::optional<services::config::AdsSettings> adsSettings = ScopedAds::Active();
     float slowlyTime = 0.1f;
 };
 

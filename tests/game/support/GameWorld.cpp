@@ -5,8 +5,8 @@
 
 #include <unistd.h>
 
-#include "engine/core/Random.h"
 #include "engine/core/Trace.h"
+#include "engine/platform/ProcessFacades.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/Managers/AmplitudeManager.h"
 #include "services/config/AnalyticsSettings.h"
@@ -40,12 +40,14 @@ GameWorld::GameWorld(Options options) : m_options(options), m_dataDir(FreshDataD
         std::lock_guard lock(m_traceMutex);
         m_trace.push_back(line);
     });
-    engine::Random::InitState(m_options.seed);
+    // Every world starts from a fresh process's facades, whatever the test before left in them.
+    engine::ResetProcessFacades(m_options.seed);
     StartRun();
 }
 
 GameWorld::~GameWorld() {
     EndRun();
+    engine::ResetProcessFacades();
     engine::Trace::RemoveListener(m_traceListener);
     std::error_code ec;
     std::filesystem::remove_all(m_dataDir, ec);

@@ -77,9 +77,14 @@ services::config::LocalAdSettings ScopedAds::QuickLocal() {
 ScopedAds::ScopedAds(Network network, const services::config::LocalAdSettings& local)
     : ScopedAds(network, TestAdsSettings(), local) {}
 
+namespace {
+ScopedAds* g_activeAds = nullptr;
+}  // namespace
+
 ScopedAds::ScopedAds(Network network, const services::config::AdsSettings& settings,
-                     const services::config::LocalAdSettings& local) {
-    Managers::ApplovinManager::Configure(settings);
+                     const services::config::LocalAdSettings& local)
+    : m_settings(settings), m_outer(g_activeAds) {
+    g_activeAds = this;
     if (network == Network::Fake)
         services::ads::AdSdk::UseNetwork([] { return std::make_unique<FakeAdNetwork>(); });
     else if (network == Network::House)
@@ -89,14 +94,21 @@ ScopedAds::ScopedAds(Network network, const services::config::AdsSettings& setti
 }
 
 ScopedAds::~ScopedAds() {
-    Managers::ApplovinManager::ResetConfiguration();
+    g_activeAds = m_outer;
     services::ads::AdSdk::UseNetwork(nullptr);
 }
 
-Managers::ApplovinManager& AddApplovinManager(float minutesToInterstitial) {
+std::optional<services::config::AdsSettings> ScopedAds::Active() {
+    if (!g_activeAds) return std::nullopt;
+    return g_activeAds->m_settings;
+}
+
+Managers::ApplovinManager& AddApplovinManager(float minutesToInterstitial,
+                                              const std::optional<services::config::AdsSettings>& settings) {
     engine::BuildScope scope;
     auto& ads = engine::GameObject::Create("ApplovinManager").AddComponent<Managers::ApplovinManager>();
     ads._minutesToInterstitial = minutesToInterstitial;
+    ads._adsSettings = settings;
     return ads;
 }
 

@@ -8,6 +8,7 @@
 // the buttons are raycast targets, so a tap elsewhere still reaches the joystick. No button is
 // at the centre of the screen, where ShootingKit's QueueTap taps by default.
 
+#include <optional>
 #include <string>
 
 #include "engine/core/Math.h"
@@ -37,9 +38,10 @@ namespace GameTest {
 /// Account settings of the right shapes (an 86-character key, 16-hex-digit unit ids), online.
 services::config::AdsSettings TestAdsSettings();
 
-/// For the life of the object: ApplovinManager configured with TestAdsSettings() (or `settings`)
-/// and every new engine's ad SDK on the chosen network. Create it before the GameWorld, so the
-/// world's engine picks the network; the destructor restores the defaults.
+/// For the life of the object: the account settings TestAdsSettings() (or `settings`), which the
+/// test kits' level builders (AddApplovinManager, BuildFullLevel) give their advertising manager
+/// as its scene value, and every new engine's ad SDK on the chosen network. Create it before the
+/// GameWorld, so the world's engine picks the network; the destructor restores the defaults.
 class ScopedAds {
 public:
     /// Fake: FakeAdNetwork. Local: the local network standing in for an account. House: the
@@ -53,13 +55,23 @@ public:
     ScopedAds(const ScopedAds&) = delete;
     ScopedAds& operator=(const ScopedAds&) = delete;
 
+    const services::config::AdsSettings& Settings() const { return m_settings; }
+    /// The settings of the innermost live ScopedAds; none outside every one (ads not configured).
+    static std::optional<services::config::AdsSettings> Active();
+
     /// Local network timings that keep tests short: fills after 0.05 s, interstitial countdown
     /// 0.3 s, rewarded 0.5 s.
     static services::config::LocalAdSettings QuickLocal();
+
+private:
+    services::config::AdsSettings m_settings;
+    ScopedAds* m_outer = nullptr;
 };
 
-/// The advertising manager on an object of its own.
-Managers::ApplovinManager& AddApplovinManager(float minutesToInterstitial = 0.0f);
+/// The advertising manager on an object of its own, with `settings` as its account settings.
+Managers::ApplovinManager& AddApplovinManager(
+    float minutesToInterstitial = 0.0f,
+    const std::optional<services::config::AdsSettings>& settings = ScopedAds::Active());
 
 // ---- the level-flow screens ----
 

@@ -57,7 +57,6 @@ struct ScreenLevel {
 
     explicit ScreenLevel(const ScreenLevelOptions& options = {})
         : adsScope(options.network, options.adsSettings.value_or(GameTest::TestAdsSettings())) {
-        engine::Input::Reset();
         if (options.level > 0) engine::PlayerPrefs::SetInt(Constants::Prefs::LEVEL, options.level);
         GameTest::FlowLevelOptions flow;
         flow.routes = std::max(options.level, 1) + 1;  // the next level has its route too
@@ -70,7 +69,8 @@ struct ScreenLevel {
             if (!options.player) engine::UiFactory::CreateEventSystem();
             // Only the first scene makes the advertising manager stick; later copies destroy
             // themselves, which is what a real level scene does on every reload.
-            if (options.ads) ads = &GameTest::AddApplovinManager(options.minutesToInterstitial);
+            if (options.ads)
+                ads = &GameTest::AddApplovinManager(options.minutesToInterstitial, adsScope.Settings());
             level = GameTest::BuildFlowLevel(flow);
             if (options.player) parts = GameTest::AddPlayer(level);
             screens = GameTest::AddScreens();
@@ -79,7 +79,6 @@ struct ScreenLevel {
         });
         Frame();
     }
-    ~ScreenLevel() { engine::Input::Reset(); }
 
     Managers::ApplovinManager& Ads() { return *Managers::ApplovinManager::Instance; }
     GameTest::FakeAdNetwork& Fake() { return *GameTest::FakeAdNetwork::Current(); }

@@ -16,6 +16,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/input/Input.h"
+#include "engine/platform/ProcessFacades.h"
 #include "engine/ui/EventSystem.h"
 #include "services/ads/AdSdk.h"
 #include "services/ads/LocalAdNetwork.h"
@@ -42,9 +43,7 @@ struct Heard {
 class AdsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Screen::SetSize(720, 1280);
-        engine::Input::Reset();
-        engine::Random::InitState(1234);
+        engine::ResetProcessFacades(1234);
         m_mainThread = std::this_thread::get_id();
         m_traceId = engine::Trace::AddListener([this](const nlohmann::ordered_json& line) {
             if (line.value("type", "") == "ad") trace.push_back(line);
@@ -56,7 +55,7 @@ protected:
     }
     void TearDown() override {
         engine::Trace::RemoveListener(m_traceId);
-        engine::Input::Reset();
+        engine::ResetProcessFacades();
         services::ads::AdSdk::UseNetwork(nullptr);
     }
 

@@ -1,0 +1,21 @@
+#pragma once
+// The process-wide facades the game reaches its platform through (Input, Screen, Random, Trace,
+// PlayerPrefs, Time, MainThreadQueue), back to how a fresh process has them, in one place: for
+// whatever runs one game after another in one process (the test fixtures, the bot's levels).
+//
+// An engine resets only what belongs to its run (Time and MainThreadQueue) when it starts and
+// stops: the app opens the trace, the store and the seed before its engine exists.
+
+#include <cstdint>
+
+namespace engine {
+
+/// The seed a reset gives Random, so a reset process draws the same numbers every time.
+inline constexpr std::uint64_t kResetRandomSeed = 5489;
+
+/// Input without events, pointer captures or recorder; the screen at its default size; Random
+/// seeded with `randomSeed`; the trace file closed (listeners stay with whoever added them); the
+/// store closed and empty; the clock at an engine's start; no queued main-thread task.
+void ResetProcessFacades(std::uint64_t randomSeed = kResetRandomSeed);
+
+}  // namespace engine

@@ -216,6 +216,9 @@ Target& AddPart(engine::Transform& bone, const char* tag, Players::Enemy& enemy,
     body.SetIsKinematic(true);
     body.SetMass(mass);
     body.SetDrag(0.3f);
+    // Enough to damp the jitter of a part lying on the ground against its joint's limits, so a
+    // fallen ragdoll comes to rest and sleeps; little enough that the fall itself reads the same.
+    body.SetAngularDrag(2.0f);
     auto& target = go.AddComponent<Target>();
     target._Enemy = &enemy;
     return target;

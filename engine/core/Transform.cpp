@@ -18,6 +18,7 @@ Vector3 Transform::Position() const {
 
 void Transform::SetPosition(Vector3 p) {
     m_localPosition = m_parent ? m_parent->InverseTransformPoint(p) : p;
+    Touch();
 }
 
 Quaternion Transform::Rotation() const {
@@ -27,6 +28,7 @@ Quaternion Transform::Rotation() const {
 void Transform::SetRotation(Quaternion q) {
     m_localRotation =
         m_parent ? (Quaternion::Inverse(m_parent->Rotation()) * q).Normalized() : q.Normalized();
+    Touch();
 }
 
 Vector3 Transform::LossyScale() const {
@@ -45,6 +47,7 @@ void Transform::Rotate(Vector3 euler, bool worldSpace) {
         SetRotation(q * Rotation());
     else
         m_localRotation = (m_localRotation * q).Normalized();
+    Touch();
 }
 
 void Transform::Translate(Vector3 delta, bool worldSpace) {
@@ -95,6 +98,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     m_parent = parent;
+    Touch();
     if (parent) parent->m_children.push_back(this);
     if (worldPositionStays) {
         SetPosition(worldPos);
@@ -103,6 +107,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         auto safeDiv = [](float v, float s) { return s != 0.0f ? v / s : v; };
         m_localScale = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y),
                         safeDiv(worldScale.z, ps.z)};
+        Touch();
     }
     bool parentActive = !parent || parent->gameObject().ActiveInHierarchy();
     bool nowActive = parentActive && m_object->ActiveSelf();

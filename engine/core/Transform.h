@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of a scene object, relative to its parent.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,20 +13,32 @@ class GameObject;
 
 class Transform {
 public:
-    explicit Transform(GameObject& owner) : m_object(&owner) {}
+    explicit Transform(GameObject& owner) : m_object(&owner) { Touch(); }
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
     GameObject& gameObject() const { return *m_object; }
 
     Vector3 LocalPosition() const { return m_localPosition; }
-    void SetLocalPosition(Vector3 p) { m_localPosition = p; }
+    void SetLocalPosition(Vector3 p) {
+        m_localPosition = p;
+        Touch();
+    }
     Quaternion LocalRotation() const { return m_localRotation; }
-    void SetLocalRotation(Quaternion q) { m_localRotation = q.Normalized(); }
+    void SetLocalRotation(Quaternion q) {
+        m_localRotation = q.Normalized();
+        Touch();
+    }
     Vector3 LocalScale() const { return m_localScale; }
-    void SetLocalScale(Vector3 s) { m_localScale = s; }
+    void SetLocalScale(Vector3 s) {
+        m_localScale = s;
+        Touch();
+    }
     Vector3 LocalEulerAngles() const { return m_localRotation.EulerAngles(); }
-    void SetLocalEulerAngles(Vector3 e) { m_localRotation = Quaternion::Euler(e); }
+    void SetLocalEulerAngles(Vector3 e) {
+        m_localRotation = Quaternion::Euler(e);
+        Touch();
+    }
 
     Vector3 Position() const;
     void SetPosition(Vector3 p);
@@ -71,7 +84,15 @@ public:
     void SetAsLastSibling();
     void SetAsFirstSibling();
 
+    /// When this transform's local pose or parent last changed, on a clock shared by every
+    /// transform of the thread: anything that read a chain of transforms at Clock() = c knows the
+    /// chain still reads the same while each link's Version() is at most c.
+    std::uint64_t Version() const { return m_version; }
+    static std::uint64_t Clock() { return s_clock; }
+
 private:
+    void Touch() { m_version = ++s_clock; }
+
     friend class Engine;
     GameObject* m_object;
     Transform* m_parent = nullptr;
@@ -79,6 +100,8 @@ private:
     Vector3 m_localPosition;
     Quaternion m_localRotation;
     Vector3 m_localScale = Vector3::One();
+    std::uint64_t m_version = 0;
+    static thread_local inline std::uint64_t s_clock = 0;
 };
 
 }  // namespace engine

@@ -37,8 +37,16 @@ PhysicsWorld& World() {
 
 std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
                                             QueryTriggers triggers) {
-    if (!CheckRay("RaycastAll", origin, direction, maxDistance)) return {};
-    return World().RaycastAll(origin, direction, maxDistance, triggers);
+    std::vector<RaycastHit> hits;
+    RaycastAll(origin, direction, hits, maxDistance, triggers);
+    return hits;
+}
+
+void Physics::RaycastAll(Vector3 origin, Vector3 direction, std::vector<RaycastHit>& hits, float maxDistance,
+                         QueryTriggers triggers) {
+    hits.clear();
+    if (!CheckRay("RaycastAll", origin, direction, maxDistance)) return;
+    World().RaycastAll(origin, direction, maxDistance, triggers, hits);
 }
 
 bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
@@ -54,12 +62,20 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, Quer
 }
 
 std::vector<Collider*> Physics::OverlapSphere(Vector3 center, float radius, QueryTriggers triggers) {
+    std::vector<Collider*> found;
+    OverlapSphere(center, radius, found, triggers);
+    return found;
+}
+
+void Physics::OverlapSphere(Vector3 center, float radius, std::vector<Collider*>& found,
+                            QueryTriggers triggers) {
+    found.clear();
     if (!IsFinite(center) || !std::isfinite(radius) || radius < 0.0f) {
         Log::Warning("Physics::OverlapSphere: bad sphere at ({}, {}, {}) radius {}; nothing found", center.x,
                      center.y, center.z, radius);
-        return {};
+        return;
     }
-    return World().OverlapSphere(center, radius, triggers);
+    World().OverlapSphere(center, radius, triggers, found);
 }
 
 void Physics::IgnoreLayerContacts(int a, int b, bool ignore) {

@@ -20,6 +20,10 @@ public:
     /// collider the ray starts inside is not reported.
     static std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance = 1e6f,
                                               QueryTriggers triggers = QueryTriggers::Include);
+    /// The same into `hits` (emptied first), for a caller that casts every frame: once `hits`
+    /// has grown, a cast allocates nothing.
+    static void RaycastAll(Vector3 origin, Vector3 direction, std::vector<RaycastHit>& hits,
+                           float maxDistance = 1e6f, QueryTriggers triggers = QueryTriggers::Include);
     /// The nearest hit, if any.
     static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance = 1e6f,
                         QueryTriggers triggers = QueryTriggers::Include);
@@ -29,6 +33,9 @@ public:
     /// Every collider touching or inside the sphere, in a stable order.
     static std::vector<Collider*> OverlapSphere(Vector3 center, float radius,
                                                 QueryTriggers triggers = QueryTriggers::Include);
+    /// The same into `found` (emptied first), reusing its room.
+    static void OverlapSphere(Vector3 center, float radius, std::vector<Collider*>& found,
+                              QueryTriggers triggers = QueryTriggers::Include);
     /// Colliders on layers `a` and `b` (either way round) form no trigger pairs while `ignore`
     /// holds: no enter or exit is reported, pairs already touching end at the next step. Solid
     /// bodies still collide. Out-of-range layers are refused with a log line.

@@ -15,6 +15,7 @@
 #include "engine/physics/internal/CollisionGroups.h"
 #include "engine/physics/internal/ContactTracker.h"
 #include "engine/physics/internal/JointProxy.h"
+#include "engine/physics/internal/QueryScratch.h"
 #include "engine/physics/internal/WorldPose.h"
 
 namespace engine {
@@ -48,6 +49,20 @@ void EraseOwned(std::vector<std::unique_ptr<T>>& list, const T* value) {
                list.end());
 }
 
+/// The thinnest of a body's colliders, solid or trigger (0 without any): a move further than
+/// this may skip a trigger, and continuous collision works at this scale.
+float SmallestHalfExtent(const BodyProxy& b) {
+    float smallest = 0;
+    bool first = true;
+    for (const auto* parts : {&b.solids, &b.triggers}) {
+        for (const ColliderProxy* c : *parts) {
+            smallest = first ? c->minHalfExtent : std::min(smallest, c->minHalfExtent);
+            first = false;
+        }
+    }
+    return smallest;
+}
+
 /// Bullet's damping factor d (velocity times (1 - d)^dt per step) that matches a drag law of
 /// 1 / (1 + drag * dt) per step.
 float DampingFor(float drag, float dt) {
@@ -79,14 +94,19 @@ PhysicsWorld::PhysicsWorld()
       m_world(std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(),
                                                         m_solver.get(), m_configuration.get())),
       m_emptyShape(std::make_unique<btEmptyShape>()),
-      m_contacts(std::make_unique<ContactTracker>()) {
+      m_contacts(std::make_unique<ContactTracker>()),
+      m_scratch(std::make_unique<QueryScratch>()) {
     m_world->setGravity(ToBt(m_gravity));
+    // Bullet would refresh every object's bounding box each step, resting and static ones too;
+    // the world refreshes scenery and triggers itself when they move (SyncFromScene), and Bullet
+    // keeps the moving bodies'.
+    m_world->setForceUpdateAllAabbs(false);
 }
 
 PhysicsWorld::~PhysicsWorld() {
     // Components normally leave before the engine drops its modules; let go of any that did not.
     for (auto& j : m_joints) {
-        if (j->constraint) m_world->removeConstraint(j->constraint.get());
+        if (j->constraint && j->inSolver) m_world->removeConstraint(j->constraint.get());
         j->constraint.reset();
         j->joint->m_proxy = nullptr;
         j->joint->m_world = nullptr;
@@ -143,6 +163,10 @@ void PhysicsWorld::SetGravity(Vector3 gravity) {
 
 std::size_t PhysicsWorld::TriggerPairCount() const {
     return m_contacts->PairCount();
+}
+
+int PhysicsWorld::SolverConstraintCount() const {
+    return m_world->getNumConstraints();
 }
 
 // ---------------------------------------------------------------- registration
@@ -221,12 +245,7 @@ void PhysicsWorld::AddBody(Rigidbody& rigidbody) {
 void PhysicsWorld::RemoveBody(Rigidbody& rigidbody) {
     BodyProxy* b = rigidbody.m_proxy;
     if (!b) return;
-    std::vector<JointProxy*> joints = b->joints;
-    for (JointProxy* j : joints) {
-        RemoveConstraint(*j);
-        j->dirty = true;
-        m_jointsWaiting = true;
-    }
+    InvalidateJoints(*b);
     // Its colliders find their new place (another body up the tree, or static) at the next resolve.
     for (ColliderProxy* c : b->solids) {
         c->body = nullptr;
@@ -260,11 +279,13 @@ void PhysicsWorld::BodyMotionChanged(Rigidbody& rigidbody) {
     b->body->setInterpolationWorldTransform(t);
     b->lastObjectFrame = frame;
     b->sweepFrom = frame;
+    b->posedAt = 0;
     b->kinematic = rigidbody.m_kinematic;
     rigidbody.m_pendingForce = Vector3::Zero();
     rigidbody.m_pendingTorque = Vector3::Zero();
     ApplyMotionType(*b);
     if (wasInWorld) AddBodyToWorld(*b);
+    for (JointProxy* j : b->joints) PlaceJointInSolver(*j);
 }
 
 void PhysicsWorld::BodySettingsChanged(Rigidbody& rigidbody) {
@@ -294,11 +315,7 @@ void PhysicsWorld::RemoveJoint(Joint& joint) {
 }
 
 void PhysicsWorld::JointChanged(Joint& joint) {
-    if (JointProxy* j = joint.m_proxy) {
-        RemoveConstraint(*j);
-        j->dirty = true;
-        m_jointsWaiting = true;
-    }
+    if (JointProxy* j = joint.m_proxy) InvalidateJoint(*j);
 }
 
 // ---------------------------------------------------------------- bringing Bullet up to date
@@ -316,6 +333,8 @@ void PhysicsWorld::CheckHierarchy() {
         ColliderProxy& c = *owned;
         if (!c.placed) continue;
         const Transform& t = c.collider->transform();
+        if (c.checkedAt != 0 && !ChainChangedSince(t, c.checkedAt)) continue;
+        c.checkedAt = Transform::Clock();
         Vector3 scale = t.LocalScale();
         bool sameChain = true;
         std::size_t i = 0;
@@ -399,11 +418,12 @@ void PhysicsWorld::PlaceCollider(ColliderProxy& c) {
         // Triggers pair with nothing inside Bullet's step: the world finds their pairs itself.
         m_world->addCollisionObject(c.object.get(), trigger ? kTriggerGroup : kStaticGroup,
                                     trigger ? 0 : kDynamicGroup);
+        // As Bullet does with its own static bodies: scenery never counts as awake, so a body
+        // asleep on it costs the step nothing until something wakes it.
+        c.object->forceActivationState(ISLAND_SLEEPING);
         if (target) {
             target->triggers.push_back(&c);
-            target->minHalfExtent = target->minHalfExtent > 0
-                                        ? std::min(target->minHalfExtent, c.minHalfExtent)
-                                        : c.minHalfExtent;
+            target->minHalfExtent = SmallestHalfExtent(*target);
         }
     } else {
         target->solids.push_back(&c);
@@ -413,6 +433,8 @@ void PhysicsWorld::PlaceCollider(ColliderProxy& c) {
     for (const Transform* p = c.collider->transform().Parent(); p; p = p->Parent()) c.chain.push_back(p);
     c.placed = true;
     c.dirtyAttach = false;
+    c.checkedAt = 0;
+    c.posedAt = 0;
 }
 
 void PhysicsWorld::DropBodyShape(BodyProxy& b) {
@@ -471,25 +493,12 @@ void PhysicsWorld::RebuildBody(BodyProxy& b) {
     b.body->setWorldTransform(t);
     b.body->setInterpolationWorldTransform(t);
     b.lastObjectFrame = frame;
-    b.minHalfExtent = 0;
-    bool first = true;
-    for (ColliderProxy* s : b.solids) {
-        b.minHalfExtent = first ? s->minHalfExtent : std::min(b.minHalfExtent, s->minHalfExtent);
-        first = false;
-    }
-    for (ColliderProxy* s : b.triggers) {
-        b.minHalfExtent = first ? s->minHalfExtent : std::min(b.minHalfExtent, s->minHalfExtent);
-        first = false;
-    }
+    b.posedAt = 0;
+    b.minHalfExtent = SmallestHalfExtent(b);
     AddBodyToWorld(b);
     ApplyBodySettings(b);
     // Joint frames sit in the body frame, which may have moved: rebuild them.
-    std::vector<JointProxy*> joints = b.joints;
-    for (JointProxy* j : joints) {
-        RemoveConstraint(*j);
-        j->dirty = true;
-        m_jointsWaiting = true;
-    }
+    InvalidateJoints(b);
     b.dirtyShape = false;
 }
 
@@ -581,16 +590,42 @@ void PhysicsWorld::UpdateChildParts(BodyProxy& b, const btTransform& objectFrame
         b.body->setWorldTransform(t);
         b.body->setInterpolationWorldTransform(t);
     }
-    std::vector<JointProxy*> joints = b.joints;
-    for (JointProxy* j : joints) {
-        RemoveConstraint(*j);
-        j->dirty = true;
-        m_jointsWaiting = true;
+    InvalidateJoints(b);
+}
+
+void PhysicsWorld::InvalidateJoint(JointProxy& j) {
+    RemoveConstraint(j);
+    j.dirty = true;
+    m_jointsWaiting = true;
+}
+
+void PhysicsWorld::InvalidateJoints(BodyProxy& b) {
+    // Each removal takes the joint off b.joints.
+    while (!b.joints.empty()) {
+        JointProxy* j = b.joints.back();
+        InvalidateJoint(*j);
+        if (!b.joints.empty() && b.joints.back() == j) b.joints.pop_back();
     }
 }
 
+void PhysicsWorld::PlaceJointInSolver(JointProxy& j) {
+    // Between two kinematic bodies (or a kinematic one and the world) a constraint can move
+    // nothing: it waits outside the solver until one of its bodies turns dynamic. A standing
+    // enemy's ragdoll costs the step nothing this way.
+    const bool needed =
+        j.constraint && j.own && (!j.own->kinematic || (j.connected && !j.connected->kinematic));
+    if (needed == j.inSolver) return;
+    if (needed) {
+        m_world->addConstraint(j.constraint.get(), !j.joint->m_enableCollision);
+    } else {
+        m_world->removeConstraint(j.constraint.get());
+    }
+    j.inSolver = needed;
+}
+
 void PhysicsWorld::RemoveConstraint(JointProxy& j) {
-    if (j.constraint) m_world->removeConstraint(j.constraint.get());
+    if (j.constraint && j.inSolver) m_world->removeConstraint(j.constraint.get());
+    j.inSolver = false;
     j.constraint.reset();
     if (j.own) EraseValue(j.own->joints, &j);
     if (j.connected) EraseValue(j.connected->joints, &j);
@@ -649,11 +684,11 @@ void PhysicsWorld::BuildJoint(JointProxy& j) {
     const btTransform otherFrame = other ? other->offset.inverse() * inOther : inOther;
     btRigidBody& connected = other ? *other->body : btTypedConstraint::getFixedBody();
     j.constraint = joint.CreateConstraint(connected, *own->body, otherFrame, ownFrame);
-    m_world->addConstraint(j.constraint.get(), !joint.m_enableCollision);
     j.own = own;
     j.connected = other;
     own->joints.push_back(&j);
     if (other) other->joints.push_back(&j);
+    PlaceJointInSolver(j);
     own->body->activate(true);
     if (other) other->body->activate(true);
     j.dirty = false;
@@ -667,26 +702,30 @@ void PhysicsWorld::SyncFromScene(bool forStep) {
         if (!b.inWorld) continue;
         Rigidbody& rb = *b.rigidbody;
         btRigidBody& body = *b.body;
-        const btTransform frame = ObjectFrame(rb.transform());
-        if (b.hasChildParts) UpdateChildParts(b, frame);
-        if (b.kinematic) {
-            // Only the pose: Bullet derives the kinematic velocity from the previous one.
-            body.setWorldTransform(frame * b.offset);
-            b.lastObjectFrame = frame;
-            if (!forStep) m_world->updateSingleAabb(&body);
-            continue;
+        // Nothing above the body changed since its pose was last read or written: nothing to take up.
+        const bool unchanged =
+            !b.hasChildParts && b.posedAt != 0 && !ChainChangedSince(rb.transform(), b.posedAt);
+        if (!unchanged) {
+            const btTransform frame = ObjectFrame(rb.transform());
+            b.posedAt = Transform::Clock();
+            if (b.hasChildParts) UpdateChildParts(b, frame);
+            if (b.kinematic) {
+                // Only the pose: Bullet derives the kinematic velocity from the previous one.
+                body.setWorldTransform(frame * b.offset);
+                b.lastObjectFrame = frame;
+                if (!forStep) m_world->updateSingleAabb(&body);
+            } else if (!SameFrame(frame, b.lastObjectFrame)) {
+                // Game code moved a dynamic body's transform: a teleport.
+                const btTransform t = frame * b.offset;
+                body.setWorldTransform(t);
+                body.setInterpolationWorldTransform(t);
+                body.activate(true);
+                b.lastObjectFrame = frame;
+                b.sweepFrom = frame;
+                if (!forStep) m_world->updateSingleAabb(&body);
+            }
         }
-        if (!SameFrame(frame, b.lastObjectFrame)) {
-            // Game code moved a dynamic body's transform: a teleport.
-            const btTransform t = frame * b.offset;
-            body.setWorldTransform(t);
-            body.setInterpolationWorldTransform(t);
-            body.activate(true);
-            b.lastObjectFrame = frame;
-            b.sweepFrom = frame;
-            if (!forStep) m_world->updateSingleAabb(&body);
-        }
-        if (!forStep) continue;
+        if (b.kinematic || !forStep) continue;
         if (rb.m_pendingForce != Vector3::Zero() || rb.m_pendingTorque != Vector3::Zero()) {
             body.applyCentralForce(ToBt(rb.m_pendingForce));
             body.applyTorque(ToBt(rb.m_pendingTorque));
@@ -704,10 +743,12 @@ void PhysicsWorld::SyncFromScene(bool forStep) {
     for (auto& owned : m_colliders) {
         ColliderProxy& c = *owned;
         if (!c.object || !c.object->getBroadphaseHandle()) continue;
+        if (c.posedAt != 0 && !ChainChangedSince(c.collider->transform(), c.posedAt)) continue;
         const btTransform f = ShapeFrame(*c.collider);
+        c.posedAt = Transform::Clock();
         if (SameFrame(f, c.object->getWorldTransform())) continue;
         c.object->setWorldTransform(f);
-        if (!forStep) m_world->updateSingleAabb(c.object.get());
+        m_world->updateSingleAabb(c.object.get());
     }
 }
 
@@ -732,6 +773,7 @@ void PhysicsWorld::WriteBack() {
         const btTransform frame = b->body->getWorldTransform() * b->offset.inverse();
         SetWorldFrame(b->rigidbody->transform(), frame);
         b->lastObjectFrame = frame;
+        b->posedAt = Transform::Clock();
         m_world->updateSingleAabb(b->body.get());
     }
 }
@@ -740,7 +782,9 @@ void PhysicsWorld::SyncTriggersOnBodies() {
     for (auto& owned : m_bodies) {
         for (ColliderProxy* c : owned->triggers) {
             if (!c->object || !c->object->getBroadphaseHandle()) continue;
+            if (c->posedAt != 0 && !ChainChangedSince(c->collider->transform(), c->posedAt)) continue;
             const btTransform f = ShapeFrame(*c->collider);
+            c->posedAt = Transform::Clock();
             if (SameFrame(f, c->object->getWorldTransform())) continue;
             c->object->setWorldTransform(f);
             m_world->updateSingleAabb(c->object.get());

@@ -18,6 +18,12 @@
 // for destruction do not. Pairs are held by weak references: a destroyed object never gets a
 // call. When a collider is destroyed, the other side of each of its pairs gets its exit at once
 // (during the destroy, while the collider still exists).
+//
+// What a step costs: only what moved. A collider or body whose transforms (its own and every
+// parent's) have not changed since the world last read them is not read again (Transform's
+// change stamp); scenery never counts as awake, so bodies asleep on it are left alone; a joint
+// between two kinematic bodies (a standing character's ragdoll) waits outside the solver until
+// one of them turns dynamic; trigger pairs on layers that ignore each other are never tested.
 
 #include <cstdint>
 #include <memory>
@@ -43,6 +49,7 @@ class Collider;
 class Joint;
 class Rigidbody;
 class ContactTracker;
+struct QueryScratch;
 struct BodyProxy;
 struct ColliderProxy;
 struct JointProxy;
@@ -72,14 +79,15 @@ public:
     void SyncTransforms();
 
     /// See Physics::RaycastAll; inputs are checked there (`direction` unit length, distance positive,
-    /// finite).
-    std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
-                                       QueryTriggers triggers);
+    /// finite). Fills `hits` (emptied first).
+    void RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, QueryTriggers triggers,
+                    std::vector<RaycastHit>& hits);
     /// See Physics::Raycast; same preconditions. Fills `hit` only when it returns true.
     bool RaycastNearest(Vector3 origin, Vector3 direction, float maxDistance, QueryTriggers triggers,
                         RaycastHit& hit);
-    /// See Physics::OverlapSphere; `radius` is at least zero and finite.
-    std::vector<Collider*> OverlapSphere(Vector3 center, float radius, QueryTriggers triggers);
+    /// See Physics::OverlapSphere; `radius` is at least zero and finite. Fills `found` (emptied
+    /// first).
+    void OverlapSphere(Vector3 center, float radius, QueryTriggers triggers, std::vector<Collider*>& found);
 
     /// Steps taken so far.
     std::int64_t StepCount() const { return m_steps; }
@@ -88,6 +96,8 @@ public:
     /// Colliders and rigid bodies in the world (enabled and active).
     std::size_t ColliderCount() const { return m_colliders.size(); }
     std::size_t BodyCount() const { return m_bodies.size(); }
+    /// Joints whose constraint Bullet's solver steps (built joints with a dynamic body).
+    int SolverConstraintCount() const;
     /// Sweeps run in the last step (for tests and the benchmark).
     int LastStepSweeps() const { return m_lastSweeps; }
 
@@ -123,7 +133,12 @@ private:
     void AddBodyToWorld(BodyProxy& b);
     void UpdateChildParts(BodyProxy& b, const btTransform& objectFrame);
     void BuildJoint(JointProxy& j);
+    void PlaceJointInSolver(JointProxy& j);
     void RemoveConstraint(JointProxy& j);
+    /// The joint's constraint comes down and is rebuilt at the next resolve.
+    void InvalidateJoint(JointProxy& j);
+    /// The same for every joint built on `b`.
+    void InvalidateJoints(BodyProxy& b);
     void SyncFromScene(bool forStep);
     void WriteBack();
     void SyncTriggersOnBodies();
@@ -143,6 +158,7 @@ private:
     /// Stand-in shape for a body with no solid collider (it then collides with nothing).
     std::unique_ptr<btCollisionShape> m_emptyShape;
     std::unique_ptr<ContactTracker> m_contacts;
+    std::unique_ptr<QueryScratch> m_scratch;
 
     std::vector<std::unique_ptr<ColliderProxy>> m_colliders;
     std::vector<std::unique_ptr<BodyProxy>> m_bodies;

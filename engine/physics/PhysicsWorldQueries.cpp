@@ -12,6 +12,7 @@
 #include "engine/physics/internal/ColliderProxy.h"
 #include "engine/physics/internal/CollisionGroups.h"
 #include "engine/physics/internal/ContactTracker.h"
+#include "engine/physics/internal/QueryScratch.h"
 
 namespace engine {
 
@@ -33,6 +34,15 @@ bool Queryable(const btCollisionObject* o, QueryTriggers triggers) {
     if (const ColliderProxy* c = AsCollider(o)) return triggers == QueryTriggers::Include || !c->trigger;
     if (const BodyProxy* b = AsBody(o)) return !b->solids.empty();
     return false;
+}
+
+/// Whether every solid of a body sits on a layer that forms no pairs with `layer` (then no
+/// narrow-phase test is needed: the tracker would drop whatever it found).
+bool BodyIgnoresLayer(const BodyProxy& b, int layer, const ContactTracker& contacts) {
+    for (const ColliderProxy* s : b.solids) {
+        if (!contacts.LayersIgnored(layer, s->collider->Layer())) return false;
+    }
+    return true;
 }
 
 /// Everything whose broadphase box overlaps a box.
@@ -77,15 +87,10 @@ struct SweepAll : btCollisionWorld::ConvexResultCallback {
 };
 
 struct RayHits : btCollisionWorld::RayResultCallback {
-    struct Hit {
-        const btCollisionObject* object;
-        int child;
-        btScalar fraction;
-        btVector3 normal;
-    };
+    using Hit = QueryScratch::RayHit;
     QueryTriggers triggers = QueryTriggers::Include;
     bool nearestOnly = false;
-    std::vector<Hit> hits;
+    std::vector<Hit>* hits = nullptr;
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return Queryable(static_cast<const btCollisionObject*>(proxy->m_clientObject), triggers);
     }
@@ -97,9 +102,9 @@ struct RayHits : btCollisionWorld::RayResultCallback {
                 r.m_hitFraction, n.length2() > 0 ? n.normalized() : n};
         if (nearestOnly) {
             m_closestHitFraction = r.m_hitFraction;
-            hits.assign(1, hit);
+            hits->assign(1, hit);
         } else {
-            hits.push_back(hit);
+            hits->push_back(hit);
         }
         return m_closestHitFraction;
     }
@@ -108,7 +113,7 @@ struct RayHits : btCollisionWorld::RayResultCallback {
 struct OverlapAll : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* probe = nullptr;
     QueryTriggers triggers = QueryTriggers::Include;
-    std::vector<const ColliderProxy*> found;
+    std::vector<const ColliderProxy*>* found = nullptr;
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return Queryable(static_cast<const btCollisionObject*>(proxy->m_clientObject), triggers);
     }
@@ -118,7 +123,7 @@ struct OverlapAll : btCollisionWorld::ContactResultCallback {
         for (const btCollisionObjectWrapper* w : {w0, w1}) {
             if (w->getCollisionObject() == probe) continue;
             if (auto* c = static_cast<const ColliderProxy*>(w->getCollisionShape()->getUserPointer())) {
-                found.push_back(c);
+                found->push_back(c);
             }
         }
         return 0;
@@ -139,7 +144,7 @@ ColliderProxy* PhysicsWorld::ColliderOf(const btCollisionObject* object, int chi
 // ---------------------------------------------------------------- trigger pairs
 
 void PhysicsWorld::FindTriggerPairs() {
-    std::vector<btCollisionObject*> candidates;
+    std::vector<btCollisionObject*>& candidates = m_scratch->candidates;
     BoxCandidates box;
     box.out = &candidates;
     PairTest test;
@@ -147,6 +152,7 @@ void PhysicsWorld::FindTriggerPairs() {
     for (auto& owned : m_colliders) {
         ColliderProxy& c = *owned;
         if (!c.trigger || !c.object || !c.object->getBroadphaseHandle()) continue;
+        const int layer = c.collider->Layer();
         btVector3 lo, hi;
         c.shape->getAabb(c.object->getWorldTransform(), lo, hi);
         candidates.clear();
@@ -159,8 +165,10 @@ void PhysicsWorld::FindTriggerPairs() {
                 if (c.body && c.body == other->body) continue;
                 // Two triggers: tested once, from the one that joined first.
                 if (other->trigger && other->serial < c.serial) continue;
+                if (m_contacts->LayersIgnored(layer, other->collider->Layer())) continue;
             } else if (const BodyProxy* b = AsBody(o)) {
                 if (b->solids.empty() || b == c.body) continue;
+                if (BodyIgnoresLayer(*b, layer, *m_contacts)) continue;
             } else {
                 continue;
             }
@@ -185,7 +193,7 @@ void PhysicsWorld::SweepFastBodies() {
 }
 
 void PhysicsWorld::SweepBody(BodyProxy& b, const btTransform& to) {
-    std::vector<std::pair<const btCollisionObject*, int>> hits;
+    std::vector<std::pair<const btCollisionObject*, int>>& hits = m_scratch->sweepHits;
     SweepAll sweep;
     sweep.world = this;
     sweep.body = &b;
@@ -211,19 +219,25 @@ void PhysicsWorld::SweepBody(BodyProxy& b, const btTransform& to) {
 
 // ---------------------------------------------------------------- queries
 
-std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
-                                                 QueryTriggers triggers) {
+void PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, QueryTriggers triggers,
+                              std::vector<RaycastHit>& hits) {
+    hits.clear();
     SyncTransforms();
-    const btVector3 from = ToBt(origin);
-    const btVector3 to = ToBt(origin + direction * maxDistance);
     RayHits ray;
     ray.triggers = triggers;
-    m_world->rayTest(from, to, ray);
-    std::stable_sort(ray.hits.begin(), ray.hits.end(),
-                     [](const RayHits::Hit& a, const RayHits::Hit& b) { return a.fraction < b.fraction; });
-    std::vector<RaycastHit> out;
-    out.reserve(ray.hits.size());
-    for (const RayHits::Hit& h : ray.hits) {
+    ray.hits = &m_scratch->rayHits;
+    ray.hits->clear();
+    m_world->rayTest(ToBt(origin), ToBt(origin + direction * maxDistance), ray);
+    // Bullet reports in tree order; ties keep it (an insertion sort: stable, and a ray crosses a
+    // handful of colliders).
+    std::vector<RayHits::Hit>& found = *ray.hits;
+    for (std::size_t i = 1; i < found.size(); ++i) {
+        const RayHits::Hit h = found[i];
+        std::size_t j = i;
+        for (; j > 0 && h.fraction < found[j - 1].fraction; --j) found[j] = found[j - 1];
+        found[j] = h;
+    }
+    for (const RayHits::Hit& h : found) {
         ColliderProxy* c = ColliderOf(h.object, h.child);
         if (!c) continue;
         RaycastHit hit;
@@ -232,9 +246,8 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 directi
         hit.distance = float(h.fraction) * maxDistance;
         hit.point = origin + direction * hit.distance;
         hit.normal = FromBt(h.normal);
-        out.push_back(hit);
+        hits.push_back(hit);
     }
-    return out;
 }
 
 bool PhysicsWorld::RaycastNearest(Vector3 origin, Vector3 direction, float maxDistance,
@@ -243,9 +256,11 @@ bool PhysicsWorld::RaycastNearest(Vector3 origin, Vector3 direction, float maxDi
     RayHits ray;
     ray.triggers = triggers;
     ray.nearestOnly = true;
+    ray.hits = &m_scratch->rayHits;
+    ray.hits->clear();
     m_world->rayTest(ToBt(origin), ToBt(origin + direction * maxDistance), ray);
-    if (ray.hits.empty()) return false;
-    const RayHits::Hit& h = ray.hits.front();
+    if (ray.hits->empty()) return false;
+    const RayHits::Hit& h = ray.hits->front();
     ColliderProxy* c = ColliderOf(h.object, h.child);
     if (!c) return false;
     hit.collider = c->collider;
@@ -256,7 +271,9 @@ bool PhysicsWorld::RaycastNearest(Vector3 origin, Vector3 direction, float maxDi
     return true;
 }
 
-std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 center, float radius, QueryTriggers triggers) {
+void PhysicsWorld::OverlapSphere(Vector3 center, float radius, QueryTriggers triggers,
+                                 std::vector<Collider*>& found) {
+    found.clear();
     SyncTransforms();
     btSphereShape sphere(std::max(radius, 1e-4f));
     btCollisionObject probe;
@@ -265,14 +282,14 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 center, float radius,
     OverlapAll overlap;
     overlap.probe = &probe;
     overlap.triggers = triggers;
+    overlap.found = &m_scratch->overlaps;
+    overlap.found->clear();
     m_world->contactTest(&probe, overlap);
-    std::sort(overlap.found.begin(), overlap.found.end(),
+    std::vector<const ColliderProxy*>& touching = *overlap.found;
+    std::sort(touching.begin(), touching.end(),
               [](const ColliderProxy* a, const ColliderProxy* b) { return a->serial < b->serial; });
-    overlap.found.erase(std::unique(overlap.found.begin(), overlap.found.end()), overlap.found.end());
-    std::vector<Collider*> out;
-    out.reserve(overlap.found.size());
-    for (const ColliderProxy* c : overlap.found) out.push_back(c->collider);
-    return out;
+    touching.erase(std::unique(touching.begin(), touching.end()), touching.end());
+    for (const ColliderProxy* c : touching) found.push_back(c->collider);
 }
 
 }  // namespace engine

@@ -28,7 +28,7 @@ engine::Transform* WayPoint::MoveLook() {
     return nullptr;
 }
 
-std::vector<engine::Ref<Players::Enemy>> WayPoint::Enemies() const {
+std::span<const engine::Ref<Players::Enemy>> WayPoint::Enemies() const {
     if (Levels::Obstacle* o = _obstacle.Get()) return o->Enemies();
     return {};
 }

@@ -2,7 +2,7 @@
 // One stop of a route: where the character runs to, what it looks at, and the obstacle (with its
 // enemies) that may hold it there. The camera follows a stop through MoveLook.
 
-#include <vector>
+#include <span>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -47,9 +47,9 @@ public:
     /// The obstacle's MoveLook when there is one, else the player character's (nullptr when
     /// there is no player character).
     engine::Transform* MoveLook() override;
-    /// The obstacle's enemy list when there is one, else an empty list (a copy either way, so
-    /// changing it changes nothing).
-    std::vector<engine::Ref<Players::Enemy>> Enemies() const;
+    /// The obstacle's enemy list when there is one, else an empty list: a read-only view (no
+    /// copy, as the bot and the camera ask every frame), valid while the obstacle's list is.
+    std::span<const engine::Ref<Players::Enemy>> Enemies() const;
     /// The obstacle's IsKillEnemies, else true.
     bool IsKillEnemies() const;
     /// The obstacle's TimeToKill, else 0.

@@ -125,13 +125,14 @@ void Bullet::CheckToNearTarget() {
 void Bullet::CheckTargetHit() {
     if (_maxDistance <= 0.0f) return;
     engine::Transform& self = transform();
-    const std::vector<engine::RaycastHit> hits =
-        engine::Physics::RaycastAll(self.Position(), self.Forward(), _maxDistance);
+    std::vector<engine::RaycastHit>& hits = m_rayHits;
+    engine::Physics::RaycastAll(self.Position(), self.Forward(), hits, _maxDistance);
 
     // Walk the hits nearest first: targets on enemies, explosive props and bullets are passed
     // through and join the list; the first target on anything else is what the bullet is heading
     // for: it joins too and ends the walk. Hits without a target do not count.
-    std::vector<Target*> targets;
+    std::vector<Target*>& targets = m_targets;
+    targets.clear();
     for (const engine::RaycastHit& hit : hits) {
         if (!hit.collider) continue;
         Target* target = hit.collider->gameObject().GetComponentInParent<Target>();
@@ -143,8 +144,10 @@ void Bullet::CheckTargetHit() {
 }
 
 void Bullet::UnHighlight(const std::vector<Target*>& targetHits) {
-    std::vector<engine::Ref<Target>> dropped = _targetHits;
-    std::vector<Enemy*> outlined;
+    std::vector<engine::Ref<Target>>& dropped = m_dropped;
+    dropped.assign(_targetHits.begin(), _targetHits.end());
+    std::vector<Enemy*>& outlined = m_outlined;
+    outlined.clear();
     for (Target* target : targetHits) {
         if (!target) continue;
         if (Enemy* enemy = target->_Enemy.Get()) {

@@ -15,6 +15,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/physics/RaycastHit.h"
 #include "game/Players/BulletSteering.h"
 #include "game/Players/ICameraMoveLook.h"
 
@@ -28,6 +29,8 @@ class Transform;
 class Target;
 
 namespace Players {
+
+class Enemy;
 
 class Bullet : public engine::Component, public ICameraMoveLook {
 public:
@@ -108,6 +111,11 @@ private:
     // One "near_target" trace line a flight, although the event is raised every frame it holds.
     bool m_nearTraced = false;
     bool m_warnedNoLevelConst = false;
+    // Scratch of the look-ahead, which runs every frame of a flight: kept for their room.
+    std::vector<engine::RaycastHit> m_rayHits;
+    std::vector<Target*> m_targets;
+    std::vector<engine::Ref<Target>> m_dropped;
+    std::vector<Enemy*> m_outlined;
 };
 
 }  // namespace Players

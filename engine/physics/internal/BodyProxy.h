@@ -1,6 +1,7 @@
 #pragma once
 // What the physics world keeps for one registered rigid body.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,8 @@ struct BodyProxy {
     bool kinematic = false;
     bool hasChildParts = false;
     float minHalfExtent = 0;
+    /// Transform::Clock() when lastObjectFrame last matched the scene (0: not known).
+    std::uint64_t posedAt = 0;
     float dampingStep = -1, dampingDrag = -1, dampingAngularDrag = -1;
 };
 

@@ -35,6 +35,10 @@ struct ColliderProxy {
     float volume = 0;
     /// Ancestors (parent first) when last resolved: a re-parented collider may change body.
     std::vector<const Transform*> chain;
+    /// Transform::Clock() when the hierarchy check and the object's pose last read the scene
+    /// (0: not yet); nothing above the collider changed while their chain's versions stay below.
+    std::uint64_t checkedAt = 0;
+    std::uint64_t posedAt = 0;
 };
 
 }  // namespace engine

@@ -15,6 +15,8 @@ struct JointProxy {
     std::unique_ptr<btTypedConstraint> constraint;
     BodyProxy* own = nullptr;
     BodyProxy* connected = nullptr;
+    /// The constraint is in Bullet's world (see PhysicsWorld::PlaceJointInSolver).
+    bool inSolver = false;
     bool dirty = true;
     bool warnedWaiting = false;
 };

@@ -4,6 +4,8 @@
 // physics needs all three for every body and collider several times a step, so it folds the
 // chain once. The result matches Transform's own (same formulas, normalised once at the end).
 
+#include <cstdint>
+
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/Transform.h"
@@ -49,6 +51,15 @@ inline WorldPose PoseOf(const Transform& t, Vector3 local = Vector3::Zero()) {
 }  // namespace engine::physics_internal
 
 namespace engine::physics_internal {
+
+/// Whether t or any transform above it changed after `clock` (a Transform::Clock() reading):
+/// a walk up the chain without any of PoseOf's arithmetic.
+inline bool ChainChangedSince(const Transform& t, std::uint64_t clock) {
+    for (const Transform* level = &t; level; level = level->Parent()) {
+        if (level->Version() > clock) return true;
+    }
+    return false;
+}
 
 /// The rigid (unscaled) world frame of a transform.
 inline btTransform ObjectFrame(const Transform& t) {

@@ -62,6 +62,31 @@ TEST(Ragdoll, FallsAsOneBodyAndStaysJoined) {
     }
 }
 
+TEST(Ragdoll, HeldKinematicItsJointsStayOutOfTheSolverUntilAPartIsReleased) {
+    Engine e;
+    Box("floor", {0, -0.5f, 0}, {30, 1, 30});
+    Ragdoll r = Ragdoll::Build({0, 1.0f, 0});
+    Step(e, 3);
+    PhysicsWorld& world = e.GetModule<PhysicsWorld>();
+    for (const Joint* j : r.joints) ASSERT_TRUE(j->IsBuilt());
+    EXPECT_EQ(world.SolverConstraintCount(), 0);
+
+    // One part let go: only the joints that touch it can move anything.
+    r.parts[5]->SetIsKinematic(false);  // forearmL, on its elbow alone
+    EXPECT_EQ(world.SolverConstraintCount(), 1);
+    r.parts[5]->SetIsKinematic(true);
+    EXPECT_EQ(world.SolverConstraintCount(), 0);
+
+    // All of it: every joint holds as before (the falling test above shows how well).
+    r.SetKinematic(false);
+    EXPECT_EQ(world.SolverConstraintCount(), int(r.joints.size()));
+    Step(e, 120);
+    EXPECT_LT(WorstJointGap(r), 0.02f);
+    r.SetKinematic(true);
+    Step(e);
+    EXPECT_EQ(world.SolverConstraintCount(), 0);
+}
+
 TEST(Ragdoll, DisablingAPartLetsItsJointsGoAndReenablingRejoins) {
     Engine e;
     Ragdoll r = Ragdoll::Build({0, 0, 0});

@@ -80,6 +80,35 @@ TEST_F(Corridor, QueriesSeeTransformsMovedSinceTheLastStep) {
     EXPECT_EQ(Names(Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 100.0f)).front(), "ball");
 }
 
+TEST_F(Corridor, SceneryAndTriggersFollowTheirParentsBetweenQueriesAndSteps) {
+    // Parents moved by game code: nothing on the collider's own transform changes, and the world
+    // must still see it, whether a query or a step comes next.
+    GameObject& cart = GameObject::Create("cart");
+    GameObject& rack = GameObject::Create("rack", &cart.transform());
+    crate.transform().SetParent(&rack.transform());
+    zone.transform().SetParent(&rack.transform());
+    Step(e);
+    std::vector<RaycastHit> hits;
+    Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, hits, 100.0f);
+    EXPECT_EQ(Names(hits), (std::vector<std::string>{"crate", "zone", "door", "far"}));
+
+    cart.transform().SetPosition({0, 5, 0});  // both out of the ray
+    Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, hits, 100.0f);
+    EXPECT_EQ(Names(hits), (std::vector<std::string>{"door", "far"}));
+    Step(e);
+    rack.transform().SetLocalPosition({0, -5, 0});  // back, through the middle link
+    Step(e);
+    Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, hits, 100.0f);
+    EXPECT_EQ(Names(hits), (std::vector<std::string>{"crate", "zone", "door", "far"}));
+    rack.transform().SetLocalScale({3, 3, 1});  // crate and zone 3 wide now: a ray off to the side meets them
+    Physics::RaycastAll({1.2f, 0, 0}, {0, 0, 1}, hits, 100.0f);
+    EXPECT_EQ(Names(hits), (std::vector<std::string>{"crate", "zone", "far"}));
+
+    std::vector<Collider*> found{nullptr, nullptr};  // emptied first
+    Physics::OverlapSphere({1.2f, 0, 4}, 0.1f, found);
+    EXPECT_EQ(Names(found), (std::vector<std::string>{"zone"}));
+}
+
 TEST_F(Corridor, BadRaysReturnNothingWithALogLine) {
     LogCapture capture;
     EXPECT_TRUE(Physics::RaycastAll({0, 0, 0}, {0, 0, 0}, 10.0f).empty());

@@ -91,10 +91,7 @@ TEST_F(RouteModelTest, AnEmptyStopFallsBackToItsOwnPoints) {
     EXPECT_EQ(stop.NearObject(), nullptr);
     stop.KillPlayer();  // nothing to raise
 
-    auto enemies = stop.Enemies();
-    EXPECT_TRUE(enemies.empty());
-    enemies.emplace_back(nullptr);
-    EXPECT_TRUE(stop.Enemies().empty()) << "each read is a new empty list";
+    EXPECT_TRUE(stop.Enemies().empty());
 }
 
 TEST_F(RouteModelTest, AStopWithAnObstacleAnswersWithTheObstacle) {
@@ -110,7 +107,8 @@ TEST_F(RouteModelTest, AStopWithAnObstacleAnswersWithTheObstacle) {
     EXPECT_EQ(stop.LookAt(), obstacle->ShotPoint());
     EXPECT_EQ(stop.MoveLook(), obstacle->MoveLook());
     EXPECT_EQ(stop.TimeToKill(), 2.5f);
-    EXPECT_EQ(stop.Enemies().size(), 2u);
+    ASSERT_EQ(stop.Enemies().size(), 2u);
+    EXPECT_EQ(stop.Enemies()[1].Get(), obstacle->Enemies()[1].Get());
     EXPECT_FALSE(stop.IsKillEnemies());
 }
 

@@ -22,8 +22,10 @@ public:
         _pref = obj;
         _list = {};
         _listReserve = {};
-        if (obj) obj->gameObject().SetActive(false);
-        else engine::Log::Error("PoolObj: InitObj without a template; the pool hands out nothing");
+        if (obj)
+            obj->gameObject().SetActive(false);
+        else
+            engine::Log::Error("PoolObj: InitObj without a template; the pool hands out nothing");
     }
 
     /// An active item: the oldest returned one, or a new clone of the template. nullptr (logged)
@@ -46,7 +48,8 @@ public:
     void RemoveObj(T* obj) {
         if (!obj) return;
         obj->gameObject().SetActive(false);
-        auto it = std::find_if(_list.begin(), _list.end(), [obj](const engine::Ref<T>& r) { return r.Get() == obj; });
+        auto it = std::find_if(_list.begin(), _list.end(),
+                               [obj](const engine::Ref<T>& r) { return r.Get() == obj; });
         if (it != _list.end()) _list.erase(it);
         _listReserve.push_back(obj);
     }
@@ -70,7 +73,8 @@ private:
             clone = manager->MyInstantiate(pref);
         } else {
             // Same placement as the level manager's clone, so a pool outside a level still works.
-            engine::Log::Warning("PoolObj: no LevelManager in the scene; cloning '{}' directly", pref->Name());
+            engine::Log::Warning("PoolObj: no LevelManager in the scene; cloning '{}' directly",
+                                 pref->Name());
             engine::Transform& source = pref->transform();
             engine::GameObject& copy = engine::Object::Instantiate(pref->gameObject(), source.Parent());
             copy.transform().SetLocalPosition(source.LocalPosition());

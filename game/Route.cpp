@@ -9,7 +9,9 @@ namespace {
 constexpr float kStep = 0.05f;
 constexpr float kSphereRadius = 5.0f;
 
-engine::Vector3 AtZeroDepth(engine::Vector2 p) { return {p.x, p.y, 0.0f}; }
+engine::Vector3 AtZeroDepth(engine::Vector2 p) {
+    return {p.x, p.y, 0.0f};
+}
 
 }  // namespace
 

@@ -19,7 +19,9 @@ void Target::Start() {
     if (_rb) _rb->SetIsKinematic(true);
 }
 
-void Target::OnTriggerEnter(engine::Collider& other) { CheckTrigger(other); }
+void Target::OnTriggerEnter(engine::Collider& other) {
+    CheckTrigger(other);
+}
 
 void Target::CheckTrigger(engine::Collider& other) {
     if (other.CompareTag(Constants::Tags::BULLET)) {

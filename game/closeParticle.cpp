@@ -5,7 +5,8 @@
 
 void closeParticle::Start() {
     if (!Players::Player::Instance) {
-        engine::Log::Warning("closeParticle '{}': no player character; the object is never hidden by a shot", Name());
+        engine::Log::Warning("closeParticle '{}': no player character; the object is never hidden by a shot",
+                             Name());
         return;
     }
     Players::Player::Instance->Shoot.Add(this, &closeParticle::Close);

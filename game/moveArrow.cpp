@@ -9,7 +9,9 @@ constexpr float kBob = 1.25f;
 constexpr float kLegTime = 1.0f;
 }  // namespace
 
-void moveArrow::Start() { Move(); }
+void moveArrow::Start() {
+    Move();
+}
 
 void moveArrow::Update() {
     if (engine::Input::GetMouseButtonDown(engine::Input::kPrimaryButton)) Destroy(&gameObject());

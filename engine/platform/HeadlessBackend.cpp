@@ -19,6 +19,8 @@ bool HeadlessBackend::Init() {
     return true;
 }
 
-bool HeadlessBackend::QuitRequested() const { return Input::QuitRequested(); }
+bool HeadlessBackend::QuitRequested() const {
+    return Input::QuitRequested();
+}
 
 }  // namespace engine

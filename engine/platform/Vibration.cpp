@@ -21,7 +21,7 @@ struct VibrationState {
     int requests = 0;
     std::int64_t lastMilliseconds = 0;
 #ifndef __ANDROID__
-    bool hapticTried = false;   // the subsystem and the device are looked for once, not per request
+    bool hapticTried = false;  // the subsystem and the device are looked for once, not per request
     bool subsystemUp = false;
     SDL_Haptic* haptic = nullptr;
 #endif
@@ -72,7 +72,8 @@ bool AndroidVibrate(std::int64_t milliseconds) {
 }
 
 void Drive(std::int64_t milliseconds) {
-    if (!AndroidVibrate(milliseconds)) Log::Debug("vibration: the vibrator service refused {} ms", milliseconds);
+    if (!AndroidVibrate(milliseconds))
+        Log::Debug("vibration: the vibrator service refused {} ms", milliseconds);
 }
 
 #elif defined(__EMSCRIPTEN__)
@@ -80,21 +81,24 @@ void Drive(std::int64_t milliseconds) {
 // In a page: the Vibration API where the browser has it (phones' Chrome and Firefox; not iOS
 // Safari, nor desktops without a motor). It refuses before the first touch, as browsers keep
 // vibration for pages the player has touched.
-// clang-format off: the body is JavaScript
+// The bodies below are JavaScript: clang-format would split its === and !==.
+// clang-format off
 EM_JS(int, slowshot_vibrate, (double milliseconds), {
     if (typeof navigator === 'undefined' || typeof navigator.vibrate !== 'function') return -1;
     return navigator.vibrate(milliseconds) ? 1 : 0;
 });
-// clang-format on
 
 bool PageCanVibrate() {
     return EM_ASM_INT({ return typeof navigator !== 'undefined' && typeof navigator.vibrate === 'function'; }) != 0;
 }
+// clang-format on
 
 void Drive(std::int64_t milliseconds) {
     const int result = slowshot_vibrate(double(milliseconds));
-    if (result < 0) Log::Debug("vibration: {} ms (this browser has no vibration)", milliseconds);
-    else if (result == 0) Log::Debug("vibration: the browser refused {} ms", milliseconds);
+    if (result < 0)
+        Log::Debug("vibration: {} ms (this browser has no vibration)", milliseconds);
+    else if (result == 0)
+        Log::Debug("vibration: the browser refused {} ms", milliseconds);
 }
 
 #else
@@ -157,11 +161,17 @@ void Vibration::Vibrate(std::int64_t milliseconds) {
     Accept(milliseconds, "timed");
 }
 
-void Vibration::VibrateDefault() { Accept(kDefaultMilliseconds, "default"); }
+void Vibration::VibrateDefault() {
+    Accept(kDefaultMilliseconds, "default");
+}
 
-int Vibration::RequestCount() { return State().requests; }
+int Vibration::RequestCount() {
+    return State().requests;
+}
 
-std::int64_t Vibration::LastMilliseconds() { return State().lastMilliseconds; }
+std::int64_t Vibration::LastMilliseconds() {
+    return State().lastMilliseconds;
+}
 
 bool Vibration::HasMotor() {
 #ifdef __ANDROID__

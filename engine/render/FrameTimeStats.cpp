@@ -21,8 +21,8 @@ FrameTimeStats FrameTimeStats::From(std::vector<double> seconds) {
 }
 
 std::string FrameTimeStats::Describe() const {
-    return fmt::format("median {:.2f} ms, p95 {:.2f} ms, worst {:.2f} ms ({} frames)", median * 1e3, p95 * 1e3,
-                       worst * 1e3, frames);
+    return fmt::format("median {:.2f} ms, p95 {:.2f} ms, worst {:.2f} ms ({} frames)", median * 1e3,
+                       p95 * 1e3, worst * 1e3, frames);
 }
 
 }  // namespace engine

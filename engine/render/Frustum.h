@@ -19,11 +19,12 @@ struct Frustum {
     static Frustum FromMatrix(const Matrix4x4& viewProj) {
         Frustum f;
         auto row = [&](int r) {
-            return std::array<float, 4>{viewProj.At(r, 0), viewProj.At(r, 1), viewProj.At(r, 2), viewProj.At(r, 3)};
+            return std::array<float, 4>{viewProj.At(r, 0), viewProj.At(r, 1), viewProj.At(r, 2),
+                                        viewProj.At(r, 3)};
         };
         const auto r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
-        const std::array<float, 4> rows[6] = {Add(r3, r0, 1), Add(r3, r0, -1), Add(r3, r1, 1),
-                                              Add(r3, r1, -1), Add(r3, r2, 1), Add(r3, r2, -1)};
+        const std::array<float, 4> rows[6] = {Add(r3, r0, 1),  Add(r3, r0, -1), Add(r3, r1, 1),
+                                              Add(r3, r1, -1), Add(r3, r2, 1),  Add(r3, r2, -1)};
         for (int i = 0; i < 6; ++i) {
             Vector3 n{rows[i][0], rows[i][1], rows[i][2]};
             const float len = n.Magnitude();

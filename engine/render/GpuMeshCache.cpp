@@ -4,7 +4,9 @@
 
 namespace engine {
 
-GpuMeshCache::~GpuMeshCache() { Clear(); }
+GpuMeshCache::~GpuMeshCache() {
+    Clear();
+}
 
 const GpuMesh* GpuMeshCache::Get(const std::shared_ptr<const Mesh>& mesh) {
     if (!mesh || mesh->Empty()) return nullptr;

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-GuidePass::~GuidePass() { Destroy(); }
+GuidePass::~GuidePass() {
+    Destroy();
+}
 
 bool GuidePass::Create(GraphicsApi api) {
     Destroy();

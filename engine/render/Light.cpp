@@ -18,7 +18,9 @@ void Light::SetIntensity(float intensity) {
     m_intensity = Mathf::Clamp(intensity, 0.0f, 8.0f);
 }
 
-void Light::OnEnable() { RenderWorld::Get().Add(*this); }
+void Light::OnEnable() {
+    RenderWorld::Get().Add(*this);
+}
 
 void Light::OnDisable() {
     if (!Engine::HasCurrent()) return;

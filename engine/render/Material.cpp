@@ -15,8 +15,8 @@ std::uint64_t NextMaterialId() {
 
 bool CheckColor(const std::string& material, const char* what, Color& c) {
     if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b) || !std::isfinite(c.a)) {
-        Log::Error("material '{}': {} ({}, {}, {}, {}) is not finite; kept as it was", material, what, c.r, c.g, c.b,
-                   c.a);
+        Log::Error("material '{}': {} ({}, {}, {}, {}) is not finite; kept as it was", material, what, c.r,
+                   c.g, c.b, c.a);
         return false;
     }
     c = {Mathf::Clamp01(c.r), Mathf::Clamp01(c.g), Mathf::Clamp01(c.b), Mathf::Clamp01(c.a)};

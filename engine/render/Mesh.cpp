@@ -16,7 +16,9 @@ std::uint64_t NextMeshId() {
     return next.fetch_add(1);
 }
 
-bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(Vector3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 }  // namespace
 
@@ -34,7 +36,8 @@ Mesh::Mesh(const Mesh& other)
       m_id(NextMeshId()),
       m_version(other.m_version) {}
 
-bool Mesh::SetData(std::vector<Vector3> positions, std::vector<Vector3> normals, std::vector<std::uint32_t> indices) {
+bool Mesh::SetData(std::vector<Vector3> positions, std::vector<Vector3> normals,
+                   std::vector<std::uint32_t> indices) {
     if (positions.size() != normals.size()) {
         Log::Error("mesh '{}': {} positions but {} normals; geometry not changed", m_name, positions.size(),
                    normals.size());

@@ -26,7 +26,8 @@ public:
     /// Replaces the geometry. Refused (logged, mesh unchanged) when normals and positions differ
     /// in count, the index count is not a multiple of 3, an index is out of range, or a value is
     /// not finite. Normals are normalised here.
-    bool SetData(std::vector<Vector3> positions, std::vector<Vector3> normals, std::vector<std::uint32_t> indices);
+    bool SetData(std::vector<Vector3> positions, std::vector<Vector3> normals,
+                 std::vector<std::uint32_t> indices);
 
     const std::string& Name() const { return m_name; }
     const std::vector<Vector3>& Positions() const { return m_positions; }

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-void MeshRenderer::OnEnable() { RenderWorld::Get().Add(*this); }
+void MeshRenderer::OnEnable() {
+    RenderWorld::Get().Add(*this);
+}
 
 void MeshRenderer::OnDisable() {
     if (!Engine::HasCurrent()) return;

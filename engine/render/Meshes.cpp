@@ -56,7 +56,8 @@ std::shared_ptr<Mesh> RoundShape(const char* name, float radius, float halfGap, 
     for (auto [theta, offset] : ringAngles) {
         for (int s = 0; s <= segments; ++s) {
             const float phi = float(s) / float(segments) * 2.0f * Mathf::kPi;
-            const Vector3 n{std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
+            const Vector3 n{std::sin(theta) * std::cos(phi), std::cos(theta),
+                            std::sin(theta) * std::sin(phi)};
             b.AddVertex(n * radius + Vector3(0, offset, 0), n);
         }
     }
@@ -74,7 +75,9 @@ std::shared_ptr<Mesh> RoundShape(const char* name, float radius, float halfGap, 
     return b.Build(name);
 }
 
-float AxisValue(Vector3 v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
+float AxisValue(Vector3 v, int axis) {
+    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+}
 
 // A disc cap at height y facing `up` (+1 or -1).
 void Cap(MeshBuilder& b, float radius, float y, float up, int segments) {
@@ -159,7 +162,8 @@ std::shared_ptr<Mesh> Meshes::RoundedBox(Vector3 size, float radius, int segment
                     p[ua] = u;
                     p[va] = v;
                     const Vector3 onBox{p[0], p[1], p[2]};
-                    const Vector3 core{Mathf::Clamp(onBox.x, -inner.x, inner.x), Mathf::Clamp(onBox.y, -inner.y, inner.y),
+                    const Vector3 core{Mathf::Clamp(onBox.x, -inner.x, inner.x),
+                                       Mathf::Clamp(onBox.y, -inner.y, inner.y),
                                        Mathf::Clamp(onBox.z, -inner.z, inner.z)};
                     const Vector3 n = (onBox - core).Normalized();
                     b.AddVertex(core + n * radius, n);
@@ -222,8 +226,10 @@ std::shared_ptr<Mesh> Meshes::Cone(float radius, float height, int segments) {
         const float p0 = float(s) / float(segments) * 2.0f * Mathf::kPi;
         const float p1 = float(s + 1) / float(segments) * 2.0f * Mathf::kPi;
         const std::uint32_t apex = b.AddVertex({0, hy, 0}, sideNormal((p0 + p1) * 0.5f));
-        const std::uint32_t a = b.AddVertex({std::cos(p0) * radius, -hy, std::sin(p0) * radius}, sideNormal(p0));
-        const std::uint32_t c = b.AddVertex({std::cos(p1) * radius, -hy, std::sin(p1) * radius}, sideNormal(p1));
+        const std::uint32_t a =
+            b.AddVertex({std::cos(p0) * radius, -hy, std::sin(p0) * radius}, sideNormal(p0));
+        const std::uint32_t c =
+            b.AddVertex({std::cos(p1) * radius, -hy, std::sin(p1) * radius}, sideNormal(p1));
         b.AddTriangle(apex, a, c);
     }
     Cap(b, radius, -hy, -1.0f, segments);

@@ -17,7 +17,8 @@ public:
     /// A box of `size` whose edges and corners are rounded with `radius` (at most half the
     /// smallest side), `segments` steps per quarter circle (1..16; 1 is a chamfer). Triangles:
     /// 12 (2 segments + 1)^2 with a flat middle on every side, 300 at the default 2.
-    static std::shared_ptr<Mesh> RoundedBox(Vector3 size = Vector3::One(), float radius = 0.1f, int segments = 2);
+    static std::shared_ptr<Mesh> RoundedBox(Vector3 size = Vector3::One(), float radius = 0.1f,
+                                            int segments = 2);
     /// A UV sphere; `segments` around (3..128), `rings` from pole to pole (2..64).
     static std::shared_ptr<Mesh> Sphere(float radius = 0.5f, int segments = 16, int rings = 12);
     /// Along y: total `height` (at least 2 * radius, raised to it otherwise), hemispherical ends.

@@ -15,7 +15,9 @@ void Outline::SetWidth(float pixels) {
     m_width = pixels;
 }
 
-void Outline::OnEnable() { RenderWorld::Get().Add(*this); }
+void Outline::OnEnable() {
+    RenderWorld::Get().Add(*this);
+}
 
 void Outline::OnDisable() {
     if (!Engine::HasCurrent()) return;

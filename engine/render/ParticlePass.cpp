@@ -13,10 +13,13 @@ namespace {
 constexpr int kFloatsPerParticle = 8;  // centre xyz, size, rgba
 }
 
-ParticlePass::~ParticlePass() { Destroy(); }
+ParticlePass::~ParticlePass() {
+    Destroy();
+}
 
 bool ParticlePass::Create(GraphicsApi api) {
-    if (!m_program.Build("particles", api, shaders::kParticleVertex, shaders::kParticleFragment)) return false;
+    if (!m_program.Build("particles", api, shaders::kParticleVertex, shaders::kParticleFragment))
+        return false;
     m_uViewProj = m_program.Uniform("uViewProj");
     m_uRight = m_program.Uniform("uCameraRight");
     m_uUp = m_program.Uniform("uCameraUp");
@@ -38,8 +41,8 @@ void ParticlePass::Destroy() {
     m_vao = 0;
 }
 
-void ParticlePass::Draw(const RenderWorld& world, const Matrix4x4& viewProj, Vector3 cameraPos, Vector3 cameraRight,
-                        Vector3 cameraUp, RenderStats& stats) {
+void ParticlePass::Draw(const RenderWorld& world, const Matrix4x4& viewProj, Vector3 cameraPos,
+                        Vector3 cameraRight, Vector3 cameraUp, RenderStats& stats) {
     if (!m_program.Valid()) return;
     m_data.clear();
     m_ranges.clear();

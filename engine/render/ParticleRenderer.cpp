@@ -5,9 +5,13 @@
 
 namespace engine {
 
-ParticleSystem* ParticleRenderer::System() const { return GetComponent<ParticleSystem>(); }
+ParticleSystem* ParticleRenderer::System() const {
+    return GetComponent<ParticleSystem>();
+}
 
-void ParticleRenderer::OnEnable() { RenderWorld::Get().Add(*this); }
+void ParticleRenderer::OnEnable() {
+    RenderWorld::Get().Add(*this);
+}
 
 void ParticleRenderer::OnDisable() {
     if (!Engine::HasCurrent()) return;

@@ -21,7 +21,8 @@ public:
     };
 
     ParticleRenderer() = default;
-    explicit ParticleRenderer(Blend blend, Shape shape = Shape::SoftCircle) : m_blend(blend), m_shape(shape) {}
+    explicit ParticleRenderer(Blend blend, Shape shape = Shape::SoftCircle)
+        : m_blend(blend), m_shape(shape) {}
 
     Blend GetBlend() const { return m_blend; }
     void SetBlend(Blend blend) { m_blend = blend; }

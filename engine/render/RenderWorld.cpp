@@ -27,12 +27,24 @@ void RenderWorld::RemoveFrom(std::vector<T*>& list, T& item) {
     item.m_worldIndex = -1;
 }
 
-void RenderWorld::Add(MeshRenderer& r) { AddTo(m_meshRenderers, r); }
-void RenderWorld::Remove(MeshRenderer& r) { RemoveFrom(m_meshRenderers, r); }
-void RenderWorld::Add(Outline& o) { AddTo(m_outlines, o); }
-void RenderWorld::Remove(Outline& o) { RemoveFrom(m_outlines, o); }
-void RenderWorld::Add(ParticleRenderer& p) { AddTo(m_particleRenderers, p); }
-void RenderWorld::Remove(ParticleRenderer& p) { RemoveFrom(m_particleRenderers, p); }
+void RenderWorld::Add(MeshRenderer& r) {
+    AddTo(m_meshRenderers, r);
+}
+void RenderWorld::Remove(MeshRenderer& r) {
+    RemoveFrom(m_meshRenderers, r);
+}
+void RenderWorld::Add(Outline& o) {
+    AddTo(m_outlines, o);
+}
+void RenderWorld::Remove(Outline& o) {
+    RemoveFrom(m_outlines, o);
+}
+void RenderWorld::Add(ParticleRenderer& p) {
+    AddTo(m_particleRenderers, p);
+}
+void RenderWorld::Remove(ParticleRenderer& p) {
+    RemoveFrom(m_particleRenderers, p);
+}
 
 void RenderWorld::Remove(Light& l) {
     auto it = std::find(m_lights.begin(), m_lights.end(), &l);

@@ -32,10 +32,11 @@ std::vector<std::uint8_t> Screenshot::Capture(int width, int height) {
     return pixels;
 }
 
-bool Screenshot::WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba) {
+bool Screenshot::WritePng(const std::string& path, int width, int height,
+                          const std::vector<std::uint8_t>& rgba) {
     if (width <= 0 || height <= 0 || rgba.size() != std::size_t(width) * std::size_t(height) * 4) {
-        Log::Error("screenshot: {} bytes do not make a {}x{} RGBA picture; '{}' not written", rgba.size(), width, height,
-                   path);
+        Log::Error("screenshot: {} bytes do not make a {}x{} RGBA picture; '{}' not written", rgba.size(),
+                   width, height, path);
         return false;
     }
     if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
@@ -53,7 +54,8 @@ bool Screenshot::Save(const std::string& path, int width, int height) {
 }
 
 Color Screenshot::PixelAt(const std::vector<std::uint8_t>& rgba, int width, int height, int x, int y) {
-    if (x < 0 || y < 0 || x >= width || y >= height || rgba.size() < std::size_t(width) * std::size_t(height) * 4) {
+    if (x < 0 || y < 0 || x >= width || y >= height ||
+        rgba.size() < std::size_t(width) * std::size_t(height) * 4) {
         return Color::Clear();
     }
     const std::uint8_t* p = rgba.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;

@@ -17,7 +17,8 @@ public:
     static std::vector<std::uint8_t> Capture(int width, int height);
     /// Writes RGBA8 rows-from-the-top pixels as a PNG. False (logged) when the data does not
     /// match the size or the file cannot be written.
-    static bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba);
+    static bool WritePng(const std::string& path, int width, int height,
+                         const std::vector<std::uint8_t>& rgba);
     /// Capture then WritePng; logs the path written.
     static bool Save(const std::string& path, int width, int height);
     /// The colour at (x, y) of captured pixels, (0, 0) the top-left pixel; transparent black

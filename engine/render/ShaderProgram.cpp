@@ -35,7 +35,8 @@ GLuint Compile(const std::string& name, GLenum stage, GraphicsApi api, const cha
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok != GL_TRUE) {
         Log::Error("shader '{}': the {} stage does not compile for {}: {}", name,
-                   stage == GL_VERTEX_SHADER ? "vertex" : "fragment", GraphicsApiName(api), InfoLog(shader, false));
+                   stage == GL_VERTEX_SHADER ? "vertex" : "fragment", GraphicsApiName(api),
+                   InfoLog(shader, false));
         glDeleteShader(shader);
         return 0;
     }
@@ -44,7 +45,9 @@ GLuint Compile(const std::string& name, GLenum stage, GraphicsApi api, const cha
 
 }  // namespace
 
-ShaderProgram::~ShaderProgram() { Reset(); }
+ShaderProgram::~ShaderProgram() {
+    Reset();
+}
 
 void ShaderProgram::Reset() {
     if (m_program) glDeleteProgram(m_program);
@@ -70,7 +73,8 @@ bool ShaderProgram::Build(const std::string& name, GraphicsApi api, const char* 
     GLint ok = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
-        Log::Error("shader '{}': does not link for {}: {}", name, GraphicsApiName(api), InfoLog(program, true));
+        Log::Error("shader '{}': does not link for {}: {}", name, GraphicsApiName(api),
+                   InfoLog(program, true));
         glDeleteProgram(program);
         return false;
     }

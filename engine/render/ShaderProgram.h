@@ -20,7 +20,8 @@ public:
 
     /// Compiles and links; on failure logs the compiler's message under `name` and returns false
     /// (the program stays unusable and Use() binds nothing).
-    bool Build(const std::string& name, GraphicsApi api, const char* vertexSource, const char* fragmentSource);
+    bool Build(const std::string& name, GraphicsApi api, const char* vertexSource,
+               const char* fragmentSource);
     bool Valid() const { return m_program != 0; }
     /// Deletes the program; Valid() is false afterwards.
     void Reset();

@@ -9,13 +9,16 @@
 
 namespace engine {
 
-ShadowMap::~ShadowMap() { Destroy(); }
+ShadowMap::~ShadowMap() {
+    Destroy();
+}
 
 bool ShadowMap::Create(int size) {
     Destroy();
     glGenTextures(1, &m_texture);
     glBindTexture(GL_TEXTURE_2D, m_texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -33,8 +36,8 @@ bool ShadowMap::Create(int size) {
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
-        Log::Error("renderer: the {}x{} shadow map framebuffer is incomplete (status 0x{:x}); no shadows", size, size,
-                   unsigned(status));
+        Log::Error("renderer: the {}x{} shadow map framebuffer is incomplete (status 0x{:x}); no shadows",
+                   size, size, unsigned(status));
         Destroy();
         return false;
     }
@@ -64,7 +67,8 @@ void ShadowMap::Fit(const Camera& camera, Quaternion lightRotation, float distan
     int i = 0;
     for (float z : {nearZ, farZ}) {
         for (float sx : {-1.0f, 1.0f}) {
-            for (float sy : {-1.0f, 1.0f}) corners[i++] = camPos + camRot * Vector3(sx * tanX * z, sy * tanY * z, z);
+            for (float sy : {-1.0f, 1.0f})
+                corners[i++] = camPos + camRot * Vector3(sx * tanX * z, sy * tanY * z, z);
         }
     }
     Vector3 center;

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-StreamBuffer::~StreamBuffer() { Destroy(); }
+StreamBuffer::~StreamBuffer() {
+    Destroy();
+}
 
 GLuint StreamBuffer::Upload(GLenum target, const void* data, GLsizeiptr bytes) {
     m_current = (m_current + 1) % kRing;

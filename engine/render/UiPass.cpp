@@ -80,8 +80,8 @@ bool UiPass::Create(GraphicsApi api) {
     glGenTextures(1, &m_fontTexture);
     glBindTexture(GL_TEXTURE_2D, m_fontTexture);
     if (fontLoaded) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kAtlasWidth, m_font.Height(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                     m_font.Pixels().data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kAtlasWidth, m_font.Height(), 0, GL_RED,
+                     GL_UNSIGNED_BYTE, m_font.Pixels().data());
         m_font.ReleasePixels();  // the texture holds them now; a new context loads the font again
     } else {
         const std::uint8_t zero = 0;

@@ -24,7 +24,8 @@ void AudioManager::InitAudio() {
     if (!engine::PlayerPrefs::HasKey(Constants::Prefs::AUDIO_VOLUME))
         engine::PlayerPrefs::SetFloat(Constants::Prefs::AUDIO_VOLUME, Constants::Number::AUDIO_ON);
     // Not a number comes back when the key holds another kind of value.
-    float volume = engine::PlayerPrefs::GetFloat(Constants::Prefs::AUDIO_VOLUME, std::numeric_limits<float>::quiet_NaN());
+    float volume = engine::PlayerPrefs::GetFloat(Constants::Prefs::AUDIO_VOLUME,
+                                                 std::numeric_limits<float>::quiet_NaN());
     if (!(volume >= Constants::Number::AUDIO_OFF)) {
         // Only a store changed outside the game holds a negative volume or something else.
         engine::Log::Warning("AudioManager: stored \"{}\" is not a volume ({}); sound is off",
@@ -63,7 +64,8 @@ bool AudioManager::ChangeAudioIs() {
 
 bool AudioManager::ChangeVibrationIs() {
     const bool on = !IsVibration();
-    engine::PlayerPrefs::SetInt(Constants::Prefs::VIBRATION_IS, on ? Constants::Number::TRUE : Constants::Number::FALSE);
+    engine::PlayerPrefs::SetInt(Constants::Prefs::VIBRATION_IS,
+                                on ? Constants::Number::TRUE : Constants::Number::FALSE);
     SetIsVibration(on);
     return IsVibration();
 }

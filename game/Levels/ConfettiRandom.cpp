@@ -15,14 +15,16 @@ void ConfettiRandom::Start() {
     LevelManager::Instance->ChangeGameStatus.Add(this, &ConfettiRandom::ChangeGS);
 }
 
-void ConfettiRandom::OnDisable() { _coroutine.Stop(); }
+void ConfettiRandom::OnDisable() {
+    _coroutine.Stop();
+}
 
 void ConfettiRandom::ChangeGS(GameStatusType status) {
     if (status != GameStatusType::Win) return;
     if (_particles.empty()) return;  // no effects: nothing to burst, nothing to schedule
     if (_timeToNext <= 0.0f) {
-        engine::Log::Warning("ConfettiRandom '{}': _timeToNext is {}; a burst will follow every frame", Name(),
-                             _timeToNext);
+        engine::Log::Warning("ConfettiRandom '{}': _timeToNext is {}; a burst will follow every frame",
+                             Name(), _timeToNext);
     }
     StartConfetti();
 }
@@ -30,7 +32,8 @@ void ConfettiRandom::ChangeGS(GameStatusType status) {
 void ConfettiRandom::StartConfetti() {
     Burst();
     if (!LevelManager::Instance) return;  // the scene is going away
-    _coroutine = LevelManager::Instance->Coroutine(_timeToNext, engine::Bind(this, &ConfettiRandom::StartConfetti));
+    _coroutine =
+        LevelManager::Instance->Coroutine(_timeToNext, engine::Bind(this, &ConfettiRandom::StartConfetti));
 }
 
 void ConfettiRandom::Burst() {
@@ -39,7 +42,8 @@ void ConfettiRandom::Burst() {
     if (engine::ParticleSystem* effect = _particles[std::size_t(index)].Get()) {
         effect->Play();
     } else {
-        engine::Log::Warning("ConfettiRandom '{}': effect {} is missing; this burst is skipped", Name(), index);
+        engine::Log::Warning("ConfettiRandom '{}': effect {} is missing; this burst is skipped", Name(),
+                             index);
     }
 }
 

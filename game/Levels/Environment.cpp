@@ -28,8 +28,10 @@ void Environment::SelectEnvironment(int id) {
     } else if (id >= count) {
         id = 0;
     }
-    if (engine::GameObject* variant = _environments[static_cast<std::size_t>(id)].Get()) variant->SetActive(true);
-    else engine::Log::Error("Environment '{}': variant {} is missing from the scene", Name(), id);
+    if (engine::GameObject* variant = _environments[static_cast<std::size_t>(id)].Get())
+        variant->SetActive(true);
+    else
+        engine::Log::Error("Environment '{}': variant {} is missing from the scene", Name(), id);
 }
 
 }  // namespace Levels

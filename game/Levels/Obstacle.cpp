@@ -5,9 +5,13 @@
 
 namespace Levels {
 
-engine::Transform* Obstacle::ShotPoint() const { return _shotPoint.Get(); }
+engine::Transform* Obstacle::ShotPoint() const {
+    return _shotPoint.Get();
+}
 
-engine::Transform* Obstacle::MoveLook() const { return _moveLook.Get(); }
+engine::Transform* Obstacle::MoveLook() const {
+    return _moveLook.Get();
+}
 
 bool Obstacle::IsKillEnemies() const {
     for (const auto& ref : _enemies) {

@@ -9,13 +9,21 @@
 
 namespace Levels {
 
-bool WayPoint::IsObstacle() const { return static_cast<bool>(_obstacle); }
+bool WayPoint::IsObstacle() const {
+    return static_cast<bool>(_obstacle);
+}
 
-Obstacle* WayPoint::Obstacle() const { return _obstacle.Get(); }
+Obstacle* WayPoint::Obstacle() const {
+    return _obstacle.Get();
+}
 
-void WayPoint::SetObstacle(Levels::Obstacle* value) { _obstacle = value; }
+void WayPoint::SetObstacle(Levels::Obstacle* value) {
+    _obstacle = value;
+}
 
-engine::Transform* WayPoint::Point() const { return _moveTo.Get(); }
+engine::Transform* WayPoint::Point() const {
+    return _moveTo.Get();
+}
 
 engine::Transform* WayPoint::LookAt() const {
     if (Levels::Obstacle* o = _obstacle.Get()) return o->ShotPoint();
@@ -48,7 +56,9 @@ engine::Transform* WayPoint::NearObject() {
     return _nearObject.Get();
 }
 
-engine::Transform* WayPoint::GeneratePoint() const { return _generatePoint.Get(); }
+engine::Transform* WayPoint::GeneratePoint() const {
+    return _generatePoint.Get();
+}
 
 void WayPoint::KillPlayer() {
     if (Levels::Obstacle* o = _obstacle.Get()) o->KillPlayer();

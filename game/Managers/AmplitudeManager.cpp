@@ -32,7 +32,9 @@ void AmplitudeManager::Configure(const services::config::AnalyticsSettings& sett
     c.client = client;
 }
 
-void AmplitudeManager::ResetConfiguration() { Config() = Configuration{}; }
+void AmplitudeManager::ResetConfiguration() {
+    Config() = Configuration{};
+}
 
 void AmplitudeManager::Awake() {
     if (Inctance) {
@@ -57,7 +59,8 @@ void AmplitudeManager::Init() {
     if (!c.configured) {
         // Keep the queue beside the preference store; with neither, events wait in memory.
         dataDir = engine::PlayerPrefs::Store().FilePath().parent_path();
-        engine::Log::Warning("AmplitudeManager: analytics was not configured; events are only queued locally");
+        engine::Log::Warning(
+            "AmplitudeManager: analytics was not configured; events are only queued locally");
     } else if (!c.settings.online) {
         engine::Log::Info("AmplitudeManager: analytics is offline ({}); events are only queued locally",
                           c.settings.offlineReason);
@@ -67,7 +70,8 @@ void AmplitudeManager::Init() {
     amplitude->SetLogging(true);
     amplitude->TrackSessionEvents(true);
     if (dataDir.empty()) {
-        engine::Log::Warning("AmplitudeManager: no data directory for the analytics queue; events stay in memory");
+        engine::Log::Warning(
+            "AmplitudeManager: no data directory for the analytics queue; events stay in memory");
         return;
     }
     amplitude->Init(online ? c.settings.apiKey : std::string(), dataDir);

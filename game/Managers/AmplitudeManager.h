@@ -26,7 +26,8 @@ public:
     /// Account settings and the data directory for the queue. `client` replaces the shared SDK
     /// client (tests, tools; it must outlive every manager that uses it); nullptr keeps the
     /// shared one. Takes effect at the next manager's Init.
-    static void Configure(const services::config::AnalyticsSettings& settings, const std::filesystem::path& dataDir,
+    static void Configure(const services::config::AnalyticsSettings& settings,
+                          const std::filesystem::path& dataDir,
                           services::analytics::AnalyticsClient* client = nullptr);
     /// Forgets the configuration (tests).
     static void ResetConfiguration();

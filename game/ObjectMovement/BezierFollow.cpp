@@ -18,8 +18,8 @@ engine::Vector2 XY(const engine::Transform* t) {
 
 }  // namespace
 
-engine::Vector2 BezierFollow::Point(engine::Vector2 p0, engine::Vector2 p1, engine::Vector2 p2, engine::Vector2 p3,
-                                    float t) {
+engine::Vector2 BezierFollow::Point(engine::Vector2 p0, engine::Vector2 p1, engine::Vector2 p2,
+                                    engine::Vector2 p3, float t) {
     const float u = 1.0f - t;
     return p0 * (u * u * u) + p1 * (3.0f * u * u * t) + p2 * (3.0f * u * t * t) + p3 * (t * t * t);
 }
@@ -43,9 +43,9 @@ void BezierFollow::NextRoute() {
 
 engine::Routine BezierFollow::GoByTheRoute(int routeNumber) {
     coroutineAllowed = false;
-    engine::Transform* route =
-        routeNumber >= 0 && routeNumber < static_cast<int>(routes.size()) ? routes[static_cast<std::size_t>(routeNumber)].Get()
-                                                                           : nullptr;
+    engine::Transform* route = routeNumber >= 0 && routeNumber < static_cast<int>(routes.size())
+                                   ? routes[static_cast<std::size_t>(routeNumber)].Get()
+                                   : nullptr;
     if (!route || route->ChildCount() < kControlPoints) {
         if (m_reportedShortRoutes.insert(routeNumber).second)
             engine::Log::Warning("BezierFollow '{}': route {} {}; it is skipped", Name(), routeNumber,

@@ -20,7 +20,8 @@ public:
     std::vector<engine::Ref<engine::Transform>> routes;
 
     /// The cubic Bezier point of p0..p3 at t (t is not clamped).
-    static engine::Vector2 Point(engine::Vector2 p0, engine::Vector2 p1, engine::Vector2 p2, engine::Vector2 p3, float t);
+    static engine::Vector2 Point(engine::Vector2 p0, engine::Vector2 p1, engine::Vector2 p2,
+                                 engine::Vector2 p3, float t);
 
     void Start() override;
     /// Starts the next route when none is playing.

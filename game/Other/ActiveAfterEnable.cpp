@@ -29,8 +29,9 @@ void ActiveAfterEnable::OnEnable() {
         });
         return;
     }
-    engine::Log::Warning("ActiveAfterEnable '{}': no LevelManager; '{}' is shown by this component's own wait",
-                         Name(), object->Name());
+    engine::Log::Warning(
+        "ActiveAfterEnable '{}': no LevelManager; '{}' is shown by this component's own wait", Name(),
+        object->Name());
     StartCoroutine(ShowAfter(_time, object));
 }
 

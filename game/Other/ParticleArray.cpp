@@ -4,7 +4,9 @@
 
 namespace Other {
 
-ParticleArray::Slot::operator engine::ParticleSystem*() const { return m_owner.Get(m_index); }
+ParticleArray::Slot::operator engine::ParticleSystem*() const {
+    return m_owner.Get(m_index);
+}
 
 ParticleArray::Slot& ParticleArray::Slot::operator=(engine::ParticleSystem* value) {
     m_owner.Insert(m_index, value);
@@ -33,7 +35,8 @@ engine::ParticleSystem* ParticleArray::Get(int index) const {
 
 void ParticleArray::Insert(int index, engine::ParticleSystem* value) {
     if (index < 0 || index > Count()) {
-        engine::Log::Error("ParticleArray '{}': cannot insert at index {} (count {})", Name(), index, Count());
+        engine::Log::Error("ParticleArray '{}': cannot insert at index {} (count {})", Name(), index,
+                           Count());
         return;
     }
     _list.insert(_list.begin() + index, engine::Ref<engine::ParticleSystem>(value));

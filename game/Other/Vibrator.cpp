@@ -36,7 +36,8 @@ void Vibrator::Initialise() {
         vibrator = env->NewGlobalRef(service);
         env->DeleteLocalRef(service);
     } else {
-        engine::Log::Warning("Vibrator: the Android vibrator service is not available; the plain vibration is used");
+        engine::Log::Warning(
+            "Vibrator: the Android vibrator service is not available; the plain vibration is used");
     }
     env->DeleteLocalRef(name);
     env->DeleteLocalRef(activityClass);
@@ -64,10 +65,14 @@ void Vibrator::Vibrate(std::int64_t milliseconds) {
 #else
 
 // Off Android there is no vibrator service to ask: the platform's vibration takes the request.
-void Vibrator::Vibrate(std::int64_t milliseconds) { engine::Vibration::Vibrate(milliseconds); }
+void Vibrator::Vibrate(std::int64_t milliseconds) {
+    engine::Vibration::Vibrate(milliseconds);
+}
 
 #endif
 
-void Vibrator::DefaultVibration() { Vibrate(10); }
+void Vibrator::DefaultVibration() {
+    Vibrate(10);
+}
 
 }  // namespace Other

@@ -18,22 +18,34 @@ engine::Routine WaitThenCall(float seconds, engine::Action action) {
 
 }  // namespace
 
-engine::Transform* Body::MoveLook() { return _moveLook.Get(); }
+engine::Transform* Body::MoveLook() {
+    return _moveLook.Get();
+}
 
-Players::Gun* Body::Gun() const { return _gun.Get(); }
+Players::Gun* Body::Gun() const {
+    return _gun.Get();
+}
 
-engine::Transform* Body::HeadLookAt() const { return _headLookAt.Get(); }
+engine::Transform* Body::HeadLookAt() const {
+    return _headLookAt.Get();
+}
 
-engine::Transform* Body::Head() const { return _head.Get(); }
+engine::Transform* Body::Head() const {
+    return _head.Get();
+}
 
-engine::MeshRenderer* Body::MeshRenderer() const { return _meshRenderer.Get(); }
+engine::MeshRenderer* Body::MeshRenderer() const {
+    return _meshRenderer.Get();
+}
 
-engine::Vector3 Body::Rotate(engine::Vector3 add) { return add; }
+engine::Vector3 Body::Rotate(engine::Vector3 add) {
+    return add;
+}
 
 float Body::ClipWait(const std::string& anim, float speed) const {
     if (!std::isfinite(speed) || speed <= 0.0f) {
-        engine::Log::Warning("Body '{}': animation speed {} for '{}' is not positive; timing at speed 1", Name(),
-                             speed, anim);
+        engine::Log::Warning("Body '{}': animation speed {} for '{}' is not positive; timing at speed 1",
+                             Name(), speed, anim);
         speed = 1.0f;
     }
     if (!_animator || !_animator->Controller()) return 0.0f;
@@ -56,7 +68,8 @@ void Body::PlayAnimation(const std::string& anim, engine::Action onComplete, flo
         Levels::LevelManager::Instance->Coroutine(wait, std::move(onComplete));
         return;
     }
-    engine::Log::Warning("Body '{}': no LevelManager for the end of '{}'; waiting on the body instead", Name(), anim);
+    engine::Log::Warning("Body '{}': no LevelManager for the end of '{}'; waiting on the body instead",
+                         Name(), anim);
     StartCoroutine(WaitThenCall(wait, std::move(onComplete)));
 }
 

@@ -46,19 +46,33 @@ float MinDistToRotate() {
 
 }  // namespace
 
-engine::Transform* Humanoid::MoveLook() { return _body ? _body->MoveLook() : nullptr; }
+engine::Transform* Humanoid::MoveLook() {
+    return _body ? _body->MoveLook() : nullptr;
+}
 
-bool Humanoid::Alive() const { return _alive; }
+bool Humanoid::Alive() const {
+    return _alive;
+}
 
-void Humanoid::SetAlive(bool value) { _alive = value; }
+void Humanoid::SetAlive(bool value) {
+    _alive = value;
+}
 
-engine::Transform* Humanoid::BodyTransform() const { return _body ? &_body->transform() : nullptr; }
+engine::Transform* Humanoid::BodyTransform() const {
+    return _body ? &_body->transform() : nullptr;
+}
 
-engine::Transform* Humanoid::Head() const { return _body ? _body->Head() : nullptr; }
+engine::Transform* Humanoid::Head() const {
+    return _body ? _body->Head() : nullptr;
+}
 
-Players::Body* Humanoid::Body() const { return _body.Get(); }
+Players::Body* Humanoid::Body() const {
+    return _body.Get();
+}
 
-Players::Gun* Humanoid::Gun() const { return _body ? _body->Gun() : nullptr; }
+Players::Gun* Humanoid::Gun() const {
+    return _body ? _body->Gun() : nullptr;
+}
 
 void Humanoid::PlayAnimation(const std::string& anim, engine::Action onComplete, float speed) {
     if (!_body) {
@@ -97,8 +111,8 @@ bool Humanoid::HeadingsAgree() const {
     engine::Transform* body = BodyTransform();
     engine::Transform* headLookAt = _body ? _body->HeadLookAt() : nullptr;
     if (!body || !headLookAt) {
-        engine::Log::Warning("Humanoid '{}': no body or head look-at to compare headings; the turn reads unfinished",
-                             Name());
+        engine::Log::Warning(
+            "Humanoid '{}': no body or head look-at to compare headings; the turn reads unfinished", Name());
         return false;
     }
     // Plain difference of the two headings in [0, 360): no wrap-around, as the turn check has always
@@ -119,7 +133,9 @@ bool Humanoid::RotateToObject(engine::Transform* obj, float time) {
     return HeadingsAgree();
 }
 
-void Humanoid::SetRotation(engine::Transform* obj) { Humanoid::SetRotation(obj, kTurnSeconds); }
+void Humanoid::SetRotation(engine::Transform* obj) {
+    Humanoid::SetRotation(obj, kTurnSeconds);
+}
 
 void Humanoid::SetRotation(engine::Transform* obj, float time) {
     if (!obj) return;
@@ -146,7 +162,8 @@ void Humanoid::UnLockRotateRigidBody() {
 void Humanoid::AddForceExplode(Levels::Interaction::ExplodingObject* explode) {
     PlayAnimation(Constants::Anim::DEAD, {}, 1.0f);
     if (!explode) {
-        engine::Log::Warning("Humanoid '{}': blast trigger without an ExplodingObject; killed without a push", Name());
+        engine::Log::Warning("Humanoid '{}': blast trigger without an ExplodingObject; killed without a push",
+                             Name());
         return;
     }
     const engine::Vector3 self = transform().Position();
@@ -160,7 +177,7 @@ void Humanoid::AddForceExplode(Levels::Interaction::ExplodingObject* explode) {
     // Away from the blast with magnitude Strong whatever the distance; standing right on the blast
     // has no direction, so that push goes straight up.
     const engine::Vector3 force = d > engine::Mathf::kEpsilon ? (self - blast) * (explode->Strong() / d)
-                                                               : engine::Vector3::Up() * explode->Strong();
+                                                              : engine::Vector3::Up() * explode->Strong();
     _rigidbody->AddForce(force, engine::ForceMode::Force);
 }
 

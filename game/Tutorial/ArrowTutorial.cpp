@@ -5,17 +5,25 @@
 
 namespace Tutorial {
 
-void ArrowTutorial::OnEnable() { MoveToEnd(); }
+void ArrowTutorial::OnEnable() {
+    MoveToEnd();
+}
 
 void ArrowTutorial::Update() {
     if (!TargetActive()) gameObject().SetActive(false);
 }
 
-void ArrowTutorial::OnDisable() { m_leg.Kill(); }
+void ArrowTutorial::OnDisable() {
+    m_leg.Kill();
+}
 
-void ArrowTutorial::MoveToEnd() { Leg(_endPoint, &ArrowTutorial::MoveToStart); }
+void ArrowTutorial::MoveToEnd() {
+    Leg(_endPoint, &ArrowTutorial::MoveToStart);
+}
 
-void ArrowTutorial::MoveToStart() { Leg(_startPoint, &ArrowTutorial::MoveToEnd); }
+void ArrowTutorial::MoveToStart() {
+    Leg(_startPoint, &ArrowTutorial::MoveToEnd);
+}
 
 void ArrowTutorial::Leg(const engine::Ref<engine::Transform>& point, void (ArrowTutorial::*next)()) {
     if (!TargetActive()) return;
@@ -28,6 +36,8 @@ void ArrowTutorial::Leg(const engine::Ref<engine::Transform>& point, void (Arrow
                 .OnComplete(engine::Bind(this, next));
 }
 
-bool ArrowTutorial::TargetActive() const { return _target && _target->ActiveInHierarchy(); }
+bool ArrowTutorial::TargetActive() const {
+    return _target && _target->ActiveInHierarchy();
+}
 
 }  // namespace Tutorial

@@ -14,8 +14,10 @@ void BonusItem::InitItem(int count) {
     // Appended rather than "+" + number: GCC 12 misreads the prepend as an overlapping copy.
     std::string label = Constants::Text::ADD;
     label += std::to_string(count);
-    if (_text) _text->SetText(label);
-    else engine::Log::Warning("BonusItem '{}': no text label; the popup shows no number", Name());
+    if (_text)
+        _text->SetText(label);
+    else
+        engine::Log::Warning("BonusItem '{}': no text label; the popup shows no number", Name());
 
     m_rise.Kill();
     engine::Transform& self = transform();

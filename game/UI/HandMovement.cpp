@@ -15,11 +15,12 @@ void HandMovement::Start() {
         return;
     }
     engine::Transform& self = transform();
-    m_loop = engine::Sequence::Create()
-                 .Append(engine::Tween::Move(self, PointA->Position(), kLegTime).SetEase(engine::Ease::Linear))
-                 .Append(engine::Tween::Move(self, PointB->Position(), kLegTime).SetEase(engine::Ease::Linear))
-                 .SetLoops(-1)
-                 .SetTarget(gameObject());
+    m_loop =
+        engine::Sequence::Create()
+            .Append(engine::Tween::Move(self, PointA->Position(), kLegTime).SetEase(engine::Ease::Linear))
+            .Append(engine::Tween::Move(self, PointB->Position(), kLegTime).SetEase(engine::Ease::Linear))
+            .SetLoops(-1)
+            .SetTarget(gameObject());
 }
 
 }  // namespace UI

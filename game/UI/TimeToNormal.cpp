@@ -17,8 +17,9 @@ void TimeToNormal::Update() {
     Players::Bullet* bullet = player ? player->Bullet() : nullptr;
     if (!player || !constants || !bullet) {
         if (!m_warned) {
-            engine::Log::Warning("TimeToNormal '{}': no player character, bullet or LevelConst; the indicator stays as it is",
-                                 Name());
+            engine::Log::Warning(
+                "TimeToNormal '{}': no player character, bullet or LevelConst; the indicator stays as it is",
+                Name());
             m_warned = true;
         }
         return;
@@ -30,8 +31,9 @@ void TimeToNormal::Update() {
     if (!std::isfinite(p) || !std::isfinite(b)) {
         // No near target: there is nothing to drain toward.
         if (!m_warned) {
-            engine::Log::Warning("TimeToNormal '{}': the player character has no near target; the indicator stays as it is",
-                                 Name());
+            engine::Log::Warning(
+                "TimeToNormal '{}': the player character has no near target; the indicator stays as it is",
+                Name());
             m_warned = true;
         }
         return;

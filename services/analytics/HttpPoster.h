@@ -37,7 +37,7 @@ public:
 
 private:
     const CurlLibrary* m_curlLibrary;  // null when libcurl could not be opened
-    void* m_multi = nullptr;  // owns the connection cache, so keep-alive spans requests
+    void* m_multi = nullptr;           // owns the connection cache, so keep-alive spans requests
     void* m_curl = nullptr;
     void* m_headers = nullptr;
     std::chrono::milliseconds m_connectTimeout;

@@ -27,8 +27,10 @@ struct Output {
 };
 
 Output RunGame(const std::string& env, const std::string& args) {
-    const fs::path out = fs::temp_directory_path() / ("slowshot-flags-" + std::to_string(::getpid()) + ".txt");
-    const std::string cmd = env + " " + std::string(SLOWSHOT_BINARY) + " " + args + " >" + out.string() + " 2>&1";
+    const fs::path out =
+        fs::temp_directory_path() / ("slowshot-flags-" + std::to_string(::getpid()) + ".txt");
+    const std::string cmd =
+        env + " " + std::string(SLOWSHOT_BINARY) + " " + args + " >" + out.string() + " 2>&1";
     const int status = std::system(cmd.c_str());
     Output o;
     o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -53,7 +55,8 @@ struct RunDir {
 }  // namespace
 
 TEST(RenderFlags, ParsesAndRefusesWhatCannotWork) {
-    const app::ParseResult shot = Parse({"--offscreen", "--gles", "--screenshot", "a.png", "--at-time", "1.5"});
+    const app::ParseResult shot =
+        Parse({"--offscreen", "--gles", "--screenshot", "a.png", "--at-time", "1.5"});
     ASSERT_FALSE(shot.ShouldExit()) << shot.message;
     EXPECT_TRUE(shot.options.offscreen);
     EXPECT_TRUE(shot.options.gles);
@@ -96,7 +99,8 @@ TEST(RenderFlags, OffscreenScreenshotsAtAFrameOrATime) {
     RunDir run;
     const fs::path atFrame = run.dir / "frame.png", atTime = run.dir / "time.png";
     Output o = RunGame("", "--offscreen --screenshot " + atFrame.string() + " --at-frame 3" + run.Data());
-    if (o.code == 2 && o.text.find("GL context") != std::string::npos) GTEST_SKIP() << "no offscreen GL here: " << o.text;
+    if (o.code == 2 && o.text.find("GL context") != std::string::npos)
+        GTEST_SKIP() << "no offscreen GL here: " << o.text;
     EXPECT_EQ(o.code, 0) << o.text;
     EXPECT_TRUE(fs::exists(atFrame));
     EXPECT_NE(o.text.find("after 3 frames"), std::string::npos) << o.text;
@@ -107,7 +111,8 @@ TEST(RenderFlags, OffscreenScreenshotsAtAFrameOrATime) {
     EXPECT_NE(o.text.find("after 30 frames"), std::string::npos) << o.text;  // 0.5 s of 1/60 s frames
 
     // A run that ends first is not reported as a success.
-    o = RunGame("", "--offscreen --frames 2 --screenshot " + (run.dir / "never.png").string() + " --at-frame 5" + run.Data());
+    o = RunGame("", "--offscreen --frames 2 --screenshot " + (run.dir / "never.png").string() +
+                        " --at-frame 5" + run.Data());
     EXPECT_EQ(o.code, 1) << o.text;
     EXPECT_NE(o.text.find("ended before the screenshot"), std::string::npos) << o.text;
     EXPECT_FALSE(fs::exists(run.dir / "never.png"));
@@ -116,7 +121,8 @@ TEST(RenderFlags, OffscreenScreenshotsAtAFrameOrATime) {
 TEST(RenderFlags, BenchmarkPrintsSceneAndBareFigures) {
     RunDir run;
     const Output o = RunGame("", "--offscreen --benchmark-frames 20" + run.Data());
-    if (o.code == 2 && o.text.find("GL context") != std::string::npos) GTEST_SKIP() << "no offscreen GL here: " << o.text;
+    if (o.code == 2 && o.text.find("GL context") != std::string::npos)
+        GTEST_SKIP() << "no offscreen GL here: " << o.text;
     EXPECT_EQ(o.code, 0) << o.text;
     EXPECT_NE(o.text.find("benchmark: scene median"), std::string::npos) << o.text;
     EXPECT_NE(o.text.find("benchmark: bare clear-and-present median"), std::string::npos) << o.text;

@@ -32,7 +32,8 @@ void ExplodingObject::Explode() {
         // The slow-down belongs to the prop: switching the prop off ends it.
         StartCoroutine(manager->SlowDown(kBlastSlowDownSeconds));
     } else {
-        engine::Log::Warning("ExplodingObject '{}': no LevelManager; the blast runs without slow motion", Name());
+        engine::Log::Warning("ExplodingObject '{}': no LevelManager; the blast runs without slow motion",
+                             Name());
     }
     if (_trigger) {
         _trigger->SetEnabled(true);

@@ -91,7 +91,8 @@ TEST_F(SdlBackendTest, MouseDrivesThePointerInDrawablePixels) {
     Frame({Mouse(SDL_MOUSEMOTION, 70, 90)});
     EXPECT_TRUE(Input::GetMouseButton(0));
     EXPECT_TRUE(Input::MousePosition() == Vector2(70, h - 90));
-    Frame({Mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT), Mouse(SDL_MOUSEBUTTONUP, 10, 10, SDL_BUTTON_RIGHT)});
+    Frame({Mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT),
+           Mouse(SDL_MOUSEBUTTONUP, 10, 10, SDL_BUTTON_RIGHT)});
     EXPECT_TRUE(Input::GetMouseButton(0));  // other buttons do nothing
     Frame({Mouse(SDL_MOUSEBUTTONUP, 72, 91)});
     EXPECT_TRUE(Input::GetMouseButtonUp(0));
@@ -125,7 +126,8 @@ TEST_F(SdlBackendTest, KeysQuitAndScreenshots) {
     backend->Present();
     int pngs = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        pngs += entry.path().extension() == ".png" && entry.path().filename().string().rfind("slowshot-", 0) == 0;
+        pngs +=
+            entry.path().extension() == ".png" && entry.path().filename().string().rfind("slowshot-", 0) == 0;
     }
     EXPECT_EQ(pngs, 1);
 
@@ -142,10 +144,10 @@ TEST(SdlBackendKeys, MapsTheKeysTheEngineKnows) {
         KeyCode key;
     };
     for (const Case& c : {Case{SDLK_a, KeyCode::A}, Case{SDLK_z, KeyCode::Z}, Case{SDLK_0, KeyCode::Alpha0},
-                          Case{SDLK_9, KeyCode::Alpha9}, Case{SDLK_F1, KeyCode::F1}, Case{SDLK_F12, KeyCode::F12},
-                          Case{SDLK_RETURN, KeyCode::Return}, Case{SDLK_KP_ENTER, KeyCode::Return},
-                          Case{SDLK_AC_BACK, KeyCode::Escape}, Case{SDLK_LEFT, KeyCode::LeftArrow},
-                          Case{SDLK_LSHIFT, KeyCode::None}}) {
+                          Case{SDLK_9, KeyCode::Alpha9}, Case{SDLK_F1, KeyCode::F1},
+                          Case{SDLK_F12, KeyCode::F12}, Case{SDLK_RETURN, KeyCode::Return},
+                          Case{SDLK_KP_ENTER, KeyCode::Return}, Case{SDLK_AC_BACK, KeyCode::Escape},
+                          Case{SDLK_LEFT, KeyCode::LeftArrow}, Case{SDLK_LSHIFT, KeyCode::None}}) {
         EXPECT_EQ(SdlBackend::MapKey(c.sdl), c.key) << SDL_GetKeyName(c.sdl);
     }
 }

@@ -25,7 +25,8 @@ void ExpectClosedAndOutward(const Mesh& mesh, const std::string& what) {
     const auto& idx = mesh.Indices();
     const Vector3 centre = mesh.BoundsCenter();
     auto key = [&](std::uint32_t i) {
-        return std::make_tuple(std::lround(p[i].x * 1e4f), std::lround(p[i].y * 1e4f), std::lround(p[i].z * 1e4f));
+        return std::make_tuple(std::lround(p[i].x * 1e4f), std::lround(p[i].y * 1e4f),
+                               std::lround(p[i].z * 1e4f));
     };
     std::map<std::pair<decltype(key(0)), decltype(key(0))>, int> edges;
     for (std::size_t t = 0; t < idx.size(); t += 3) {
@@ -33,7 +34,8 @@ void ExpectClosedAndOutward(const Mesh& mesh, const std::string& what) {
         const Vector3 face = Vector3::Cross(b - a, c - a);
         if (face.SqrMagnitude() < 1e-12f) continue;  // a pole's degenerate sliver
         const Vector3 mid = (a + b + c) / 3.0f;
-        EXPECT_GT(Vector3::Dot(face, mid - centre), 0.0f) << what << ": triangle " << t / 3 << " faces inwards";
+        EXPECT_GT(Vector3::Dot(face, mid - centre), 0.0f)
+            << what << ": triangle " << t / 3 << " faces inwards";
         EXPECT_GT(Vector3::Dot(face, n[idx[t]] + n[idx[t + 1]] + n[idx[t + 2]]), 0.0f)
             << what << ": triangle " << t / 3 << " winds against its normals";
         for (int e = 0; e < 3; ++e) {
@@ -56,9 +58,21 @@ TEST(MeshesTest, ProceduralSolidsAreClosedAndFaceOutwards) {
         Vector3 extent;  // expected bounds size
     };
     const Case cases[] = {
-        {"box", [] { return Meshes::Box({1, 2, 3}); }, {1, 2, 3}},
-        {"rounded box", [] { return Meshes::RoundedBox({2, 1, 1}, 0.2f, 3); }, {2, 1, 1}},
-        {"rounded box, radius at the limit", [] { return Meshes::RoundedBox({1, 1, 1}, 0.5f, 4); }, {1, 1, 1}},
+        {"box",
+         [] {
+             return Meshes::Box({1, 2, 3});
+         },
+         {1, 2, 3}},
+        {"rounded box",
+         [] {
+             return Meshes::RoundedBox({2, 1, 1}, 0.2f, 3);
+         },
+         {2, 1, 1}},
+        {"rounded box, radius at the limit",
+         [] {
+             return Meshes::RoundedBox({1, 1, 1}, 0.5f, 4);
+         },
+         {1, 1, 1}},
         {"sphere", [] { return Meshes::Sphere(0.5f, 12, 8); }, {1, 1, 1}},
         {"capsule", [] { return Meshes::Capsule(0.3f, 1.8f, 12); }, {0.6f, 1.8f, 0.6f}},
         {"capsule shorter than its ends", [] { return Meshes::Capsule(0.5f, 0.5f, 8); }, {1, 1, 1}},
@@ -85,7 +99,8 @@ TEST(MeshesTest, FlatShapesFaceTheirSide) {
         const auto& idx = mesh->Indices();
         ASSERT_FALSE(idx.empty());
         for (std::size_t t = 0; t < idx.size(); t += 3) {
-            const Vector3 face = Vector3::Cross(p[idx[t + 1]] - p[idx[t]], p[idx[t + 2]] - p[idx[t]]).Normalized();
+            const Vector3 face =
+                Vector3::Cross(p[idx[t + 1]] - p[idx[t]], p[idx[t + 2]] - p[idx[t]]).Normalized();
             EXPECT_TRUE(face == facing) << mesh->Name() << " triangle " << t / 3;
         }
     }
@@ -123,7 +138,8 @@ TEST(MeshesTest, BadSizesFallBackWithALogLine) {
 
 TEST(MeshTest, RefusesBadGeometryAndKeepsWhatItHad) {
     Mesh mesh("tri");
-    ASSERT_TRUE(mesh.SetData({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}, {{0, 0, -2}, {0, 0, -1}, {0, 0, -1}}, {0, 1, 2}));
+    ASSERT_TRUE(
+        mesh.SetData({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}, {{0, 0, -2}, {0, 0, -1}, {0, 0, -1}}, {0, 1, 2}));
     EXPECT_EQ(mesh.Version(), 1u);
     EXPECT_NEAR(mesh.Normals()[0].Magnitude(), 1.0f, 1e-6f);  // normalised on the way in
 
@@ -135,9 +151,20 @@ TEST(MeshTest, RefusesBadGeometryAndKeepsWhatItHad) {
     };
     const Case cases[] = {
         {"normal count", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}}, {0, 1, 2}, "normals"},
-        {"partial triangle", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}, {0, 1}, "whole number"},
-        {"index past the end", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}, {0, 1, 3}, "past"},
-        {"not finite", {{0, 0, 0}, {1, 0, 0}, {0, std::nanf(""), 0}}, {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}, {0, 1, 2},
+        {"partial triangle",
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+         {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}},
+         {0, 1},
+         "whole number"},
+        {"index past the end",
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+         {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}},
+         {0, 1, 3},
+         "past"},
+        {"not finite",
+         {{0, 0, 0}, {1, 0, 0}, {0, std::nanf(""), 0}},
+         {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}},
+         {0, 1, 2},
          "not finite"},
     };
     for (const Case& c : cases) {

@@ -83,9 +83,10 @@ TEST(SpriteAtlasTest, AFullAtlasRefusesTheNewPictureAndKeepsTheOld) {
 
 TEST(ScreenshotTest, WritesAPngThatReadsBackTheSame) {
     const int w = 3, h = 2;
-    const std::vector<std::uint8_t> px = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
-                                          10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255};
-    const std::string path = (std::filesystem::path(::testing::TempDir()) / "slowshot-shot-test.png").string();
+    const std::vector<std::uint8_t> px = {255, 0,  0,  255, 0,  255, 0,  255, 0,  0,  255, 255,
+                                          10,  20, 30, 255, 40, 50,  60, 255, 70, 80, 90,  255};
+    const std::string path =
+        (std::filesystem::path(::testing::TempDir()) / "slowshot-shot-test.png").string();
     ASSERT_TRUE(Screenshot::WritePng(path, w, h, px));
     int rw = 0, rh = 0, channels = 0;
     stbi_uc* back = stbi_load(path.c_str(), &rw, &rh, &channels, 4);

@@ -39,8 +39,12 @@ void* Allocate(std::size_t size) {
     throw std::bad_alloc();
 }
 }  // namespace
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size) {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return Allocate(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     if (t_counting) ++t_allocations;
     return std::malloc(size ? size : 1);
@@ -49,12 +53,24 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     if (t_counting) ++t_allocations;
     return std::malloc(size ? size : 1);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
 
 namespace engine {
 namespace {
@@ -102,9 +118,11 @@ TEST_F(RendererFeaturesTest, InterfaceShapesFillsAndPictures) {
     SolidCamera(Color::Black());
     Canvas& canvas = UiFactory::CreateCanvas("UI");
     Transform& root = canvas.transform();
-    const Color red = Color::FromHex("#D7262E"), green = Color::FromHex("#2FBF4A"), blue = Color::FromHex("#2F7BE0");
+    const Color red = Color::FromHex("#D7262E"), green = Color::FromHex("#2FBF4A"),
+                blue = Color::FromHex("#2F7BE0");
     RectTransform& circle =
-        *UiFactory::CreateImage(root, "circle", RectLayout::Centered({300, 300}, {-300, 400}), Sprite::Circle(), red)
+        *UiFactory::CreateImage(root, "circle", RectLayout::Centered({300, 300}, {-300, 400}),
+                                Sprite::Circle(), red)
              .GetComponent<RectTransform>();
     RectTransform& ring = *UiFactory::CreateImage(root, "ring", RectLayout::Centered({300, 300}, {300, 400}),
                                                   Sprite::Ring(40.0f), green)
@@ -120,15 +138,18 @@ TEST_F(RendererFeaturesTest, InterfaceShapesFillsAndPictures) {
     // A picture: left half yellow, right half white.
     std::vector<std::uint8_t> px;
     for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x) px.insert(px.end(), {255, std::uint8_t(x < 4 ? 200 : 255), std::uint8_t(x < 4 ? 0 : 255), 255});
+        for (int x = 0; x < 8; ++x)
+            px.insert(px.end(), {255, std::uint8_t(x < 4 ? 200 : 255), std::uint8_t(x < 4 ? 0 : 255), 255});
     }
     ASSERT_TRUE(SpriteAtlas::Get().Add("coin", 8, 8, px));
-    RectTransform& picture = *UiFactory::CreateImage(root, "picture", RectLayout::Centered({300, 300}, {300, -100}),
-                                                     Sprite::Named("coin"), Color::White())
-                                  .GetComponent<RectTransform>();
-    RectTransform& missing = *UiFactory::CreateImage(root, "missing", RectLayout::Centered({200, 100}, {0, -600}),
-                                                     Sprite::Named("nothing"), red)
-                                  .GetComponent<RectTransform>();
+    RectTransform& picture =
+        *UiFactory::CreateImage(root, "picture", RectLayout::Centered({300, 300}, {300, -100}),
+                                Sprite::Named("coin"), Color::White())
+             .GetComponent<RectTransform>();
+    RectTransform& missing =
+        *UiFactory::CreateImage(root, "missing", RectLayout::Centered({200, 100}, {0, -600}),
+                                Sprite::Named("nothing"), red)
+             .GetComponent<RectTransform>();
 
     const std::vector<std::uint8_t> frame = context->Frames(2);
     const Color black = Color::Black();
@@ -190,8 +211,9 @@ TEST_F(RendererFeaturesTest, CameraCanvasesAreDrawnThroughTheirCamera) {
     canvas.SetWorldCamera(&camera);
     canvas.SetPlaneDistance(5.0f);
     // A bar across the lower quarter of the canvas: it lands across the lower quarter of the view.
-    Image& bar = UiFactory::CreateImage(canvas.transform(), "bar", RectLayout::At({0.5f, 0.25f}, {0, 0}, {400, 100}),
-                                        Sprite::Rectangle(), Color::Green());
+    Image& bar =
+        UiFactory::CreateImage(canvas.transform(), "bar", RectLayout::At({0.5f, 0.25f}, {0, 0}, {400, 100}),
+                               Sprite::Rectangle(), Color::Green());
     const std::vector<std::uint8_t> frame = context->Frames(1);
     EXPECT_LT(Distance(At(frame, {kWidth * 0.5f, kHeight * 0.25f}), Color::Green()), 0.05f);
     EXPECT_LT(Distance(At(frame, {kWidth * 0.5f, kHeight * 0.5f}), Color::Black()), 0.05f);
@@ -218,11 +240,12 @@ TEST_F(RendererFeaturesTest, TransparentUnlitAndClearColours) {
     const std::vector<std::uint8_t> frame = context->Frames(1);
     Camera& camera = *Camera::Main();
     auto at = [&](Vector3 world) { return At(frame, Vector2(camera.WorldToScreenPoint(world))); };
-    EXPECT_LT(Distance(at({-2.5f, 0, 5}), Color::White()), 0.02f);             // the wall alone
-    EXPECT_LT(Distance(at({-0.5f, 0, 2}), Color(1, 0.5f, 0.5f)), 0.03f);       // glass over the wall
-    EXPECT_LT(Distance(at({0.7f, 0, 2}), Color(1, 0, 0) * 0.5f + background * 0.5f), 0.03f);  // glass over nothing
-    EXPECT_LT(Distance(At(frame, {5, 5}), background), 0.02f);                // the clear colour
-    EXPECT_EQ(context->GetRenderer().LastFrameStats().shadowCasters, 1);     // the glass casts none
+    EXPECT_LT(Distance(at({-2.5f, 0, 5}), Color::White()), 0.02f);        // the wall alone
+    EXPECT_LT(Distance(at({-0.5f, 0, 2}), Color(1, 0.5f, 0.5f)), 0.03f);  // glass over the wall
+    EXPECT_LT(Distance(at({0.7f, 0, 2}), Color(1, 0, 0) * 0.5f + background * 0.5f),
+              0.03f);                                                     // glass over nothing
+    EXPECT_LT(Distance(At(frame, {5, 5}), background), 0.02f);            // the clear colour
+    EXPECT_EQ(context->GetRenderer().LastFrameStats().shadowCasters, 1);  // the glass casts none
 }
 
 TEST_F(RendererFeaturesTest, OutlinesKeepTheirPixelWidthAtAnyDistance) {
@@ -239,11 +262,14 @@ TEST_F(RendererFeaturesTest, OutlinesKeepTheirPixelWidthAtAnyDistance) {
         const std::vector<std::uint8_t> frame = context->Frames(1);
         // Along the row through the capsule's centre, the yellow run on each side is 3 pixels
         // (give or take one for the edge's antialiasing-free rounding).
-        const int row = kHeight - 1 - int(std::lround(Camera::Main()->WorldToScreenPoint(capsule.transform().Position()).y));
+        const int row =
+            kHeight - 1 -
+            int(std::lround(Camera::Main()->WorldToScreenPoint(capsule.transform().Position()).y));
         std::vector<int> runs;
         int run = 0;
         for (int x = 0; x < kWidth; ++x) {
-            const bool isYellow = Distance(Screenshot::PixelAt(frame, kWidth, kHeight, x, row), yellow) < 0.1f;
+            const bool isYellow =
+                Distance(Screenshot::PixelAt(frame, kWidth, kHeight, x, row), yellow) < 0.1f;
             if (isYellow) {
                 ++run;
             } else if (run > 0) {
@@ -310,8 +336,10 @@ TEST_F(RendererFeaturesTest, ASteadyFrameAllocatesNothing) {
     fx.AddComponent<ParticleSystem>(settings);
     fx.AddComponent<ParticleRenderer>(ParticleRenderer::Blend::Additive);
     Canvas& canvas = UiFactory::CreateCanvas("UI");
-    UiFactory::CreateImage(canvas.transform(), "panel", RectLayout::Centered({600, 200}), Sprite::RoundedRectangle(30));
-    UiFactory::CreateText(canvas.transform(), "label", RectLayout::Centered({600, 200}), "Level <b>3</b>", 80);
+    UiFactory::CreateImage(canvas.transform(), "panel", RectLayout::Centered({600, 200}),
+                           Sprite::RoundedRectangle(30));
+    UiFactory::CreateText(canvas.transform(), "label", RectLayout::Centered({600, 200}), "Level <b>3</b>",
+                          80);
 
     context->Frames(5);  // warm up: buffers grow, layouts are made, shaders specialise
     Renderer& renderer = context->GetRenderer();

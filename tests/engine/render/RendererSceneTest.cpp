@@ -44,11 +44,15 @@ const Color kOutline = Color::FromHex("#FFE14D");
 const Color kPanel = Color::FromHex("#1D2B3A");
 const Color kFill = Color::FromHex("#E0413A");
 
-float Luma(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
+float Luma(Color c) {
+    return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+}
 float Distance(Color a, Color b) {
     return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
 }
-std::string Describe(Color c) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", c.r, c.g, c.b); }
+std::string Describe(Color c) {
+    return fmt::format("({:.2f}, {:.2f}, {:.2f})", c.r, c.g, c.b);
+}
 
 struct TestScene {
     Camera* camera = nullptr;
@@ -107,14 +111,17 @@ TestScene BuildScene() {
     s.particles = &fx.AddComponent<ParticleRenderer>(ParticleRenderer::Blend::Additive);
 
     Canvas& canvas = UiFactory::CreateCanvas("HUD");
-    Image& panel = UiFactory::CreateImage(canvas.transform(), "Panel", RectLayout::At({0.5f, 0.0f}, {0, 220}, {900, 420}),
+    Image& panel = UiFactory::CreateImage(canvas.transform(), "Panel",
+                                          RectLayout::At({0.5f, 0.0f}, {0, 220}, {900, 420}),
                                           Sprite::RoundedRectangle(40.0f), kPanel.WithAlpha(0.85f));
     s.panel = panel.GetComponent<RectTransform>();
-    Text& label = UiFactory::CreateText(panel.transform(), "Label", RectLayout::At({0.5f, 1.0f}, {0, -110}, {700, 150}),
-                                        "Level 7", 110, Color::White());
+    Text& label =
+        UiFactory::CreateText(panel.transform(), "Label", RectLayout::At({0.5f, 1.0f}, {0, -110}, {700, 150}),
+                              "Level 7", 110, Color::White());
     s.label = label.GetComponent<RectTransform>();
-    Image& bar = UiFactory::CreateImage(panel.transform(), "Bar", RectLayout::At({0.5f, 0.0f}, {0, 110}, {720, 90}),
-                                        Sprite::Rectangle(), kFill);
+    Image& bar =
+        UiFactory::CreateImage(panel.transform(), "Bar", RectLayout::At({0.5f, 0.0f}, {0, 110}, {720, 90}),
+                               Sprite::Rectangle(), kFill);
     bar.SetType(Image::Type::Filled);
     bar.SetFillMethod(Image::FillMethod::Horizontal);
     bar.SetFillAmount(0.5f);
@@ -130,7 +137,9 @@ Pixel Project(const Camera& camera, Vector3 world) {
     const Vector3 s = camera.WorldToScreenPoint(world);
     return {int(std::lround(s.x)), kHeight - 1 - int(std::lround(s.y))};
 }
-Pixel FromScreen(Vector2 screen) { return {int(std::lround(screen.x)), kHeight - 1 - int(std::lround(screen.y))}; }
+Pixel FromScreen(Vector2 screen) {
+    return {int(std::lround(screen.x)), kHeight - 1 - int(std::lround(screen.y))};
+}
 
 class RendererSceneTest : public ::testing::TestWithParam<GraphicsApi> {};
 
@@ -150,8 +159,8 @@ TEST_P(RendererSceneTest, DrawsTheTestSceneAsProbed) {
     auto at = [&](Pixel p) { return Screenshot::PixelAt(pixels, kWidth, kHeight, p.x, p.y); };
 
     const char* api = GetParam() == GraphicsApi::GLES30 ? "gles" : "gl33";
-    const std::filesystem::path png = std::filesystem::path(::testing::TempDir()) /
-                                      (std::string("slowshot-render-scene-") + api + ".png");
+    const std::filesystem::path png =
+        std::filesystem::path(::testing::TempDir()) / (std::string("slowshot-render-scene-") + api + ".png");
     EXPECT_TRUE(Screenshot::WritePng(png.string(), kWidth, kHeight, pixels));
     SCOPED_TRACE("frame saved at " + png.string());
 
@@ -179,7 +188,8 @@ TEST_P(RendererSceneTest, DrawsTheTestSceneAsProbed) {
     for (float side : {-1.0f, 1.0f}) {
         const Pixel edge = Project(*scene.camera, capsule.Position() + right * (0.35f * side));
         float best = 10.0f;
-        for (int dx = -2; dx <= 5; ++dx) best = std::min(best, Distance(at({edge.x + int(side) * dx, edge.y}), kOutline));
+        for (int dx = -2; dx <= 5; ++dx)
+            best = std::min(best, Distance(at({edge.x + int(side) * dx, edge.y}), kOutline));
         EXPECT_LT(best, 0.12f) << "no outline beside the capsule on side " << side;
     }
     // and not on the capsule's face.

@@ -48,10 +48,13 @@ protected:
             auto it = std::find_if(lines.begin(), lines.end(), [&](const auto& line) {
                 return std::abs(line.front().y0 - g.y0) < 20.0f && std::abs(line.front().y1 - g.y1) < 20.0f;
             });
-            if (it == lines.end()) lines.push_back({g});
-            else it->push_back(g);
+            if (it == lines.end())
+                lines.push_back({g});
+            else
+                it->push_back(g);
         }
-        std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.front().y1 > b.front().y1; });
+        std::sort(lines.begin(), lines.end(),
+                  [](const auto& a, const auto& b) { return a.front().y1 > b.front().y1; });
         return lines;
     }
 
@@ -67,7 +70,8 @@ TEST_F(TextLayoutTest, MeasuresScaleWithSizeAndKerningApplies) {
     EXPECT_GT(w48, 100.0f);
     EXPECT_NEAR(s_font->MeasureLine("Level 12", 96.0f), 2.0f * w48, 0.01f);
     // "AV" kerns tighter than its letters' advances add up to.
-    EXPECT_LT(s_font->MeasureLine("AV", 48.0f), s_font->MeasureLine("A", 48.0f) + s_font->MeasureLine("V", 48.0f));
+    EXPECT_LT(s_font->MeasureLine("AV", 48.0f),
+              s_font->MeasureLine("A", 48.0f) + s_font->MeasureLine("V", 48.0f));
     // A code point the font has no glyph for draws as '?', and broken UTF-8 as U+FFFD.
     EXPECT_EQ(s_font->Find(0x4E2D), s_font->Find('?'));
     std::size_t i = 0;
@@ -77,7 +81,10 @@ TEST_F(TextLayoutTest, MeasuresScaleWithSizeAndKerningApplies) {
     EXPECT_EQ(FontAtlas::NextCodepoint("\xE2\x82", i), 0xFFFDu);  // cut short
     EXPECT_EQ(i, 2u);
     i = 0;
-    EXPECT_EQ(FontAtlas::NextCodepoint("\xFF" "a", i), 0xFFFDu);
+    EXPECT_EQ(FontAtlas::NextCodepoint("\xFF"
+                                       "a",
+                                       i),
+              0xFFFDu);
     EXPECT_EQ(i, 1u);
 }
 

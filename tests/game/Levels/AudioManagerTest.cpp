@@ -55,8 +55,9 @@ TEST_F(AudioManagerTest, AVolumeBelowOneIsUsedButCountsAsOffAndTheToggleTurnsItF
 }
 
 TEST_F(AudioManagerTest, AStoredValueThatIsNoVolumeIsLoggedAndMeansOff) {
-    for (auto store : std::vector<std::function<void()>>{[] { engine::PlayerPrefs::SetFloat("AudioVolume", -3.0f); },
-                                                         [] { engine::PlayerPrefs::SetString("AudioVolume", "loud"); }}) {
+    for (auto store :
+         std::vector<std::function<void()>>{[] { engine::PlayerPrefs::SetFloat("AudioVolume", -3.0f); },
+                                            [] { engine::PlayerPrefs::SetString("AudioVolume", "loud"); }}) {
         world.Log().Clear();
         store();
         AudioManager& audio = Load();

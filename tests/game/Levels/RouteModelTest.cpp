@@ -165,7 +165,8 @@ TEST_F(RouteModelTest, SceneryShowsTheChosenVariantOrTheFirstForABadOne) {
     slot->SelectEnvironment(1);
     EXPECT_EQ(active(), (std::vector<bool>{false, true, false}));
     slot->SelectEnvironment(5);
-    EXPECT_EQ(active(), (std::vector<bool>{true, true, false})) << "beyond the variants: variant 0; others stay";
+    EXPECT_EQ(active(), (std::vector<bool>{true, true, false}))
+        << "beyond the variants: variant 0; others stay";
     for (auto& v : slot->_environments) v->SetActive(false);
     slot->SelectEnvironment(-2);
     EXPECT_EQ(active(), (std::vector<bool>{true, false, false}));
@@ -204,7 +205,8 @@ TEST_F(RouteModelTest, SetEnvironmentsStopsAtTheShorterList) {
     way->SetEnvironments({1});
     EXPECT_TRUE(way->_environments[0]->_environments[1]->ActiveSelf());
     for (int s = 1; s < 3; ++s)
-        for (auto& v : way->_environments[static_cast<std::size_t>(s)]->_environments) EXPECT_FALSE(v->ActiveSelf());
+        for (auto& v : way->_environments[static_cast<std::size_t>(s)]->_environments)
+            EXPECT_FALSE(v->ActiveSelf());
     way->SetEnvironments({0, 1, 1, 1, 1});
     EXPECT_TRUE(way->_environments[2]->_environments[1]->ActiveSelf());
 }
@@ -217,7 +219,8 @@ TEST_F(RouteModelTest, NearObjectIsTheEnemyNearestThePlayerFoundOnceAndKept) {
         way = &GameTest::AddRoute("Route", 2);
         Levels::Obstacle& o = GameTest::AddPlacedObstacle(StopOf(*way, 0));
         o.transform().SetPosition({0, 0, 0});
-        for (engine::Vector3 at : {engine::Vector3{0, 0, 9}, engine::Vector3{3, 0, 4}, engine::Vector3{-3, 0, 4}})
+        for (engine::Vector3 at :
+             {engine::Vector3{0, 0, 9}, engine::Vector3{3, 0, 4}, engine::Vector3{-3, 0, 4}})
             enemies.push_back(&GameTest::AddBareEnemy(o, at));
         player = &GameTest::AddStandInPlayer({0, 0, 0});
     });

@@ -1,7 +1,7 @@
 // The analytics manager: session events, its life across reloads, and the two logging calls.
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -17,7 +17,9 @@ namespace {
 
 class AmplitudeManagerTest : public ::testing::Test {
 protected:
-    void Load() { world.LoadLevel([] { GameTest::AddAmplitudeManager(); }); }
+    void Load() {
+        world.LoadLevel([] { GameTest::AddAmplitudeManager(); });
+    }
     GameTest::GameWorld world;
 };
 
@@ -41,7 +43,8 @@ TEST_F(AmplitudeManagerTest, SurvivesReloadsAndItsCopiesDestroyThemselves) {
     world.Step(2);
     EXPECT_EQ(AmplitudeManager::Inctance.Get(), first);
     EXPECT_EQ(world.Engine().FindObjectsOfType<AmplitudeManager>().size(), 1u);
-    EXPECT_THAT(world.Events(), ElementsAre("session_first", "session_start")) << "a reload is no new session";
+    EXPECT_THAT(world.Events(), ElementsAre("session_first", "session_start"))
+        << "a reload is no new session";
 }
 
 TEST_F(AmplitudeManagerTest, LogsEventsWithNoOrOneProperty) {
@@ -65,7 +68,8 @@ TEST_F(AmplitudeManagerTest, TheRunsManagerEndsTheSessionWhenItGoes) {
     world.Relaunch();
     bool ended = false;
     for (const auto& line : world.Trace("analytics"))
-        if (line.value("event", std::string()) == services::analytics::AnalyticsClient::kSessionEnd) ended = true;
+        if (line.value("event", std::string()) == services::analytics::AnalyticsClient::kSessionEnd)
+            ended = true;
     EXPECT_TRUE(ended);
 }
 

@@ -19,13 +19,16 @@ namespace {
 engine::Transform& AddRoute(const std::string& name, const std::vector<engine::Vector3>& points) {
     engine::GameObject& route = engine::GameObject::Create(name);
     for (std::size_t i = 0; i < points.size(); ++i) {
-        engine::GameObject& child = engine::GameObject::Create(name + "/" + std::to_string(i), &route.transform());
+        engine::GameObject& child =
+            engine::GameObject::Create(name + "/" + std::to_string(i), &route.transform());
         child.transform().SetPosition(points[i]);
     }
     return route.transform();
 }
 
-engine::Vector2 XY(engine::Vector3 v) { return {v.x, v.y}; }
+engine::Vector2 XY(engine::Vector3 v) {
+    return {v.x, v.y};
+}
 
 class BezierFollowTest : public ::testing::Test {
 protected:
@@ -77,7 +80,9 @@ TEST_F(BezierFollowTest, StepsTwiceAFrameAndPlacesThePointJustPastTheEnd) {
 }
 
 TEST_F(BezierFollowTest, PlaysTheRoutesInOrderAndOverAgain) {
-    Load({kRoute, {{20, 0, 0}, {20, 1, 0}, {21, 0, 0}, {21, 1, 0}}, {{40, 0, 0}, {40, 1, 0}, {41, 0, 0}, {41, 1, 0}}});
+    Load({kRoute,
+          {{20, 0, 0}, {20, 1, 0}, {21, 0, 0}, {21, 1, 0}},
+          {{40, 0, 0}, {40, 1, 0}, {41, 0, 0}, {41, 1, 0}}});
     std::vector<int> order;
     for (int frame = 0; frame < 60 && order.size() < 5; ++frame) {
         world.Step(1, 0.1);

@@ -24,7 +24,8 @@ class ParticleGroup : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(world.LoadLevel([this] {
-            for (int i = 0; i < 4; ++i) effects.emplace_back(&GameTest::AddBurstEffect("Effect " + std::to_string(i)));
+            for (int i = 0; i < 4; ++i)
+                effects.emplace_back(&GameTest::AddBurstEffect("Effect " + std::to_string(i)));
             auto& a = engine::GameObject::Create("Group").AddComponent<Other::ParticleArray>();
             for (int i = 0; i < 3; ++i) a._list.push_back(effects[std::size_t(i)]);
             group = &a;
@@ -53,7 +54,8 @@ TEST_F(ParticleGroup, WritingAnElementInsertsItAndShiftsTheRest) {
 
     std::vector<ParticleSystem*> iterated;
     for (const auto& effect : a) iterated.push_back(effect.Get());
-    EXPECT_EQ(iterated, (std::vector<ParticleSystem*>{Effect(0), Effect(3), Effect(1), Effect(2), Effect(0)}));
+    EXPECT_EQ(iterated,
+              (std::vector<ParticleSystem*>{Effect(0), Effect(3), Effect(1), Effect(2), Effect(0)}));
 }
 
 TEST_F(ParticleGroup, IndicesOutsideTheListAreRefusedAndLogged) {

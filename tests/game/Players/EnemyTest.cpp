@@ -80,14 +80,16 @@ TEST_F(EnemyTest, PlayersBulletThroughTheHeadOfTheLastEnemy) {
     EXPECT_EQ(Coins(), 5);
     engine::Vector3 label;
     ASSERT_TRUE(CharacterTest::LastLabel(label));
-    EXPECT_LT(engine::Vector3::Distance(label, CharacterTest::ScreenOf(scene, head)), 2.0f) << "paid at the head";
+    EXPECT_LT(engine::Vector3::Distance(label, CharacterTest::ScreenOf(scene, head)), 2.0f)
+        << "paid at the head";
     // Last enemy and head shot: two slow-downs, the second shortening the already shortened step.
     EXPECT_FLOAT_EQ(engine::Time::TimeScale(), CharacterTest::kSlowly);
     EXPECT_FLOAT_EQ(engine::Time::FixedDeltaTime(), 0.02f * CharacterTest::kSlowly * CharacterTest::kSlowly);
     EXPECT_EQ(engine::Vibration::RequestCount(), vibrations + 1);
     EXPECT_FALSE(first.animator->Enabled()) << "the ragdoll takes over";
     EXPECT_FALSE(first.gun->gameObject().ActiveSelf()) << "the gun is put away";
-    for (auto* rb : Enemy().gameObject().GetComponentsInChildren<engine::Rigidbody>()) EXPECT_FALSE(rb->IsKinematic());
+    for (auto* rb : Enemy().gameObject().GetComponentsInChildren<engine::Rigidbody>())
+        EXPECT_FALSE(rb->IsKinematic());
     const auto kills = world.Trace("kill");
     ASSERT_EQ(kills.size(), 1u);
     EXPECT_EQ(kills[0]["enemy"], Enemy().Name());
@@ -128,7 +130,8 @@ TEST(EnemyHitTest, PaysByThePartNearestTheContact) {
         parts.enemy->CallTriggerEnter(Contact(Constants::Tags::BULLET, c.at));
         EXPECT_EQ(scene.Generator().GetEnemyCount(), before - 1);
         EXPECT_EQ(scene.Manager().CoinPower(), c.coins);
-        engine::Transform* part = std::string(c.by) == "head" ? &parts.head->transform() : &parts.spine->transform();
+        engine::Transform* part =
+            std::string(c.by) == "head" ? &parts.head->transform() : &parts.spine->transform();
         engine::Vector3 label;
         ASSERT_TRUE(CharacterTest::LastLabel(label));
         EXPECT_EQ(label, CharacterTest::ScreenOf(scene, part->Position()));
@@ -284,7 +287,8 @@ TEST_F(EnemyTest, CoveredEnemyStepsOutShootsAndWalksBack) {
     EXPECT_LT(engine::Vector3::Distance(Enemy().transform().Position(), {4, 0, 0}), 0.15f);
     EXPECT_FALSE(scene.player->Alive());
     world.StepSeconds(2.0);
-    EXPECT_LT(engine::Vector3::Distance(Enemy().transform().Position(), {4, 0, 0}), 0.15f) << "no second step-out";
+    EXPECT_LT(engine::Vector3::Distance(Enemy().transform().Position(), {4, 0, 0}), 0.15f)
+        << "no second step-out";
 }
 
 TEST_F(EnemyTest, CoveredEnemyWhoseTurnCheckFailsShuttlesWithoutShooting) {
@@ -308,7 +312,8 @@ TEST_F(EnemyTest, CoveredEnemyKilledDuringItsStepOutFinishesTheWalkButNeverShoot
     LoadEnemies(Covered());
     Enemy().KillPlayer();
     world.Step(2);
-    Enemy().CallTriggerEnter(Contact(Constants::Tags::BULLET, Enemy().transform().Position() + engine::Vector3{0, 1.675f, 0}));
+    Enemy().CallTriggerEnter(
+        Contact(Constants::Tags::BULLET, Enemy().transform().Position() + engine::Vector3{0, 1.675f, 0}));
     ASSERT_FALSE(Enemy().Alive());
     EXPECT_EQ(Enemy().OnAliveUpdate.Count(), 0);
     world.StepSeconds(3.0);

@@ -39,15 +39,17 @@ PointerScene BuildPointer(int pointsCount, int markers) {
     PointerScene s;
     engine::Canvas& canvas = GameTest::AddHudCanvas();
     engine::BuildScope scope;
-    s.slider = &engine::UiFactory::CreateSlider(canvas.transform(), "Pointer", engine::RectLayout::Centered({600, 40}),
+    s.slider = &engine::UiFactory::CreateSlider(canvas.transform(), "Pointer",
+                                                engine::RectLayout::Centered({600, 40}),
                                                 engine::Color::Black(), engine::Color::White());
-    auto& pointer = engine::GameObject::Create("LevelPointer", &canvas.transform()).AddComponent<LevelPointerSlider>();
+    auto& pointer =
+        engine::GameObject::Create("LevelPointer", &canvas.transform()).AddComponent<LevelPointerSlider>();
     pointer._slider = s.slider;
     pointer._pointsCount = pointsCount;
     pointer._doneStepSprite = engine::Sprite::Named("done");
     for (int i = 0; i < markers; ++i) {
-        engine::Image& marker = engine::UiFactory::CreateImage(canvas.transform(), "Marker " + std::to_string(i),
-                                                               engine::RectLayout::Centered({40, 40}));
+        engine::Image& marker = engine::UiFactory::CreateImage(
+            canvas.transform(), "Marker " + std::to_string(i), engine::RectLayout::Centered({40, 40}));
         pointer._imagePoints.emplace_back(&marker);
         s.markers.emplace_back(&marker);
     }
@@ -112,8 +114,8 @@ protected:
             engine::UiFactory::CreateEventSystem();
             engine::Canvas& canvas = GameTest::AddHudCanvas();
             engine::BuildScope scope;
-            engine::Image& surface =
-                engine::UiFactory::CreateImage(canvas.transform(), "StartSurface", engine::RectLayout::Stretch());
+            engine::Image& surface = engine::UiFactory::CreateImage(canvas.transform(), "StartSurface",
+                                                                    engine::RectLayout::Stretch());
             button = &surface.gameObject().AddComponent<UI::StartButton>();
         }));
         world.Step(1);

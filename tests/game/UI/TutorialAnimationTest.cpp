@@ -223,6 +223,8 @@ INSTANTIATE_TEST_SUITE_P(States, AnimateButtonTest,
                                            PulseCase{"Rotate", UI::AnimationState::Rotate, 1.0f},
                                            PulseCase{"Transparency", UI::AnimationState::Transparency, 1.0f},
                                            PulseCase{"Move", UI::AnimationState::Move, 1.0f}),
-                         [](const ::testing::TestParamInfo<PulseCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<PulseCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

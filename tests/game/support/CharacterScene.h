@@ -58,7 +58,8 @@ inline engine::Camera& AddCoinPopups() {
 
 /// Loads the scene into `world`; `fill` adds the obstacle's enemies and props (it runs once, on
 /// the placed obstacle). The level waits on the start screen.
-inline Scene Load(GameTest::GameWorld& world, std::function<void(Levels::Obstacle&)> fill, bool withPlayer = true) {
+inline Scene Load(GameTest::GameWorld& world, std::function<void(Levels::Obstacle&)> fill,
+                  bool withPlayer = true) {
     auto scene = std::make_shared<Scene>();
     world.LoadLevel([scene, fill, withPlayer] {
         GameTest::FlowLevelOptions options;

@@ -95,7 +95,8 @@ EnemyParts AddEnemy(Levels::Obstacle& obstacle, engine::Vector3 localPosition, c
         enemy._point2 = &Point(obstacle, name + "/Point2", options.point2);
     }
     for (std::size_t i = 0; i < options.walkPoints.size(); ++i) {
-        enemy._walkPoints.emplace_back(&Point(obstacle, name + "/Walk " + std::to_string(i), options.walkPoints[i]));
+        enemy._walkPoints.emplace_back(
+            &Point(obstacle, name + "/Walk " + std::to_string(i), options.walkPoints[i]));
     }
     // The main body: dynamic with its rotation frozen, as a character standing on its feet; no
     // gravity, as these scenes have no ground. It has no solid shape of its own, so it never
@@ -111,7 +112,8 @@ EnemyParts AddEnemy(Levels::Obstacle& obstacle, engine::Vector3 localPosition, c
     engine::GameObject& bodyObject = engine::GameObject::Create("Body", &root.transform());
     auto& body = bodyObject.AddComponent<Players::Body>();
     engine::HumanoidRig::Build(bodyObject.transform());
-    auto& animator = bodyObject.AddComponent<engine::Animator>(engine::HumanoidClips::Controller(options.clips));
+    auto& animator =
+        bodyObject.AddComponent<engine::Animator>(engine::HumanoidClips::Controller(options.clips));
     body._animator = &animator;
     enemy._animator = &animator;
     body._moveLook = &Child(bodyObject.transform(), "MoveLook", {0, 2, -3});

@@ -83,7 +83,8 @@ struct EnemyParts {
 
 /// An enemy at `localPosition` under `obstacle`, facing -z (toward a route running along +z),
 /// added to the obstacle's list.
-EnemyParts AddEnemy(Levels::Obstacle& obstacle, engine::Vector3 localPosition, const EnemyOptions& options = {});
+EnemyParts AddEnemy(Levels::Obstacle& obstacle, engine::Vector3 localPosition,
+                    const EnemyOptions& options = {});
 /// The parts of an enemy built by AddEnemy (found again from the enemy, e.g. after the obstacle's
 /// fill ran inside the scene function).
 EnemyParts PartsOf(Players::Enemy& enemy);

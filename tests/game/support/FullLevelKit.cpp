@@ -21,9 +21,9 @@
 #include "game/TargetExplode.h"
 #include "game/UI/AddBonus.h"
 #include "tests/game/support/EnemyKit.h"
-#include "tests/game/support/ShootingKit.h"
 #include "tests/game/support/HudKit.h"
 #include "tests/game/support/PropKit.h"
+#include "tests/game/support/ShootingKit.h"
 
 namespace GameTest {
 

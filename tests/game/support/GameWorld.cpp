@@ -18,9 +18,9 @@ namespace {
 std::filesystem::path FreshDataDir() {
     static std::atomic<int> counter{0};
     std::random_device rd;
-    auto dir = std::filesystem::temp_directory_path() /
-               ("slowshot-game-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-                std::to_string(rd()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("slowshot-game-" + std::to_string(::getpid()) + "-" +
+                                                  std::to_string(counter++) + "-" + std::to_string(rd()));
     std::filesystem::create_directories(dir);
     return dir;
 }
@@ -80,7 +80,9 @@ void GameWorld::SetScene(std::function<void()> build) {
     m_engine->RegisterScene(kSceneName, m_scene);
 }
 
-bool GameWorld::Load() { return m_scene && m_engine->LoadSceneNow(kSceneName); }
+bool GameWorld::Load() {
+    return m_scene && m_engine->LoadSceneNow(kSceneName);
+}
 
 bool GameWorld::LoadLevel(std::function<void()> build) {
     SetScene(std::move(build));

@@ -24,16 +24,18 @@ engine::Camera& AddCamera(engine::Vector3 position) {
 }
 
 UI::BonusItem& AddBonusTemplate(engine::Transform& parent, float addPosUp, float timeToAddPos) {
-    engine::Prefab prefab("BonusLabel", [addPosUp, timeToAddPos](engine::Transform* at) -> engine::GameObject& {
-        engine::GameObject& go = engine::GameObject::Create("BonusLabel", at);
-        engine::RectLayout::Centered({200.0f, 80.0f}).ApplyTo(go.AddComponent<engine::RectTransform>());
-        engine::Text& text = engine::UiFactory::CreateText(go.transform(), "Text", engine::RectLayout::Stretch(), "+0", 60);
-        auto& item = go.AddComponent<UI::BonusItem>();
-        item._text = &text;
-        item._addPosUp = addPosUp;
-        item._timeToAddPos = timeToAddPos;
-        return go;
-    });
+    engine::Prefab prefab(
+        "BonusLabel", [addPosUp, timeToAddPos](engine::Transform* at) -> engine::GameObject& {
+            engine::GameObject& go = engine::GameObject::Create("BonusLabel", at);
+            engine::RectLayout::Centered({200.0f, 80.0f}).ApplyTo(go.AddComponent<engine::RectTransform>());
+            engine::Text& text = engine::UiFactory::CreateText(go.transform(), "Text",
+                                                               engine::RectLayout::Stretch(), "+0", 60);
+            auto& item = go.AddComponent<UI::BonusItem>();
+            item._text = &text;
+            item._addPosUp = addPosUp;
+            item._timeToAddPos = timeToAddPos;
+            return go;
+        });
     engine::BuildScope scope;
     engine::GameObject& go = engine::Object::Instantiate(prefab, &parent);
     return *go.GetComponent<UI::BonusItem>();

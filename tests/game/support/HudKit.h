@@ -21,7 +21,8 @@ engine::Canvas& AddHudCanvas(const std::string& name = "HUD");
 engine::Camera& AddCamera(engine::Vector3 position = {});
 /// An inactive-by-pool coin label template built from a template (so it can be cloned) under
 /// `parent`, with a Text child in _text.
-UI::BonusItem& AddBonusTemplate(engine::Transform& parent, float addPosUp = 120.0f, float timeToAddPos = 0.8f);
+UI::BonusItem& AddBonusTemplate(engine::Transform& parent, float addPosUp = 120.0f,
+                                float timeToAddPos = 0.8f);
 /// The coin popups over `camera` with `labelTemplate`.
 UI::AddBonus& AddAddBonus(engine::Camera& camera, UI::BonusItem& labelTemplate);
 /// A non-looping effect that emits one burst of `particles` when played and is over within

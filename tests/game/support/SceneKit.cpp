@@ -32,7 +32,8 @@ Levels::Way& AddRoute(const std::string& name, int stops, engine::Vector3 origin
     engine::GameObject& root = engine::GameObject::Create(name);
     auto& way = root.AddComponent<Levels::Way>();
     for (int i = 0; i < stops; ++i) {
-        engine::GameObject& stopObject = engine::GameObject::Create(name + "/Stop " + std::to_string(i), &root.transform());
+        engine::GameObject& stopObject =
+            engine::GameObject::Create(name + "/Stop " + std::to_string(i), &root.transform());
         stopObject.transform().SetPosition(origin + engine::Vector3{0, 0, spacing * static_cast<float>(i)});
         auto& stop = stopObject.AddComponent<Levels::WayPoint>();
         stop._moveTo = &Child(stopObject, "MoveTo", {0, 0, 0});
@@ -44,7 +45,8 @@ Levels::Way& AddRoute(const std::string& name, int stops, engine::Vector3 origin
 }
 
 Levels::WayPoint& StopOf(Levels::Way& way, int index) {
-    assert(index >= 0 && index < static_cast<int>(way._points.size()) && way._points[static_cast<std::size_t>(index)]);
+    assert(index >= 0 && index < static_cast<int>(way._points.size()) &&
+           way._points[static_cast<std::size_t>(index)]);
     return *way._points[static_cast<std::size_t>(index)];
 }
 
@@ -66,14 +68,16 @@ Levels::Obstacle& AddPlacedObstacle(Levels::WayPoint& stop, float timeToKill, co
     return obstacle;
 }
 
-Levels::Obstacle& AddObstacleTemplate(const std::string& name, bool isNeedToRotate, float timeToKill, ObstacleFill fill) {
-    engine::Prefab prefab(name, [name, isNeedToRotate, timeToKill, fill](engine::Transform* parent) -> engine::GameObject& {
-        engine::GameObject& go = engine::GameObject::Create(name, parent);
-        Levels::Obstacle& obstacle = ShapeObstacle(go, timeToKill);
-        obstacle.isNeedToRotate = isNeedToRotate;
-        if (fill) fill(obstacle);
-        return go;
-    });
+Levels::Obstacle& AddObstacleTemplate(const std::string& name, bool isNeedToRotate, float timeToKill,
+                                      ObstacleFill fill) {
+    engine::Prefab prefab(
+        name, [name, isNeedToRotate, timeToKill, fill](engine::Transform* parent) -> engine::GameObject& {
+            engine::GameObject& go = engine::GameObject::Create(name, parent);
+            Levels::Obstacle& obstacle = ShapeObstacle(go, timeToKill);
+            obstacle.isNeedToRotate = isNeedToRotate;
+            if (fill) fill(obstacle);
+            return go;
+        });
     engine::BuildScope scope;
     engine::GameObject& go = engine::Object::Instantiate(prefab, nullptr);
     // Templates rest out of play: their contents never wake up; clones are switched on.
@@ -87,7 +91,8 @@ Levels::Environment& AddScenery(Levels::Way& way, int variants) {
     engine::GameObject& go = engine::GameObject::Create(name, &way.transform());
     auto& slot = go.AddComponent<Levels::Environment>();
     for (int i = 0; i < variants; ++i) {
-        engine::GameObject& variant = engine::GameObject::Create(name + "/Variant " + std::to_string(i), &go.transform());
+        engine::GameObject& variant =
+            engine::GameObject::Create(name + "/Variant " + std::to_string(i), &go.transform());
         variant.SetActive(false);
         slot._environments.emplace_back(&variant);
     }
@@ -103,8 +108,8 @@ engine::GameObject& AddWindow(const std::string& name) {
 
 Players::Enemy& AddBareEnemy(Levels::Obstacle& obstacle, engine::Vector3 localPosition) {
     engine::BuildScope scope;
-    engine::GameObject& go =
-        engine::GameObject::Create("Enemy " + std::to_string(obstacle._enemies.size()), &obstacle.transform());
+    engine::GameObject& go = engine::GameObject::Create("Enemy " + std::to_string(obstacle._enemies.size()),
+                                                        &obstacle.transform());
     go.SetTag(Constants::Tags::ENEMY);
     go.transform().SetLocalPosition(localPosition);
     auto& enemy = go.AddComponent<Players::Enemy>();
@@ -124,7 +129,8 @@ Levels::LevelManager& AddLevelManager(float slowlyTime) {
     return manager;
 }
 
-Levels::LevelConst& AddLevelConst(float distToTarget, float minDistToRotate, float minDistToMove, float maxDistToPlayer) {
+Levels::LevelConst& AddLevelConst(float distToTarget, float minDistToRotate, float minDistToMove,
+                                  float maxDistToPlayer) {
     engine::BuildScope scope;
     auto& c = engine::GameObject::Create("LevelConst").AddComponent<Levels::LevelConst>();
     c._distToTarget = distToTarget;
@@ -174,7 +180,8 @@ FlowLevel BuildFlowLevel(const FlowLevelOptions& options) {
 
     std::vector<Levels::Way*> ways;
     for (int r = 0; r < options.routes; ++r) {
-        Levels::Way& way = AddRoute("Route " + std::to_string(r), options.stops, {100.0f * static_cast<float>(r), 0, 0});
+        Levels::Way& way =
+            AddRoute("Route " + std::to_string(r), options.stops, {100.0f * static_cast<float>(r), 0, 0});
         MakeGenerationStops(way, options.generationStops);
         for (int i : options.placedStops) {
             if (i >= 0 && i < way.Count()) AddPlacedObstacle(StopOf(way, i), 1.0f, fill);
@@ -185,7 +192,8 @@ FlowLevel BuildFlowLevel(const FlowLevelOptions& options) {
     }
     std::vector<Levels::Obstacle*> templates;
     for (std::size_t t = 0; t < options.templates.size(); ++t) {
-        Levels::Obstacle& o = AddObstacleTemplate("Obstacle template " + std::to_string(t), options.templates[t], 1.0f, fill);
+        Levels::Obstacle& o =
+            AddObstacleTemplate("Obstacle template " + std::to_string(t), options.templates[t], 1.0f, fill);
         templates.push_back(&o);
         level.templates.emplace_back(&o);
     }

@@ -54,11 +54,12 @@ Levels::WayPoint& StopOf(Levels::Way& way, int index);
 void MakeGenerationStops(Levels::Way& way, const std::vector<int>& indices);
 /// An obstacle placed in the scene at `stop` (inactive until the generator builds the level),
 /// with ShotPoint (1 up) and MoveLook (3 up, 5 back) children; `fill` adds its contents.
-Levels::Obstacle& AddPlacedObstacle(Levels::WayPoint& stop, float timeToKill = 1.0f, const ObstacleFill& fill = {});
+Levels::Obstacle& AddPlacedObstacle(Levels::WayPoint& stop, float timeToKill = 1.0f,
+                                    const ObstacleFill& fill = {});
 /// An inactive obstacle template object built from a template (so the generator can clone it),
 /// shaped like a placed obstacle; `fill` runs on every build.
-Levels::Obstacle& AddObstacleTemplate(const std::string& name, bool isNeedToRotate = false, float timeToKill = 1.0f,
-                                      ObstacleFill fill = {});
+Levels::Obstacle& AddObstacleTemplate(const std::string& name, bool isNeedToRotate = false,
+                                      float timeToKill = 1.0f, ObstacleFill fill = {});
 /// A scenery slot with `variants` inactive variant objects, added to `way`'s slots.
 Levels::Environment& AddScenery(Levels::Way& way, int variants);
 /// An inactive window object.
@@ -71,8 +72,8 @@ Players::Enemy& AddBareEnemy(Levels::Obstacle& obstacle, engine::Vector3 localPo
 // ---- managers ----
 
 Levels::LevelManager& AddLevelManager(float slowlyTime = 0.1f);
-Levels::LevelConst& AddLevelConst(float distToTarget = 1.0f, float minDistToRotate = 1.0f, float minDistToMove = 0.1f,
-                                  float maxDistToPlayer = 2.0f);
+Levels::LevelConst& AddLevelConst(float distToTarget = 1.0f, float minDistToRotate = 1.0f,
+                                  float minDistToMove = 0.1f, float maxDistToPlayer = 2.0f);
 /// With an audio source when `withSource`.
 Levels::AudioManager& AddAudioManager(bool withSource = true);
 Managers::AmplitudeManager& AddAmplitudeManager();

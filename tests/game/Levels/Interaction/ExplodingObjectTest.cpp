@@ -27,7 +27,8 @@ TEST(ExplodingObjectTest, ExplodesOnceThenSwitchesOffAndRestoresTime) {
         float timeToUnActive;
         const char* what;
     };
-    for (const Case c : {Case{2.0f, "after the slow-down ended"}, Case{0.5f, "cutting the slow-down short"}}) {
+    for (const Case c :
+         {Case{2.0f, "after the slow-down ended"}, Case{0.5f, "cutting the slow-down short"}}) {
         SCOPED_TRACE(c.what);
         GameTest::GameWorld world;
         GameTest::PropParts prop;
@@ -44,7 +45,8 @@ TEST(ExplodingObjectTest, ExplodesOnceThenSwitchesOffAndRestoresTime) {
         EXPECT_FLOAT_EQ(engine::Time::TimeScale(), kSlowly);
         EXPECT_FLOAT_EQ(engine::Time::FixedDeltaTime(), 0.02f * kSlowly);
         SetOff(prop);
-        EXPECT_FLOAT_EQ(engine::Time::FixedDeltaTime(), 0.02f * kSlowly) << "a second contact changes nothing";
+        EXPECT_FLOAT_EQ(engine::Time::FixedDeltaTime(), 0.02f * kSlowly)
+            << "a second contact changes nothing";
 
         // Game time runs at kSlowly for the first second of the slow-down.
         world.StepSeconds((c.timeToUnActive < 1.0f ? c.timeToUnActive : 1.0f) / kSlowly + 0.1);
@@ -68,7 +70,8 @@ TEST(ExplodingObjectTest, BlastSetsOffANeighbourOnALaterStep) {
     EXPECT_FALSE(b.trigger->Enabled());
     ASSERT_TRUE(world.StepUntil([&] { return b.trigger->Enabled(); }, 0.5));
     EXPECT_TRUE(b.detonator->ActiveSelf());
-    EXPECT_FLOAT_EQ(engine::Time::FixedDeltaTime(), 0.02f * kSlowly * kSlowly) << "each starts its own slow-down";
+    EXPECT_FLOAT_EQ(engine::Time::FixedDeltaTime(), 0.02f * kSlowly * kSlowly)
+        << "each starts its own slow-down";
 }
 
 TEST(ExplodingObjectTest, BlastKillsThrowsAndPaysEnemiesOnce) {
@@ -85,7 +88,8 @@ TEST(ExplodingObjectTest, BlastKillsThrowsAndPaysEnemiesOnce) {
     ASSERT_TRUE(world.StepUntil([&] { return !enemy.enemy->Alive(); }, 0.5));
     EXPECT_EQ(scene.Generator().GetEnemyCount(), 1);
     EXPECT_EQ(scene.Manager().CoinPower(), 2);
-    ASSERT_TRUE(world.StepUntil([&] { return b.trigger->Enabled(); }, 0.5)) << "the chain reaches the second prop";
+    ASSERT_TRUE(world.StepUntil([&] { return b.trigger->Enabled(); }, 0.5))
+        << "the chain reaches the second prop";
     world.StepSeconds(0.5);
     EXPECT_EQ(scene.Generator().GetEnemyCount(), 1) << "the second blast changes nothing more";
     EXPECT_EQ(scene.Manager().CoinPower(), 2);
@@ -115,7 +119,8 @@ TEST(ExplodingObjectTest, HighlightPassesToTheObstaclesEnemiesNotYetLit) {
     GameTest::PropParts prop, loose;
     CharacterTest::Load(world, [&](Levels::Obstacle& obstacle) {
         for (int i = 0; i < 3; ++i) {
-            engine::GameObject& go = engine::GameObject::Create("Spy " + std::to_string(i), &obstacle.transform());
+            engine::GameObject& go =
+                engine::GameObject::Create("Spy " + std::to_string(i), &obstacle.transform());
             spies.push_back(&go.AddComponent<SpyEnemy>());
             obstacle._enemies.emplace_back(spies.back());
         }

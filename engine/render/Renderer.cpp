@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -234,6 +235,7 @@ void Renderer::DrawWorld(const Camera& camera, int screenW, int screenH) {
     const bool useShadows = FitShadowMap(camera, light, world.Settings());
     PrepareDrawLists(world, view, useShadows);
     SetWorldState();
+    WarmUpOutlines(view);
     if (useShadows) DrawShadowPass();
     ClearView(camera, view);
     SetSceneUniforms(view, light, useShadows, world.Settings());
@@ -636,6 +638,32 @@ void Renderer::DrawOutlines(const Matrix4x4& viewProj, Vector2 viewport) {
     glCullFace(GL_BACK);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LEQUAL);
+}
+
+// A driver that compiles a draw state at its first use (llvmpipe: about 10 ms for the outline's
+// two passes) would stall the frame in which the first target lights up, in the middle of the
+// bullet's flight. So both passes are drawn once early, with a mesh this frame has uploaded anyway,
+// and cleared away before anything of the frame is drawn. Not on the very first frame, which
+// start-up waits for; not when an outline is due anyway.
+void Renderer::WarmUpOutlines(const View& view) {
+    if (m_outlinesWarm || m_worldFrames++ == 0) return;
+    m_outlinesWarm = true;
+    if (m_opaque.empty() || !m_outlineRanges.empty()) return;
+    std::vector<DrawItem> items{m_opaque.front()};
+    std::vector<OutlineRange> ranges{{0, 1, Color(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, false},
+                                     {0, 1, Color(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, true}};
+    std::swap(items, m_outlined);
+    std::swap(ranges, m_outlineRanges);
+    const std::size_t outlineBase = std::exchange(m_outlineBase, m_opaqueBase);  // its instance
+    const RenderStats stats = m_stats;
+    DrawOutlines(view.viewProj, Vector2(float(view.width), float(view.height)));
+    m_stats = stats;
+    std::swap(items, m_outlined);
+    std::swap(ranges, m_outlineRanges);
+    m_outlineBase = outlineBase;
+    // The screen as ClearScreen left it (the scissor is off until ClearView).
+    glStencilMask(0xFF);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
 void Renderer::DrawTransparent() {

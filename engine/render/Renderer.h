@@ -131,6 +131,7 @@ private:
     void DrawSky(const Camera& camera);
     void DrawOpaque();
     void DrawOutlines(const Matrix4x4& viewProj, Vector2 viewport);
+    void WarmUpOutlines(const View& view);
     void DrawTransparent();
     void SetMaterialUniforms(const Material& material);
     /// Draws runs of equal mesh (and material, when `materials`) as instanced batches; with
@@ -141,6 +142,8 @@ private:
     bool m_attached = false;
     GraphicsApi m_api = GraphicsApi::OpenGL33;
     bool m_hasStencil = false;
+    int m_worldFrames = 0;        // frames that drew a camera's view, for WarmUpOutlines
+    bool m_outlinesWarm = false;  // both outline passes have been drawn once
     bool m_errorLogged = false;
 
     ShaderProgram m_scene;

@@ -287,6 +287,29 @@ TEST_F(RendererFeaturesTest, OutlinesKeepTheirPixelWidthAtAnyDistance) {
     }
 }
 
+// The outline's two passes are drawn once at the second frame, before any target lights up, so a
+// driver that compiles a draw state at first use does not stall the frame that needs it. Nothing
+// of that draw may reach the picture: a depth-only camera keeps the colour it finds, so the
+// hull's rim around the wall would show.
+TEST_F(RendererFeaturesTest, TheOutlineWarmUpLeavesNothingOnScreen) {
+    GameObject& cam = GameObject::Create("Main Camera");
+    cam.SetTag("MainCamera");
+    cam.transform().SetPosition({0, 0, -10});
+    cam.AddComponent<Camera>().SetClearMode(Camera::ClearMode::DepthOnly);
+    RenderWorld::Get().Settings().fog = false;
+    auto white = std::make_shared<Material>("white", Color::White());
+    white->SetUnlit(true);
+    GameObject::Create("wall").AddComponent<MeshRenderer>(Meshes::Quad({3, 3}), white);
+
+    const std::vector<std::uint8_t> first = context->Frames(1);
+    const std::vector<std::uint8_t> warmUp = context->Frames(1);
+    const int warmUpDraws = context->GetRenderer().LastFrameStats().drawCalls;
+    const std::vector<std::uint8_t> later = context->Frames(1);
+    EXPECT_TRUE(warmUp == first);
+    EXPECT_TRUE(later == first);
+    EXPECT_EQ(warmUpDraws, context->GetRenderer().LastFrameStats().drawCalls);
+}
+
 class Gizmo : public Component {
 public:
     void OnDrawGizmos() override { Guides::DrawLine({-3, -2, 0}, {3, 2, 0}, Color::Green()); }

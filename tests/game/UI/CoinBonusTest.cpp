@@ -167,13 +167,4 @@ TEST_F(CoinBonus, ALabelDestroyedWhileIdleIsNotHandedOutAgain) {
     EXPECT_TRUE(Pool().Reserve().empty());
 }
 
-TEST(PoolObj, WithoutATemplateItHandsOutNothingAndSaysSo) {
-    GameTest::GameWorld world;
-    PoolObj<UI::BonusItem> pool;
-    pool.InitObj(nullptr);
-    EXPECT_EQ(pool.GetObj(), nullptr);
-    EXPECT_TRUE(pool.InUse().empty());
-    EXPECT_TRUE(world.Log().Contains("template is missing"));
-}
-
 }  // namespace

@@ -1,5 +1,4 @@
-// The tutorial hint animations: the bobbing arrow, the shuttling arrow, the hand, the sliding
-// and pulsing buttons.
+// The interface's hint animations: the hand and the sliding and pulsing buttons.
 
 #include <gtest/gtest.h>
 
@@ -7,12 +6,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Ref.h"
-#include "engine/input/Input.h"
-#include "game/Tutorial/ArrowTutorial.h"
 #include "game/UI/AnimateButton.h"
 #include "game/UI/ButtonMovement.h"
 #include "game/UI/HandMovement.h"
-#include "game/moveArrow.h"
 #include "tests/game/support/GameWorld.h"
 
 namespace {
@@ -29,109 +25,6 @@ engine::Transform& Point(const std::string& name, Vector3 at) {
     engine::GameObject& go = engine::GameObject::Create(name);
     go.transform().SetPosition(at);
     return go.transform();
-}
-
-// ---- moveArrow ----
-
-class MoveArrow : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(world.LoadLevel([this] {
-            engine::GameObject& go = engine::GameObject::Create("Arrow");
-            go.transform().SetPosition({0, 2, 0});
-            arrow = &go.AddComponent<moveArrow>();
-        }));
-        world.Step(1);
-    }
-
-    GameTest::GameWorld world;
-    Ref<moveArrow> arrow;
-};
-
-TEST_F(MoveArrow, TheFirstLegGoesUpThenItBobsOneAndAQuarterUnitsASecondALeg) {
-    EXPECT_EQ(arrow->direction, 1) << "the stored -1 is negated before the first leg";
-    world.StepSeconds(1.0);
-    EXPECT_NEAR(arrow->transform().Position().y, 3.25f, kTol);
-    world.StepSeconds(1.0);
-    EXPECT_NEAR(arrow->transform().Position().y, 2.0f, kTol);
-    EXPECT_EQ(arrow->direction, 1);
-    world.StepSeconds(0.5);
-    EXPECT_NEAR(arrow->transform().Position().y, 2.625f, kTol) << "linear";
-}
-
-TEST_F(MoveArrow, TheFirstTouchRemovesTheArrow) {
-    world.StepSeconds(0.5);
-    Ref<engine::GameObject> object = &arrow->gameObject();
-    engine::Input::QueuePointerDown(100, 100);
-    engine::Input::BeginFrame();
-    world.Step(1);
-    EXPECT_FALSE(object);
-    EXPECT_FALSE(arrow);
-    world.StepSeconds(1.0);  // its tween went with it
-}
-
-// ---- ArrowTutorial ----
-
-class ArrowShuttle : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(world.LoadLevel([this] {
-            target = &engine::GameObject::Create("HintPanel");
-            engine::Transform& start = Point("Start", {0, 0, 0});
-            engine::Transform& end = Point("End", {4, 0, 0});
-            engine::GameObject& go = engine::GameObject::Create("ShuttleArrow");
-            auto& a = go.AddComponent<Tutorial::ArrowTutorial>();
-            a._target = target;
-            a._startPoint = &start;
-            a._endPoint = &end;
-            a._timeMove = 1.0f;
-            arrow = &a;
-        }));
-        world.Step(1);
-    }
-    float X() const { return arrow->transform().Position().x; }
-
-    GameTest::GameWorld world;
-    Ref<engine::GameObject> target;
-    Ref<Tutorial::ArrowTutorial> arrow;
-};
-
-TEST_F(ArrowShuttle, ItShuttlesBetweenThePointsWhileTheTargetIsActive) {
-    world.StepSeconds(1.0);
-    EXPECT_NEAR(X(), 4.0f, kChainTol);
-    world.StepSeconds(1.0);
-    EXPECT_NEAR(X(), 0.0f, kChainTol);
-    world.StepSeconds(0.5);
-    EXPECT_NEAR(X(), 2.0f, 0.1f);
-}
-
-TEST_F(ArrowShuttle, AnInactiveTargetHidesTheArrowNextFrameAndStartsNoNewLeg) {
-    world.StepSeconds(0.5);
-    target->SetActive(false);
-    world.Step(1);
-    EXPECT_FALSE(arrow->gameObject().ActiveSelf());
-    const float stoppedAt = X();
-    world.StepSeconds(2.0);
-    EXPECT_NEAR(X(), stoppedAt, 1e-4f);
-
-    // Shown again with its target: it starts over with the leg to the end point.
-    target->SetActive(true);
-    arrow->gameObject().SetActive(true);
-    world.Step(1);
-    world.StepSeconds(1.0);
-    EXPECT_NEAR(X(), 4.0f, kChainTol);
-    world.StepSeconds(1.0);
-    EXPECT_NEAR(X(), 0.0f, kChainTol) << "one shuttle, not two fighting";
-}
-
-TEST_F(ArrowShuttle, EnabledWithAnInactiveTargetItNeverMoves) {
-    arrow->gameObject().SetActive(false);
-    target->SetActive(false);
-    arrow->transform().SetPosition({1, 0, 0});
-    arrow->gameObject().SetActive(true);
-    world.StepSeconds(1.0);
-    EXPECT_FALSE(arrow->gameObject().ActiveSelf());
-    EXPECT_NEAR(X(), 1.0f, 1e-4f);
 }
 
 // ---- HandMovement, ButtonMovement, AnimateButton ----

@@ -229,7 +229,14 @@ bool JsonReader::FloorPoint(const json& obj, const std::string& path, const char
     return true;
 }
 
-// ---- lists ----
+// ---- sections and lists ----
+
+void JsonReader::Section(const json& obj, const std::string& path, const char* key, const Each& read) {
+    const json* v = Member(obj, path, key, false);
+    if (!v) return;
+    const std::string p = Key(path, key);
+    if (const auto members = Object(*v, p)) read(*v, p);
+}
 
 void JsonReader::List(const json& obj, const std::string& path, const char* key, bool required,
                       const Each& each, std::size_t* count) {

@@ -102,6 +102,9 @@ public:
     /// The same for a list value already found at `path`.
     void ListValue(const nlohmann::json& v, const std::string& path, const Each& each,
                    std::size_t* count = nullptr);
+    /// Calls `read` with the object member `key` when it is present and an object (a value of
+    /// another kind is a problem); the object's unread members are reported when `read` returns.
+    void Section(const nlohmann::json& obj, const std::string& path, const char* key, const Each& read);
 
 private:
     void Close(const Members& members);

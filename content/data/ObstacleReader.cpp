@@ -45,14 +45,11 @@ void ReadEnemy(JsonReader& r, const json& v, const std::string& p, const EnemyVa
         &walkCount);
     if (walkCount == 1)
         r.Fail(JsonReader::Key(p, "walk"), "has one point; a patrol needs two or more (or none)");
-    if (const json* c = r.Member(v, p, "cover", false)) {
-        const std::string cp = JsonReader::Key(p, "cover");
-        if (const auto coverMembers = r.Object(*c, cp)) {
-            e.covered = true;
-            r.Vec3(*c, cp, "point", e.coverPoint, true, 30.0f);
-            r.Vec3(*c, cp, "point2", e.coverPoint2, true, 30.0f);
-        }
-    }
+    r.Section(v, p, "cover", [&](const json& c, const std::string& cp) {
+        e.covered = true;
+        r.Vec3(c, cp, "point", e.coverPoint, true, 30.0f);
+        r.Vec3(c, cp, "point2", e.coverPoint2, true, 30.0f);
+    });
     if (e.covered && !e.walk.empty()) r.Fail(p, "is both covered and patrolling; pick one");
     r.Int(v, p, "headBonus", e.headBonus, 0, 10000);
     r.Int(v, p, "bodyBonus", e.bodyBonus, 0, 10000);

@@ -24,15 +24,6 @@ void ReadClips(JsonReader& r, const json& obj, const std::string& path, engine::
     r.Float(*v, p, "dance", clips.dance, 0.05f, 10.0f);
 }
 
-/// Runs `read` on the object member `key` when present.
-void Section(JsonReader& r, const json& obj, const std::string& path, const char* key,
-             const std::function<void(const json&, const std::string&)>& read) {
-    const json* v = r.Member(obj, path, key, false);
-    if (!v) return;
-    const std::string p = JsonReader::Key(path, key);
-    if (const auto members = r.Object(*v, p)) read(*v, p);
-}
-
 void ReadBand(JsonReader& r, const json& b, const std::string& bp, GeneratorValues& g,
               std::vector<BandNames>& names) {
     const auto members = r.Object(b, bp);
@@ -91,52 +82,52 @@ void ReadTuning(JsonReader& r, const json& obj, const std::string& path, Tuning&
     if (!members) return;
     // The runner ends the slow motion on a finger lift only below 0.3.
     r.FloatBelow(obj, path, "slowlyTime", t.slowlyTime, 0.0f, 0.3f);
-    Section(r, obj, path, "levelConst", [&](const json& v, const std::string& p) {
+    r.Section(obj, path, "levelConst", [&](const json& v, const std::string& p) {
         r.Float(v, p, "distToTarget", t.levelConst.distToTarget, 0.05f, 10.0f);
         r.Float(v, p, "minDistToRotate", t.levelConst.minDistToRotate, 0.1f, 45.0f);
         r.Float(v, p, "minDistToMove", t.levelConst.minDistToMove, 0.001f, 1.0f);
         r.Float(v, p, "maxDistToPlayer", t.levelConst.maxDistToPlayer, 0.0f, 20.0f);
     });
-    Section(r, obj, path, "player", [&](const json& v, const std::string& p) {
+    r.Section(obj, path, "player", [&](const json& v, const std::string& p) {
         r.Float(v, p, "speed", t.player.speed, 0.5f, 30.0f);
         ReadClips(r, v, p, t.player.clips);
     });
-    Section(r, obj, path, "enemy", [&](const json& v, const std::string& p) {
+    r.Section(obj, path, "enemy", [&](const json& v, const std::string& p) {
         r.Float(v, p, "speed", t.enemy.speed, 0.1f, 20.0f);
         r.Int(v, p, "headBonus", t.enemy.headBonus, 0, 10000);
         r.Int(v, p, "bodyBonus", t.enemy.bodyBonus, 0, 10000);
         r.Float(v, p, "timeToFire", t.enemy.timeToFire, 0.0f, 5.0f);
         ReadClips(r, v, p, t.enemy.clips);
     });
-    Section(r, obj, path, "gun", [&](const json& v, const std::string& p) {
+    r.Section(obj, path, "gun", [&](const json& v, const std::string& p) {
         r.Float(v, p, "timeToFire", t.gunTimeToFire, 0.0f, 2.0f);
     });
-    Section(r, obj, path, "camera",
-            [&](const json& v, const std::string& p) { ReadCamera(r, v, p, t.camera); });
-    Section(r, obj, path, "bullet", [&](const json& v, const std::string& p) {
+    r.Section(obj, path, "camera",
+              [&](const json& v, const std::string& p) { ReadCamera(r, v, p, t.camera); });
+    r.Section(obj, path, "bullet", [&](const json& v, const std::string& p) {
         r.Float(v, p, "maxDistance", t.bullet.maxDistance, 0.0f, 500.0f);
         r.Float(v, p, "speedRotationWind", t.bullet.speedRotationWind, 0.0f, 10000.0f);
     });
-    Section(r, obj, path, "explosion", [&](const json& v, const std::string& p) {
+    r.Section(obj, path, "explosion", [&](const json& v, const std::string& p) {
         r.Float(v, p, "strong", t.explosion.strong, 0.0f, 100000.0f);
         r.Float(v, p, "timeToUnActive", t.explosion.timeToUnActive, 0.1f, 10.0f);
         r.Float(v, p, "blastRadius", t.explosion.blastRadius, 0.5f, 10.0f);
     });
-    Section(r, obj, path, "generator",
-            [&](const json& v, const std::string& p) { ReadGenerator(r, v, p, t.generator, bands); });
-    Section(r, obj, path, "ads", [&](const json& v, const std::string& p) {
+    r.Section(obj, path, "generator",
+              [&](const json& v, const std::string& p) { ReadGenerator(r, v, p, t.generator, bands); });
+    r.Section(obj, path, "ads", [&](const json& v, const std::string& p) {
         r.Float(v, p, "minutesToInterstitial", t.minutesToInterstitial, 0.0f, 120.0f);
     });
-    Section(r, obj, path, "bonus", [&](const json& v, const std::string& p) {
+    r.Section(obj, path, "bonus", [&](const json& v, const std::string& p) {
         r.Float(v, p, "addPosUp", t.bonus.addPosUp, 0.0f, 2000.0f);
         r.Float(v, p, "timeToAddPos", t.bonus.timeToAddPos, 0.05f, 10.0f);
     });
-    Section(r, obj, path, "confetti", [&](const json& v, const std::string& p) {
+    r.Section(obj, path, "confetti", [&](const json& v, const std::string& p) {
         r.Float(v, p, "timeToNext", t.confettiTimeToNext, 0.05f, 10.0f);
     });
-    Section(r, obj, path, "joystick",
-            [&](const json& v, const std::string& p) { ReadJoystick(r, v, p, t.joystick); });
-    Section(r, obj, path, "tutorial", [&](const json& v, const std::string& p) {
+    r.Section(obj, path, "joystick",
+              [&](const json& v, const std::string& p) { ReadJoystick(r, v, p, t.joystick); });
+    r.Section(obj, path, "tutorial", [&](const json& v, const std::string& p) {
         r.Float(v, p, "arrowTime", t.tutorial.arrowTime, 0.1f, 10.0f);
     });
 }

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -211,81 +213,77 @@ TEST(AudioMixerTest, PumpMixesWholeFramesAndCarriesTheRest) {
     EXPECT_EQ(mixer.ReadMeter().frames, 1000u);
 }
 
-TEST(AudioMixerTest, OpenDeviceReportsNoDeviceOnceAndKeepsPumping) {
-    const char* old = std::getenv("SDL_AUDIODRIVER");
-    const std::string saved = old ? old : "";
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    {
-        LogCapture log;
-        Engine engine;
-        AudioMixer& mixer = engine.GetModule<AudioMixer>();
-        EXPECT_FALSE(mixer.OpenDevice());
-        EXPECT_FALSE(mixer.DeviceOpen());
-        EXPECT_EQ(log.Count("no audio device"), 1) << log.Text();
-        mixer.Play(Constant("c", 100, 0.5f), 1.0f);
-        engine.Tick(1.0 / 60.0);
-        EXPECT_EQ(mixer.PlayedCount(), 1u);
-        EXPECT_EQ(mixer.PlayingCount(), 0u);
+// SDL_AUDIODRIVER set for one test and put back as it was.
+class ScopedAudioDriver {
+public:
+    explicit ScopedAudioDriver(const char* driver) {
+        if (const char* old = std::getenv("SDL_AUDIODRIVER")) m_saved = old;
+        setenv("SDL_AUDIODRIVER", driver, 1);
     }
-    if (old)
-        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else
-        unsetenv("SDL_AUDIODRIVER");
+    ~ScopedAudioDriver() {
+        if (m_saved)
+            setenv("SDL_AUDIODRIVER", m_saved->c_str(), 1);
+        else
+            unsetenv("SDL_AUDIODRIVER");
+    }
+    ScopedAudioDriver(const ScopedAudioDriver&) = delete;
+    ScopedAudioDriver& operator=(const ScopedAudioDriver&) = delete;
+
+private:
+    std::optional<std::string> m_saved;
+};
+
+TEST(AudioMixerTest, OpenDeviceReportsNoDeviceOnceAndKeepsPumping) {
+    const ScopedAudioDriver driver("no-such-driver");
+    LogCapture log;
+    Engine engine;
+    AudioMixer& mixer = engine.GetModule<AudioMixer>();
+    EXPECT_FALSE(mixer.OpenDevice());
+    EXPECT_FALSE(mixer.DeviceOpen());
+    EXPECT_EQ(log.Count("no audio device"), 1) << log.Text();
+    mixer.Play(Constant("c", 100, 0.5f), 1.0f);
+    engine.Tick(1.0 / 60.0);
+    EXPECT_EQ(mixer.PlayedCount(), 1u);
+    EXPECT_EQ(mixer.PlayingCount(), 0u);
 }
 
 TEST(AudioMixerTest, SdlsDummyDriverIsSkippedUnlessAskedForAndTheMixerPumpsItself) {
-    const char* old = std::getenv("SDL_AUDIODRIVER");
-    const std::string saved = old ? old : "";
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    {
-        LogCapture log;
-        Engine engine;
-        AudioMixer& mixer = engine.GetModule<AudioMixer>();
-        EXPECT_FALSE(mixer.OpenDevice());
-        EXPECT_FALSE(mixer.DeviceOpen());
-        EXPECT_EQ(log.Count("plays nowhere"), 1) << log.Text();
-        const VoiceId voice = mixer.Play(Constant("c", 100, 0.5f), 1.0f);
-        engine.Tick(1.0 / 60.0);  // 800 frames pumped: the clip has ended
-        EXPECT_FALSE(mixer.IsPlaying(voice));
-        EXPECT_EQ(mixer.PlayedCount(), 1u);
-        EXPECT_FLOAT_EQ(mixer.ReadMeter().peak, 0.5f);
-    }
-    if (old)
-        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else
-        unsetenv("SDL_AUDIODRIVER");
+    const ScopedAudioDriver driver("dummy");
+    LogCapture log;
+    Engine engine;
+    AudioMixer& mixer = engine.GetModule<AudioMixer>();
+    EXPECT_FALSE(mixer.OpenDevice());
+    EXPECT_FALSE(mixer.DeviceOpen());
+    EXPECT_EQ(log.Count("plays nowhere"), 1) << log.Text();
+    const VoiceId voice = mixer.Play(Constant("c", 100, 0.5f), 1.0f);
+    engine.Tick(1.0 / 60.0);  // 800 frames pumped: the clip has ended
+    EXPECT_FALSE(mixer.IsPlaying(voice));
+    EXPECT_EQ(mixer.PlayedCount(), 1u);
+    EXPECT_FLOAT_EQ(mixer.ReadMeter().peak, 0.5f);
 }
 
 TEST(AudioMixerTest, OnSdlsDummyDriverTheCallbackMixes) {
-    const char* old = std::getenv("SDL_AUDIODRIVER");
-    const std::string saved = old ? old : "";
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    {
-        AudioMixer mixer;
-        ASSERT_TRUE(mixer.OpenDevice(AudioMixer::DummyDriver::Open));
-        EXPECT_TRUE(mixer.OpenDevice(AudioMixer::DummyDriver::Open));  // already open
-        const VoiceId voice = mixer.Play(Constant("c", 480, 0.5f), 1.0f);
-        mixer.Pump(10.0);  // with a device this only syncs: the callback does the mixing
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        // The meter is written after the voice's end is told, so wait for both.
-        while ((mixer.IsPlaying(voice) || mixer.ReadMeter().peak < 0.5f) &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        EXPECT_FALSE(mixer.IsPlaying(voice));
-        EXPECT_EQ(mixer.PlayedCount(), 1u);
-        EXPECT_FLOAT_EQ(mixer.ReadMeter().peak, 0.5f);
-        mixer.CloseDevice();
-        EXPECT_FALSE(mixer.DeviceOpen());
-        // Back to pumping by hand.
-        mixer.Play(Constant("d", 10, 0.5f), 1.0f);
-        mixer.Pump(0.01);
-        EXPECT_EQ(mixer.PlayedCount(), 2u);
+    const ScopedAudioDriver driver("dummy");
+    AudioMixer mixer;
+    ASSERT_TRUE(mixer.OpenDevice(AudioMixer::DummyDriver::Open));
+    EXPECT_TRUE(mixer.OpenDevice(AudioMixer::DummyDriver::Open));  // already open
+    const VoiceId voice = mixer.Play(Constant("c", 480, 0.5f), 1.0f);
+    mixer.Pump(10.0);  // with a device this only syncs: the callback does the mixing
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // The meter is written after the voice's end is told, so wait for both.
+    while ((mixer.IsPlaying(voice) || mixer.ReadMeter().peak < 0.5f) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (old)
-        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else
-        unsetenv("SDL_AUDIODRIVER");
+    EXPECT_FALSE(mixer.IsPlaying(voice));
+    EXPECT_EQ(mixer.PlayedCount(), 1u);
+    EXPECT_FLOAT_EQ(mixer.ReadMeter().peak, 0.5f);
+    mixer.CloseDevice();
+    EXPECT_FALSE(mixer.DeviceOpen());
+    // Back to pumping by hand.
+    mixer.Play(Constant("d", 10, 0.5f), 1.0f);
+    mixer.Pump(0.01);
+    EXPECT_EQ(mixer.PlayedCount(), 2u);
 }
 
 }  // namespace

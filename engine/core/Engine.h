@@ -166,7 +166,7 @@ private:
         TypeList& list = m_typeLists[slot];
         for (; list.scanned < m_components.size(); ++list.scanned) {
             Component* c = m_components[list.scanned];
-            if (T* t = dynamic_cast<T*>(c)) list.hits.emplace_back(c, t);
+            if (T* t = Component::As<T>(c)) list.hits.emplace_back(c, t);
         }
         return list;
     }

@@ -343,7 +343,8 @@ void PhysicsWorld::CheckHierarchy() {
         ColliderProxy& c = *owned;
         if (!c.placed) continue;
         const Transform& t = c.collider->transform();
-        if (c.checkedAt != 0 && !ChainChangedSince(t, c.checkedAt)) continue;
+        // Only a new parent or scale up the chain can change the collider's body or shape.
+        if (c.checkedAt != 0 && !StructureChangedSince(t, c.checkedAt)) continue;
         c.checkedAt = Transform::Clock();
         Vector3 scale = t.LocalScale();
         bool sameChain = true;
@@ -768,7 +769,6 @@ void PhysicsWorld::WriteBack() {
     // Reused step to step (no allocation once it has grown); (depth, index in m_bodies, body).
     std::vector<WriteBackEntry>& order = m_writeBackOrder;
     order.clear();
-    m_writeBackFrom = Transform::Clock();
     for (std::size_t i = 0; i < m_bodies.size(); ++i) {
         BodyProxy& b = *m_bodies[i];
         if (!b.inWorld || b.kinematic || !b.body->isActive()) continue;
@@ -819,19 +819,11 @@ void PhysicsWorld::FixedStep() {
     const float dt = Time::FixedDeltaTime();
     m_syncedClock = 0;
     CheckHierarchy();
-    const std::uint64_t checkedUpTo = Transform::Clock();
     Resolve();
     SyncFromScene(true);
     m_world->stepSimulation(dt, 0, dt);
     WriteBack();
-    // The write-back only set poses (no parent, no scale changed): if nothing else moved since
-    // the hierarchy check, every collider's chain and scale are as checked.
-    if (checkedUpTo == m_writeBackFrom) {
-        const std::uint64_t now = Transform::Clock();
-        for (auto& c : m_colliders) {
-            if (c->placed && c->checkedAt != 0) c->checkedAt = now;
-        }
-    }
+
     SyncTriggersOnBodies();
     m_contacts->Begin();
     FindTriggerPairs();

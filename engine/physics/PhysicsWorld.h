@@ -175,8 +175,6 @@ private:
     bool m_jointsWaiting = false;
     /// Transform::Clock() at the end of the last full SyncTransforms (0: something changed since).
     std::uint64_t m_syncedClock = 0;
-    /// Transform::Clock() when the last write-back began.
-    std::uint64_t m_writeBackFrom = 0;
     bool m_anyChildParts = false;
     std::int64_t m_steps = 0;
     int m_lastSweeps = 0;

@@ -59,10 +59,9 @@ bool AudioMixer::OpenDevice(DummyDriver dummy) {
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) {
         Log::Warning("AudioMixer: no audio device ({}); mixing without output", SDL_GetError());
-        if (m_ownsAudioSubsystem) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            m_ownsAudioSubsystem = false;
-        }
+        // The subsystem stays up until the mixer closes: quitting it here would wait for SDL's
+        // ALSA hotplug thread, which looks for its stop only every 100 ms, so every start on a
+        // machine without a sound card would be that much later.
         return false;
     }
     Sync();  // hand over everything queued so far before the callback takes the ring
@@ -74,13 +73,29 @@ bool AudioMixer::OpenDevice(DummyDriver dummy) {
 }
 
 void AudioMixer::CloseDevice() {
-    if (m_device == 0) return;
-    SDL_CloseAudioDevice(m_device);  // returns once the callback thread is gone
-    m_device = 0;
+    CloseDeviceOnly();
     if (m_ownsAudioSubsystem) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         m_ownsAudioSubsystem = false;
     }
+}
+
+void AudioMixer::CloseDeviceOnly() {
+    if (m_device == 0) return;
+    SDL_CloseAudioDevice(m_device);  // returns once the callback thread is gone
+    m_device = 0;
+}
+
+std::thread AudioMixer::CloseDeviceInBackground() {
+    CloseDeviceOnly();
+    if (!m_ownsAudioSubsystem) return {};
+    m_ownsAudioSubsystem = false;
+#if defined(__EMSCRIPTEN__)
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);  // a page has no threads (and no ALSA)
+    return {};
+#else
+    return std::thread([] { SDL_QuitSubSystem(SDL_INIT_AUDIO); });
+#endif
 }
 
 void AudioMixer::DeviceCallback(void* self, std::uint8_t* stream, int bytes) {

@@ -75,9 +75,11 @@ bool Renderer::Attach(GraphicsApi api) {
         return false;
     }
     m_api = api;
+    // What the first frame draws is built now; outlines (first drawn at the second frame, see
+    // WarmUpOutlines) and particles when they are first drawn, so start-up neither waits for
+    // their compiles nor holds their driver memory until then.
     bool ok = m_scene.Build("scene", api, shaders::kSceneVertex, shaders::kSceneFragment) &&
               m_depth.Build("depth", api, shaders::kDepthVertex, shaders::kDepthFragment) &&
-              m_outline.Build("outline", api, shaders::kOutlineVertex, shaders::kFlatFragment) &&
               m_sky.Build("sky", api, shaders::kSkyVertex, shaders::kSkyFragment) &&
               m_particles.Create(api) && m_guides.Create(api) && m_ui.Create(api);
     if (!ok) {
@@ -107,10 +109,7 @@ bool Renderer::Attach(GraphicsApi api) {
            u("uFogColor"),
            u("uFog")};
     m_depthViewProj = m_depth.Uniform("uViewProj");
-    m_outlineViewProj = m_outline.Uniform("uViewProj");
-    m_outlineViewport = m_outline.Uniform("uViewportSize");
-    m_outlineWidth = m_outline.Uniform("uWidth");
-    m_flatColor = m_outline.Uniform("uColor");
+    m_outline.Defer("outline", api, shaders::kOutlineVertex, shaders::kFlatFragment);
     m_skyForward = m_sky.Uniform("uForward");
     m_skyRight = m_sky.Uniform("uRight");
     m_skyUp = m_sky.Uniform("uUp");
@@ -583,8 +582,18 @@ void Renderer::DrawOpaque() {
     DrawBatches(m_opaque, m_opaqueBase, true, true);
 }
 
+bool Renderer::EnsureOutlineProgram() {
+    if (m_outline.Valid()) return true;
+    if (!m_outline.Ensure()) return false;  // logged once; the frames go on without outlines
+    m_outlineViewProj = m_outline.Uniform("uViewProj");
+    m_outlineViewport = m_outline.Uniform("uViewportSize");
+    m_outlineWidth = m_outline.Uniform("uWidth");
+    m_flatColor = m_outline.Uniform("uColor");
+    return true;
+}
+
 void Renderer::DrawOutlines(const Matrix4x4& viewProj, Vector2 viewport) {
-    if (m_outlineRanges.empty()) return;
+    if (m_outlineRanges.empty() || !EnsureOutlineProgram()) return;
     for (const OutlineRange& range : m_outlineRanges) {
         const GLenum depthFunc = range.throughObjects ? GL_ALWAYS : GL_LEQUAL;
         if (m_hasStencil) {

@@ -28,7 +28,7 @@ namespace shaders = engine::shaders;
 // distance field and the interface atlas.
 constexpr int kWidth = 720, kHeight = 1280, kShadowSize = 1024, kFontHeight = 512, kAtlasWidth = 1024,
               kAtlasHeight = 512;
-constexpr int kInstances = 120;    // about the meshes a level's start shows
+constexpr int kInstances = 120;       // about the meshes a level's start shows
 constexpr int kInterfaceQuads = 400;  // labels' glyphs, buttons, the banner
 
 GLuint Compile(GLenum stage, const std::string& source) {
@@ -83,8 +83,22 @@ void Cube(std::vector<float>& vertices, std::vector<unsigned>& indices) {
 void ViewProj(float* m) {
     const float f = 1.0f / std::tan(0.5f * 60.0f * 3.14159265f / 180.0f), aspect = float(kWidth) / kHeight;
     const float nearZ = 0.3f, farZ = 200.0f;
-    const float proj[16] = {f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, (farZ + nearZ) / (nearZ - farZ), -1,
-                            0,          0, 2 * farZ * nearZ / (nearZ - farZ), 0};
+    const float proj[16] = {f / aspect,
+                            0,
+                            0,
+                            0,
+                            0,
+                            f,
+                            0,
+                            0,
+                            0,
+                            0,
+                            (farZ + nearZ) / (nearZ - farZ),
+                            -1,
+                            0,
+                            0,
+                            2 * farZ * nearZ / (nearZ - farZ),
+                            0};
     std::memcpy(m, proj, sizeof proj);
 }
 
@@ -125,7 +139,8 @@ int main(int argc, char** argv) {
                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!context) {
-        std::fprintf(stderr, "first_frame_floor: no window or OpenGL 3.3 core context (%s)\n", SDL_GetError());
+        std::fprintf(stderr, "first_frame_floor: no window or OpenGL 3.3 core context (%s)\n",
+                     SDL_GetError());
         if (window) SDL_DestroyWindow(window);
         SDL_Quit();
         return 2;
@@ -159,7 +174,8 @@ int main(int argc, char** argv) {
     glGenBuffers(3, buffers);
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(shaders::kPosition);
     glVertexAttribPointer(shaders::kPosition, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
     glEnableVertexAttribArray(shaders::kNormal);
@@ -176,7 +192,8 @@ int main(int argc, char** argv) {
         const int size = a < 4 ? 4 : a < 7 ? 3 : 1;
         const std::size_t offset = a < 4 ? a * 16 : a < 7 ? 64 + (a - 4) * 12 : 100;
         glEnableVertexAttribArray(location);
-        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offset));
         glVertexAttribDivisor(location, 1);
     }
 
@@ -267,8 +284,26 @@ int main(int argc, char** argv) {
         const float cx = float(40 + (q % 20) * 32), cy = float(100 + (q / 20) * 56), h = 14.0f;
         for (int corner = 0; corner < 4; ++corner) {
             const float sx = (corner & 1) ? 1.0f : -1.0f, sy = (corner & 2) ? 1.0f : -1.0f;
-            const float v[20] = {cx + sx * h, cy + sy * h, sx * h, sy * h, h, h,  1, 1, 1, 0.9f,
-                                 float(q % 6), 4.0f, 0, 0, 0, 1, 0, 0, 0.5f + 0.01f * sx, 0.5f + 0.01f * sy};
+            const float v[20] = {cx + sx * h,
+                                 cy + sy * h,
+                                 sx * h,
+                                 sy * h,
+                                 h,
+                                 h,
+                                 1,
+                                 1,
+                                 1,
+                                 0.9f,
+                                 float(q % 6),
+                                 4.0f,
+                                 0,
+                                 0,
+                                 0,
+                                 1,
+                                 0,
+                                 0,
+                                 0.5f + 0.01f * sx,
+                                 0.5f + 0.01f * sy};
             quads.insert(quads.end(), v, v + 20);
         }
         const unsigned b = unsigned(q) * 4;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "engine/audio/AlsaMessages.h"
 #include "engine/core/Log.h"
@@ -87,14 +88,22 @@ void AudioMixer::CloseDeviceOnly() {
 }
 
 std::thread AudioMixer::CloseDeviceInBackground() {
-    CloseDeviceOnly();
-    if (!m_ownsAudioSubsystem) return {};
-    m_ownsAudioSubsystem = false;
+    const SDL_AudioDeviceID device = std::exchange(m_device, 0);
+    const bool quit = std::exchange(m_ownsAudioSubsystem, false);
+    if (device == 0 && !quit) return {};
+    // Paused, the device thread no longer calls back into the mixer (SDL returns once a running
+    // callback is done), so the mixer may go while SDL closes the device: ALSA's close waits two
+    // buffers for the sound to drain, and the subsystem's quit for the hotplug thread.
+    if (device != 0) SDL_PauseAudioDevice(device, 1);
+    auto finish = [device, quit] {
+        if (device != 0) SDL_CloseAudioDevice(device);
+        if (quit) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    };
 #if defined(__EMSCRIPTEN__)
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);  // a page has no threads (and no ALSA)
+    finish();  // a page has no threads (and no ALSA)
     return {};
 #else
-    return std::thread([] { SDL_QuitSubSystem(SDL_INIT_AUDIO); });
+    return std::thread(finish);
 #endif
 }
 

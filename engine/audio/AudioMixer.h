@@ -81,10 +81,11 @@ public:
     /// Main thread. Stops the callback and returns to self-pumping; voices carry on there. Also
     /// quits SDL's audio subsystem when OpenDevice started it.
     void CloseDevice();
-    /// Main thread, at the end of a run: closes the device now and returns a thread that quits
-    /// SDL's audio subsystem, so the rest of the teardown goes on meanwhile (SDL's ALSA backend
-    /// waits up to 100 ms there for its hotplug thread). Join it before SDL's video quits and
-    /// before another OpenDevice. Not joinable when there is nothing left to quit.
+    /// Main thread, at the end of a run: stops the callback now and returns a thread that closes
+    /// the device and quits SDL's audio subsystem, so the rest of the teardown (the mixer
+    /// included) goes on meanwhile: SDL's ALSA backend waits ~20 ms for a closing device to drain
+    /// and up to 100 ms for its hotplug thread. Join it before SDL's video quits and before
+    /// another OpenDevice. Not joinable when there is nothing left to close.
     [[nodiscard]] std::thread CloseDeviceInBackground();
     /// Main thread. True while SDL's callback does the mixing.
     bool DeviceOpen() const { return m_device != 0; }

@@ -288,6 +288,21 @@ TEST(AudioMixerTest, TheAudioSubsystemStaysUpUntilTheMixerClosesAndQuitsOnAThrea
     }
 }
 
+TEST(AudioMixerTest, AnOpenDeviceClosesOnThatThreadAfterTheMixerHasGone) {
+    const ScopedAudioDriver driver("dummy");
+    std::thread close;
+    {
+        AudioMixer mixer;
+        ASSERT_TRUE(mixer.OpenDevice(AudioMixer::DummyDriver::Open));
+        mixer.Play(Constant("long", 48000 * 10, 0.5f), 1.0f, true);
+        close = mixer.CloseDeviceInBackground();
+        EXPECT_FALSE(mixer.DeviceOpen());
+    }  // the device may still be open here; its callback must not reach the mixer any more
+    ASSERT_TRUE(close.joinable());
+    close.join();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+}
+
 TEST(AudioMixerTest, OnSdlsDummyDriverTheCallbackMixes) {
     const ScopedAudioDriver driver("dummy");
     AudioMixer mixer;

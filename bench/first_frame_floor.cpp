@@ -156,6 +156,8 @@ int main(int argc, char** argv) {
         interface[v] = Program(shaders::kUiVertex,
                                "#define UI_VARIANT " + std::to_string(v) + "\n" + shaders::kUiFragment);
 
+    glReleaseShaderCompiler();  // as the game does once its first frame's programs are built
+
     // Meshes: a cube drawn as a grid of instances (model matrix, normal matrix, flags).
     std::vector<float> vertices;
     std::vector<unsigned> indices;

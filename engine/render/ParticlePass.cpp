@@ -18,8 +18,13 @@ ParticlePass::~ParticlePass() {
 }
 
 bool ParticlePass::Create(GraphicsApi api) {
-    // Built when the first particle is drawn: many scenes start without any.
-    m_program.Defer("particles", api, shaders::kParticleVertex, shaders::kParticleFragment);
+    if (!m_program.Build("particles", api, shaders::kParticleVertex, shaders::kParticleFragment))
+        return false;
+    m_uViewProj = m_program.Uniform("uViewProj");
+    m_uRight = m_program.Uniform("uCameraRight");
+    m_uUp = m_program.Uniform("uCameraUp");
+    m_uShape = m_program.Uniform("uShape");
+    m_uAdditive = m_program.Uniform("uAdditive");
     glGenVertexArrays(1, &m_vao);
     glBindVertexArray(m_vao);
     glEnableVertexAttribArray(0);
@@ -34,23 +39,11 @@ void ParticlePass::Destroy() {
     if (m_vao) glDeleteVertexArrays(1, &m_vao);
     m_buffer.Destroy();
     m_vao = 0;
-    m_program.Reset();
-}
-
-bool ParticlePass::EnsureProgram() {
-    if (m_program.Valid()) return true;
-    if (!m_program.Ensure()) return false;  // logged once; the frames go on without particles
-    m_uViewProj = m_program.Uniform("uViewProj");
-    m_uRight = m_program.Uniform("uCameraRight");
-    m_uUp = m_program.Uniform("uCameraUp");
-    m_uShape = m_program.Uniform("uShape");
-    m_uAdditive = m_program.Uniform("uAdditive");
-    return true;
 }
 
 void ParticlePass::Draw(const RenderWorld& world, const Matrix4x4& viewProj, Vector3 cameraPos,
                         Vector3 cameraRight, Vector3 cameraUp, RenderStats& stats) {
-    if (!m_vao) return;
+    if (!m_program.Valid()) return;
     m_data.clear();
     m_ranges.clear();
     for (ParticleRenderer* renderer : world.ParticleRenderers()) {
@@ -69,7 +62,7 @@ void ParticlePass::Draw(const RenderWorld& world, const Matrix4x4& viewProj, Vec
         }
         if (range.count > 0) m_ranges.push_back(range);
     }
-    if (m_ranges.empty() || !EnsureProgram()) return;
+    if (m_ranges.empty()) return;
     // Alpha systems far to near, then additive ones (order-free).
     std::sort(m_ranges.begin(), m_ranges.end(), [](const Range& a, const Range& b) {
         if (a.additive != b.additive) return !a.additive;

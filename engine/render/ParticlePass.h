@@ -31,8 +31,6 @@ public:
               Vector3 cameraUp, RenderStats& stats);
 
 private:
-    /// Builds the program at the first frame with particles and looks up its uniforms.
-    bool EnsureProgram();
     struct Range {
         int first = 0;
         int count = 0;

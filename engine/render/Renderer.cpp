@@ -75,11 +75,9 @@ bool Renderer::Attach(GraphicsApi api) {
         return false;
     }
     m_api = api;
-    // What the first frame draws is built now; outlines (first drawn at the second frame, see
-    // WarmUpOutlines) and particles when they are first drawn, so start-up neither waits for
-    // their compiles nor holds their driver memory until then.
     bool ok = m_scene.Build("scene", api, shaders::kSceneVertex, shaders::kSceneFragment) &&
               m_depth.Build("depth", api, shaders::kDepthVertex, shaders::kDepthFragment) &&
+              m_outline.Build("outline", api, shaders::kOutlineVertex, shaders::kFlatFragment) &&
               m_sky.Build("sky", api, shaders::kSkyVertex, shaders::kSkyFragment) &&
               m_particles.Create(api) && m_guides.Create(api) && m_ui.Create(api);
     if (!ok) {
@@ -109,7 +107,10 @@ bool Renderer::Attach(GraphicsApi api) {
            u("uFogColor"),
            u("uFog")};
     m_depthViewProj = m_depth.Uniform("uViewProj");
-    m_outline.Defer("outline", api, shaders::kOutlineVertex, shaders::kFlatFragment);
+    m_outlineViewProj = m_outline.Uniform("uViewProj");
+    m_outlineViewport = m_outline.Uniform("uViewportSize");
+    m_outlineWidth = m_outline.Uniform("uWidth");
+    m_flatColor = m_outline.Uniform("uColor");
     m_skyForward = m_sky.Uniform("uForward");
     m_skyRight = m_sky.Uniform("uRight");
     m_skyUp = m_sky.Uniform("uUp");
@@ -126,6 +127,14 @@ bool Renderer::Attach(GraphicsApi api) {
     m_hasStencil = stencilBits > 0;
     if (!m_hasStencil) Log::Warning("renderer: no stencil buffer; outlines fall back to an inverted hull");
 
+#if !defined(__EMSCRIPTEN__)
+    // Every program is built now, the ones later frames need too (building one later would bring
+    // the compiler back; only F3's guide lines, a developer's tool, build theirs when first shown):
+    // the compiler's own tables can go before the first frame is drawn. Mesa keeps its GLSL
+    // built-in functions there, about 6 MiB, until a context releases them.
+    if (!desktop || version >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility"))
+        glReleaseShaderCompiler();
+#endif
     while (glGetError() != GL_NO_ERROR) {
     }
     m_attached = true;
@@ -582,18 +591,8 @@ void Renderer::DrawOpaque() {
     DrawBatches(m_opaque, m_opaqueBase, true, true);
 }
 
-bool Renderer::EnsureOutlineProgram() {
-    if (m_outline.Valid()) return true;
-    if (!m_outline.Ensure()) return false;  // logged once; the frames go on without outlines
-    m_outlineViewProj = m_outline.Uniform("uViewProj");
-    m_outlineViewport = m_outline.Uniform("uViewportSize");
-    m_outlineWidth = m_outline.Uniform("uWidth");
-    m_flatColor = m_outline.Uniform("uColor");
-    return true;
-}
-
 void Renderer::DrawOutlines(const Matrix4x4& viewProj, Vector2 viewport) {
-    if (m_outlineRanges.empty() || !EnsureOutlineProgram()) return;
+    if (m_outlineRanges.empty()) return;
     for (const OutlineRange& range : m_outlineRanges) {
         const GLenum depthFunc = range.throughObjects ? GL_ALWAYS : GL_LEQUAL;
         if (m_hasStencil) {

@@ -130,8 +130,6 @@ private:
     void DrawShadowPass();
     void DrawSky(const Camera& camera);
     void DrawOpaque();
-    /// Builds the outline program at its first use and looks up its uniforms.
-    bool EnsureOutlineProgram();
     void DrawOutlines(const Matrix4x4& viewProj, Vector2 viewport);
     void WarmUpOutlines(const View& view);
     void DrawTransparent();

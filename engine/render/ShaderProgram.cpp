@@ -1,6 +1,5 @@
 #include "engine/render/ShaderProgram.h"
 
-#include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -53,29 +52,12 @@ ShaderProgram::~ShaderProgram() {
 void ShaderProgram::Reset() {
     if (m_program) glDeleteProgram(m_program);
     m_program = 0;
-    m_deferredVertex = m_deferredFragment = nullptr;
-}
-
-void ShaderProgram::Defer(std::string name, GraphicsApi api, const char* vertexSource,
-                          const char* fragmentSource) {
-    Reset();
-    m_name = std::move(name);
-    m_api = api;
-    m_deferredVertex = vertexSource;
-    m_deferredFragment = fragmentSource;
-}
-
-bool ShaderProgram::Ensure() {
-    if (m_program || !m_deferredVertex) return m_program != 0;
-    const char* vertex = std::exchange(m_deferredVertex, nullptr);
-    const char* fragment = std::exchange(m_deferredFragment, nullptr);
-    return Build(m_name, m_api, vertex, fragment);
 }
 
 bool ShaderProgram::Build(const std::string& name, GraphicsApi api, const char* vertexSource,
                           const char* fragmentSource) {
-    Reset();
     m_name = name;
+    Reset();
     GLuint vs = Compile(name, GL_VERTEX_SHADER, api, vertexSource);
     GLuint fs = vs ? Compile(name, GL_FRAGMENT_SHADER, api, fragmentSource) : 0;
     if (!vs || !fs) {

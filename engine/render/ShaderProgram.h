@@ -22,15 +22,8 @@ public:
     /// (the program stays unusable and Use() binds nothing).
     bool Build(const std::string& name, GraphicsApi api, const char* vertexSource,
                const char* fragmentSource);
-    /// Remembers what to build and builds nothing yet: a program a frame may never draw with
-    /// (outlines, particles) costs the driver's compile and its memory only once it is needed.
-    /// The sources must outlive the program (the shader constants do).
-    void Defer(std::string name, GraphicsApi api, const char* vertexSource, const char* fragmentSource);
-    /// Builds a deferred program the first time it is asked; true when the program is usable. A
-    /// build that fails is logged once and not tried again.
-    bool Ensure();
     bool Valid() const { return m_program != 0; }
-    /// Deletes the program and forgets a deferred build; Valid() is false afterwards.
+    /// Deletes the program; Valid() is false afterwards.
     void Reset();
     GLuint Id() const { return m_program; }
     const std::string& Name() const { return m_name; }
@@ -53,9 +46,6 @@ public:
 private:
     GLuint m_program = 0;
     std::string m_name;
-    GraphicsApi m_api = GraphicsApi::OpenGL33;
-    const char* m_deferredVertex = nullptr;
-    const char* m_deferredFragment = nullptr;
 };
 
 }  // namespace engine

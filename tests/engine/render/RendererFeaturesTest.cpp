@@ -20,8 +20,6 @@
 #include "engine/render/Outline.h"
 #include "engine/render/ParticleRenderer.h"
 #include "engine/render/RenderWorld.h"
-#include "engine/render/ShaderProgram.h"
-#include "engine/render/Shaders.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -310,26 +308,6 @@ TEST_F(RendererFeaturesTest, TheOutlineWarmUpLeavesNothingOnScreen) {
     EXPECT_TRUE(warmUp == first);
     EXPECT_TRUE(later == first);
     EXPECT_EQ(warmUpDraws, context->GetRenderer().LastFrameStats().drawCalls);
-}
-
-// Programs a frame may never draw with (outlines, particles) are built at their first use; one
-// whose sources do not compile is named once, never tried again, and leaves the rest drawing.
-TEST_F(RendererFeaturesTest, ADeferredProgramIsBuiltOnceAtItsFirstUse) {
-    ShaderProgram program;
-    program.Defer("later", GraphicsApi::OpenGL33, shaders::kDepthVertex, shaders::kDepthFragment);
-    EXPECT_FALSE(program.Valid());
-    ASSERT_TRUE(program.Ensure());
-    const GLuint id = program.Id();
-    EXPECT_TRUE(program.Ensure());
-    EXPECT_EQ(program.Id(), id);
-
-    ShaderProgram broken;
-    broken.Defer("broken", GraphicsApi::OpenGL33, shaders::kDepthVertex, "void main() { nonsense; }");
-    EXPECT_FALSE(broken.Ensure());
-    EXPECT_FALSE(broken.Ensure());
-    EXPECT_EQ(log.Count("shader 'broken'"), 1) << log.Text();
-    program.Reset();
-    EXPECT_FALSE(program.Ensure());  // a reset forgets what was deferred
 }
 
 class Gizmo : public Component {

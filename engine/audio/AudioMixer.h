@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -77,8 +78,15 @@ public:
     /// device or only a skipped dummy driver; the mixer then keeps pumping itself. True when
     /// already open.
     bool OpenDevice(DummyDriver dummy = DummyDriver::Skip);
-    /// Main thread. Stops the callback and returns to self-pumping; voices carry on there.
+    /// Main thread. Stops the callback and returns to self-pumping; voices carry on there. Also
+    /// quits SDL's audio subsystem when OpenDevice started it.
     void CloseDevice();
+    /// Main thread, at the end of a run: stops the callback now and returns a thread that closes
+    /// the device and quits SDL's audio subsystem, so the rest of the teardown (the mixer
+    /// included) goes on meanwhile: SDL's ALSA backend waits ~20 ms for a closing device to drain
+    /// and up to 100 ms for its hotplug thread. Join it before SDL's video quits and before
+    /// another OpenDevice. Not joinable when there is nothing left to close.
+    [[nodiscard]] std::thread CloseDeviceInBackground();
     /// Main thread. True while SDL's callback does the mixing.
     bool DeviceOpen() const { return m_device != 0; }
 
@@ -147,6 +155,8 @@ public:
     void Render() override;
 
 private:
+    /// Stops the callback, keeping SDL's audio subsystem.
+    void CloseDeviceOnly();
     enum class CommandType : std::uint8_t { Play, Stop, SetGain, StopAll };
     struct Command {
         CommandType type = CommandType::Play;
@@ -228,7 +238,7 @@ private:
     bool m_autoPump = true;
     bool m_metering = true;
     std::uint32_t m_device = 0;
-    bool m_ownsAudioSubsystem = false;
+    bool m_ownsAudioSubsystem = false;  // from OpenDevice until the mixer closes, device or not
     std::uint64_t m_stolenLogged = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
@@ -300,6 +301,46 @@ TEST(AudioMixerTest, SdlsDummyDriverIsSkippedUnlessAskedForAndTheMixerPumpsItsel
     EXPECT_FALSE(mixer.IsPlaying(voice));
     EXPECT_EQ(mixer.PlayedCount(), 1u);
     EXPECT_FLOAT_EQ(mixer.ReadMeter().peak, 0.5f);
+}
+
+// Quitting SDL's audio waits for its ALSA hotplug thread (up to 100 ms): not on the start path
+// when no device opens, and at the end beside the rest of the teardown.
+TEST(AudioMixerTest, TheAudioSubsystemStaysUpUntilTheMixerClosesAndQuitsOnAThread) {
+    const ScopedAudioDriver driver("alsa");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) GTEST_SKIP() << "no ALSA driver: " << SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    {
+        AudioMixer mixer;
+        mixer.OpenDevice();  // a sound card or none: either way the subsystem stays
+        EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        std::thread quit = mixer.CloseDeviceInBackground();
+        EXPECT_FALSE(mixer.DeviceOpen());
+        ASSERT_TRUE(quit.joinable());
+        quit.join();
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        EXPECT_FALSE(mixer.CloseDeviceInBackground().joinable());  // nothing left to quit
+    }
+    {
+        AudioMixer mixer;
+        mixer.OpenDevice();
+        mixer.CloseDevice();
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    }
+}
+
+TEST(AudioMixerTest, AnOpenDeviceClosesOnThatThreadAfterTheMixerHasGone) {
+    const ScopedAudioDriver driver("dummy");
+    std::thread close;
+    {
+        AudioMixer mixer;
+        ASSERT_TRUE(mixer.OpenDevice(AudioMixer::DummyDriver::Open));
+        mixer.Play(Constant("long", 48000 * 10, 0.5f), 1.0f, true);
+        close = mixer.CloseDeviceInBackground();
+        EXPECT_FALSE(mixer.DeviceOpen());
+    }  // the device may still be open here; its callback must not reach the mixer any more
+    ASSERT_TRUE(close.joinable());
+    close.join();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
 TEST(AudioMixerTest, OnSdlsDummyDriverTheCallbackMixes) {

@@ -292,7 +292,11 @@ void AudioMixer::Pump(double seconds) {
             break;
         }
         const int chunk = static_cast<int>(std::min<std::int64_t>(frames, kPumpChunkFrames));
-        Mix(m_pumpBuffer.data(), chunk);
+        if (m_metering) {
+            Mix(m_pumpBuffer.data(), chunk);
+        } else {
+            Advance(chunk);
+        }
         frames -= chunk;
         // Collect as we go, so a long pump never stalls on a full notice ring.
         Sync();
@@ -445,6 +449,44 @@ void AudioMixer::AdvanceSilence(std::uint64_t frames) {
     // The meter of silence: peak and sum of squares stay, the window grows.
     m_meterFrames.fetch_add(frames, std::memory_order_relaxed);
     m_mixedFrames.fetch_add(frames, std::memory_order_relaxed);
+}
+
+void AudioMixer::AdvanceVoice(Voice& voice, int frames) {
+    const auto length = static_cast<double>(voice.clip->Frames());
+    double position = voice.position;
+    if (!voice.loop && voice.step == 1.0 && position == std::floor(position)) {
+        // Whole frames one at a time (a clip at the output rate): exact in closed form.
+        if (position >= length) return EndVoice(voice);
+        const double left = length - position;  // frames until the end, a whole number
+        if (left < static_cast<double>(frames)) return EndVoice(voice);
+        position += static_cast<double>(frames);
+    } else {
+        for (int i = 0; i < frames; ++i) {
+            if (position >= length) {
+                if (!voice.loop) {
+                    EndVoice(voice);
+                    return;
+                }
+                position = std::fmod(position, length);
+            }
+            position += voice.step;
+        }
+    }
+    voice.position = position;
+    if (!voice.loop && position >= length) EndVoice(voice);
+}
+
+void AudioMixer::Advance(int frames) {
+    if (frames <= 0) return;
+    TakeCommands();
+    if (Silent()) {
+        AdvanceSilence(static_cast<std::uint64_t>(frames));
+        return;
+    }
+    for (Voice& v : m_voices) {
+        if (v.id != 0 && !v.endPending) AdvanceVoice(v, frames);
+    }
+    AdvanceSilence(static_cast<std::uint64_t>(frames));
 }
 
 void AudioMixer::Mix(float* out, int frames) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "app/RunOwners.h"
 #include "app/StoreCrashPoint.h"
@@ -80,8 +81,17 @@ struct Session {
     int exitCode = 0;
     bool closed = false;
 
-    // Everything after the run, in the order the parts depend on each other (see Opened).
+    // Everything after the run, in the order the parts depend on each other (see Opened). SDL's
+    // audio quits beside the engine's teardown (it can wait up to 100 ms for SDL's ALSA hotplug
+    // thread) and before the platform quits SDL.
     void Close() {
+        std::thread audioQuit;
+        if (opened->engine) {
+            if (auto* mixer = opened->engine->FindModule<engine::AudioMixer>())
+                audioQuit = mixer->CloseDeviceInBackground();
+            opened->engine.reset();
+        }
+        if (audioQuit.joinable()) audioQuit.join();
         opened.reset();
         closed = true;
     }

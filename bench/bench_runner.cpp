@@ -124,6 +124,10 @@ struct Figure {
     bool met = false;
     std::vector<double> samples;
     std::vector<double> referenceSamples;
+    /// A second reference, shown beside the figure for information only: `met` never looks at it.
+    std::optional<double> floor;
+    std::string floorName;
+    std::vector<double> floorSamples;
 };
 
 class Report {
@@ -148,6 +152,16 @@ public:
             std::printf("| %s | %s | %s | %s | %s | %s |\n", f.name.c_str(), Format(f.value, f.unit).c_str(),
                         reference.c_str(), ratio.c_str(), f.goal.c_str(), f.met ? "yes" : "no");
         }
+        for (const Figure& f : m_figures) {
+            if (!f.floor) continue;
+            std::printf("  %s: %s against %s (%s)", f.name.c_str(), Format(f.value, f.unit).c_str(),
+                        Format(*f.floor, f.unit).c_str(), f.floorName.c_str());
+            if (*f.floor > 0) std::printf(", %s of it", Format(f.value / *f.floor, "x").c_str());
+            if (f.reference && *f.reference > 0)
+                std::printf("; that floor is %s the bare window",
+                            Format(*f.floor / *f.reference, "x").c_str());
+            std::printf("\n");
+        }
         for (const std::string& failure : m_failures) std::printf("not measured: %s\n", failure.c_str());
     }
 
@@ -164,6 +178,10 @@ public:
                 j["reference"] = {
                     {"name", f.referenceName}, {"value", *f.reference}, {"samples", f.referenceSamples}};
                 if (*f.reference > 0) j["ratio"] = f.value / *f.reference;
+            }
+            if (f.floor) {
+                j["floor"] = {{"name", f.floorName}, {"value", *f.floor}, {"samples", f.floorSamples}};
+                if (*f.floor > 0) j["floor"]["ratio"] = f.value / *f.floor;
             }
             j["goal"] = f.goal;
             j["met"] = f.met;
@@ -202,7 +220,7 @@ int OneCpu() {
 }
 
 struct Paths {
-    std::string slowshot, bareWindow, physicsBench, contentBench;
+    std::string slowshot, bareWindow, firstFrameFloor, physicsBench, contentBench;
     fs::path scratch;
 };
 
@@ -217,11 +235,16 @@ Command Game(const Paths& p, std::vector<std::string> args, const std::string& d
 /// Start-up in a window (offscreen, so no X server is needed) against the bare window. The game
 /// is tapped on PLAY in its first frame and quits after it; one traced run first checks that the
 /// tap was taken in that frame, so the figure is the time to the first frame that accepts a tap.
+/// Beside it, for information, the driver's floor: the bare window that also builds the first
+/// frame's programs and draws one such frame (bench/first_frame_floor.cpp).
 void StartUp(const Paths& p, int rounds, Report& report) {
     Figure wall{"process start to the first frame whose PLAY takes a tap, and quit (--frames 1)", "s"};
     Figure peak{"peak memory of that run", "MiB"};
     wall.referenceName = peak.referenceName = "bare SDL2 + GL 3.3 window, clear and present once";
+    wall.floorName = peak.floorName =
+        "driver floor: that window drawing one frame with the first frame's programs";
     Command bare{{p.bareWindow, "--offscreen"}, {}};
+    Command floorRun{{p.firstFrameFloor, "--offscreen"}, {}};
     const std::string dataDir = (p.scratch / "startup").string();
     const fs::path tap = p.scratch / "tap-play.txt";
     std::ofstream(tap) << "0.00 down 360 985\n0.01 up\n";
@@ -237,24 +260,32 @@ void StartUp(const Paths& p, int rounds, Report& report) {
         return report.Fail("slowshot: PLAY tapped in the first frame did not start the game",
                            first.output + traceText);
     Command game = Game(p, {"--offscreen", "--frames", "1", "--script", tap.string()}, dataDir);
+    struct Side {
+        const Command* command;
+        const char* name;
+        std::vector<double>* wall;
+        std::vector<double>* peak;
+    };
+    const Side sides[] = {{&game, "slowshot --offscreen --frames 1", &wall.samples, &peak.samples},
+                          {&bare, "bare_window", &wall.referenceSamples, &peak.referenceSamples},
+                          {&floorRun, "first_frame_floor", &wall.floorSamples, &peak.floorSamples}};
+    constexpr int kSides = 3;
     for (int i = 0; i < rounds; ++i) {
-        for (int side = 0; side < 2; ++side) {
-            const bool gameFirst = (i % 2 == 0) == (side == 0);
-            RunResult r = Run(gameFirst ? game : bare);
-            if (!r.ok)
-                return report.Fail(gameFirst ? "slowshot --offscreen --frames 1" : "bare_window", r.output);
-            (gameFirst ? wall.samples : wall.referenceSamples).push_back(r.wallSeconds);
-            (gameFirst ? peak.samples : peak.referenceSamples).push_back(r.peakMiB);
+        for (int k = 0; k < kSides; ++k) {
+            const Side& side = sides[i % 2 == 0 ? k : kSides - 1 - k];  // A B C, then C B A, ...
+            RunResult r = Run(*side.command);
+            if (!r.ok) return report.Fail(side.name, r.output);
+            side.wall->push_back(r.wallSeconds);
+            side.peak->push_back(r.peakMiB);
         }
     }
-    wall.value = Median(wall.samples);
-    wall.reference = Median(wall.referenceSamples);
-    wall.goal = "<= 1.3x the bare window";
-    wall.met = wall.value <= 1.3 * *wall.reference;
-    peak.value = Median(peak.samples);
-    peak.reference = Median(peak.referenceSamples);
-    peak.goal = "<= 1.3x the bare window";
-    peak.met = peak.value <= 1.3 * *peak.reference;
+    for (Figure* f : {&wall, &peak}) {
+        f->value = Median(f->samples);
+        f->reference = Median(f->referenceSamples);
+        f->floor = Median(f->floorSamples);
+        f->goal = "<= 1.3x the bare window";
+        f->met = f->value <= 1.3 * *f->reference;
+    }
     report.Add(wall);
     report.Add(peak);
 }
@@ -420,12 +451,14 @@ int main(int argc, char** argv) {
     Paths p;
     p.slowshot = (build / "app" / "slowshot").string();
     p.bareWindow = (build / "bench" / "bare_window").string();
+    p.firstFrameFloor = (build / "bench" / "first_frame_floor").string();
     p.physicsBench = (build / "bench" / "physics_bench").string();
     p.contentBench = (build / "bench" / "content_bench").string();
     p.scratch = fs::temp_directory_path() / ("slowshot-bench-" + std::to_string(::getpid()));
     fs::remove_all(p.scratch);
     fs::create_directories(p.scratch);
-    for (const std::string& program : {p.slowshot, p.bareWindow, p.physicsBench, p.contentBench}) {
+    for (const std::string& program :
+         {p.slowshot, p.bareWindow, p.firstFrameFloor, p.physicsBench, p.contentBench}) {
         if (!fs::exists(program)) {
             std::fprintf(stderr,
                          "bench_runner: %s is missing; build the Release tree first (bench/run does)\n",

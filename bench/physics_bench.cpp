@@ -5,6 +5,11 @@
 // small kinematic bullet flying 0.4 units a step through the room (swept), one all-hits ray cast
 // and one sphere overlap. The floor: the same twelve ragdolls, same shapes, masses and joints,
 // stepped by Bullet alone.
+//
+// The process keeps to one processor (the last it may use) so that moving between cores and
+// their caches on a busy machine does not fall on one side of the comparison more than the other.
+
+#include <sched.h>
 
 #include <benchmark/benchmark.h>
 
@@ -190,3 +195,23 @@ void BM_BareBulletStep(benchmark::State& state) {
 BENCHMARK(BM_BareBulletStep)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu) {
+            if (!CPU_ISSET(cpu, &allowed)) continue;
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            ::sched_setaffinity(0, sizeof one, &one);
+            break;
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "content/build/Look.h"
@@ -85,7 +87,7 @@ Shape Within(Shape a, Shape keep) {
 struct Painted {
     const char* name;
     int size;
-    std::vector<std::uint8_t> rgba;
+    std::shared_ptr<const std::vector<std::uint8_t>> rgba;  // shared with every engine's atlas
 };
 
 class Picture {
@@ -113,7 +115,11 @@ public:
         Fill(shape, color);
     }
 
-    void AddTo(std::vector<Painted>& out, const char* name) { out.push_back({name, m_size, m_rgba}); }
+    /// Hands the pixels over: the picture is empty afterwards.
+    void AddTo(std::vector<Painted>& out, const char* name) {
+        out.push_back({name, m_size, std::make_shared<const std::vector<std::uint8_t>>(std::move(m_rgba))});
+        m_rgba.clear();
+    }
 
 private:
     void Blend(int x, int y, Color c, float alpha) {
@@ -309,7 +315,7 @@ void AddSprites() {
     const std::vector<Painted>& pictures = Pictures();
     engine::SpriteAtlas& atlas = engine::SpriteAtlas::Get();
     for (const Painted& p : pictures) {
-        if (!atlas.Has(p.name)) atlas.Add(p.name, p.size, p.size, p.rgba);
+        if (!atlas.Has(p.name)) atlas.AddShared(p.name, p.size, p.size, p.rgba);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "engine/audio/AlsaMessages.h"
 #include "engine/core/Log.h"
@@ -59,10 +60,9 @@ bool AudioMixer::OpenDevice(DummyDriver dummy) {
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) {
         Log::Warning("AudioMixer: no audio device ({}); mixing without output", SDL_GetError());
-        if (m_ownsAudioSubsystem) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            m_ownsAudioSubsystem = false;
-        }
+        // The subsystem stays up until the mixer closes: quitting it here would wait for SDL's
+        // ALSA hotplug thread, which looks for its stop only every 100 ms, so every start on a
+        // machine without a sound card would be that much later.
         return false;
     }
     Sync();  // hand over everything queued so far before the callback takes the ring
@@ -74,13 +74,37 @@ bool AudioMixer::OpenDevice(DummyDriver dummy) {
 }
 
 void AudioMixer::CloseDevice() {
-    if (m_device == 0) return;
-    SDL_CloseAudioDevice(m_device);  // returns once the callback thread is gone
-    m_device = 0;
+    CloseDeviceOnly();
     if (m_ownsAudioSubsystem) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         m_ownsAudioSubsystem = false;
     }
+}
+
+void AudioMixer::CloseDeviceOnly() {
+    if (m_device == 0) return;
+    SDL_CloseAudioDevice(m_device);  // returns once the callback thread is gone
+    m_device = 0;
+}
+
+std::thread AudioMixer::CloseDeviceInBackground() {
+    const SDL_AudioDeviceID device = std::exchange(m_device, 0);
+    const bool quit = std::exchange(m_ownsAudioSubsystem, false);
+    if (device == 0 && !quit) return {};
+    // Paused, the device thread no longer calls back into the mixer (SDL returns once a running
+    // callback is done), so the mixer may go while SDL closes the device: ALSA's close waits two
+    // buffers for the sound to drain, and the subsystem's quit for the hotplug thread.
+    if (device != 0) SDL_PauseAudioDevice(device, 1);
+    auto finish = [device, quit] {
+        if (device != 0) SDL_CloseAudioDevice(device);
+        if (quit) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    };
+#if defined(__EMSCRIPTEN__)
+    finish();  // a page has no threads (and no ALSA)
+    return {};
+#else
+    return std::thread(finish);
+#endif
 }
 
 void AudioMixer::DeviceCallback(void* self, std::uint8_t* stream, int bytes) {
@@ -268,7 +292,11 @@ void AudioMixer::Pump(double seconds) {
             break;
         }
         const int chunk = static_cast<int>(std::min<std::int64_t>(frames, kPumpChunkFrames));
-        Mix(m_pumpBuffer.data(), chunk);
+        if (m_metering) {
+            Mix(m_pumpBuffer.data(), chunk);
+        } else {
+            Advance(chunk);
+        }
         frames -= chunk;
         // Collect as we go, so a long pump never stalls on a full notice ring.
         Sync();
@@ -421,6 +449,44 @@ void AudioMixer::AdvanceSilence(std::uint64_t frames) {
     // The meter of silence: peak and sum of squares stay, the window grows.
     m_meterFrames.fetch_add(frames, std::memory_order_relaxed);
     m_mixedFrames.fetch_add(frames, std::memory_order_relaxed);
+}
+
+void AudioMixer::AdvanceVoice(Voice& voice, int frames) {
+    const auto length = static_cast<double>(voice.clip->Frames());
+    double position = voice.position;
+    if (!voice.loop && voice.step == 1.0 && position == std::floor(position)) {
+        // Whole frames one at a time (a clip at the output rate): exact in closed form.
+        if (position >= length) return EndVoice(voice);
+        const double left = length - position;  // frames until the end, a whole number
+        if (left < static_cast<double>(frames)) return EndVoice(voice);
+        position += static_cast<double>(frames);
+    } else {
+        for (int i = 0; i < frames; ++i) {
+            if (position >= length) {
+                if (!voice.loop) {
+                    EndVoice(voice);
+                    return;
+                }
+                position = std::fmod(position, length);
+            }
+            position += voice.step;
+        }
+    }
+    voice.position = position;
+    if (!voice.loop && position >= length) EndVoice(voice);
+}
+
+void AudioMixer::Advance(int frames) {
+    if (frames <= 0) return;
+    TakeCommands();
+    if (Silent()) {
+        AdvanceSilence(static_cast<std::uint64_t>(frames));
+        return;
+    }
+    for (Voice& v : m_voices) {
+        if (v.id != 0 && !v.endPending) AdvanceVoice(v, frames);
+    }
+    AdvanceSilence(static_cast<std::uint64_t>(frames));
 }
 
 void AudioMixer::Mix(float* out, int frames) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -77,8 +78,15 @@ public:
     /// device or only a skipped dummy driver; the mixer then keeps pumping itself. True when
     /// already open.
     bool OpenDevice(DummyDriver dummy = DummyDriver::Skip);
-    /// Main thread. Stops the callback and returns to self-pumping; voices carry on there.
+    /// Main thread. Stops the callback and returns to self-pumping; voices carry on there. Also
+    /// quits SDL's audio subsystem when OpenDevice started it.
     void CloseDevice();
+    /// Main thread, at the end of a run: stops the callback now and returns a thread that closes
+    /// the device and quits SDL's audio subsystem, so the rest of the teardown (the mixer
+    /// included) goes on meanwhile: SDL's ALSA backend waits ~20 ms for a closing device to drain
+    /// and up to 100 ms for its hotplug thread. Join it before SDL's video quits and before
+    /// another OpenDevice. Not joinable when there is nothing left to close.
+    [[nodiscard]] std::thread CloseDeviceInBackground();
     /// Main thread. True while SDL's callback does the mixing.
     bool DeviceOpen() const { return m_device != 0; }
 
@@ -113,6 +121,12 @@ public:
     /// When on (the default) the engine's Render step pumps the frame's unscaled seconds while no
     /// device is open. Tests that pump by hand turn it off.
     void SetAutoPump(bool on) { m_autoPump = on; }
+    /// Main thread. Without a device the pumped samples go nowhere but to the meter. With
+    /// metering off (it is on at first) a pump only moves the voices on: they start, end, count
+    /// and keep the clock exactly as when mixed, and the meter reads silence. A run that no one
+    /// hears or measures (the level validator) turns it off. No effect while a device is open.
+    void SetMetering(bool on) { m_metering = on; }
+    bool Metering() const { return m_metering; }
 
     /// Main thread. Sends commands that waited for room and collects the mixer's notices. Every
     /// query below does this first.
@@ -141,6 +155,8 @@ public:
     void Render() override;
 
 private:
+    /// Stops the callback, keeping SDL's audio subsystem.
+    void CloseDeviceOnly();
     enum class CommandType : std::uint8_t { Play, Stop, SetGain, StopAll };
     struct Command {
         CommandType type = CommandType::Play;
@@ -190,6 +206,10 @@ private:
     bool Apply(const Command& command);
     void EndVoice(Voice& voice);
     void RenderVoice(Voice& voice, float* out, int frames);
+    /// Moves `frames` on without a sample: Mix's voice bookkeeping, for a pump with metering off.
+    void Advance(int frames);
+    /// RenderVoice's walk through the clip without reading it: ends the voice at the same frame.
+    void AdvanceVoice(Voice& voice, int frames);
     /// No voice and no command waiting (mixing thread).
     bool Silent() const;
     /// Counts `frames` of silence as mixed (mixing thread).
@@ -216,8 +236,9 @@ private:
     double m_pumpSeconds = 0;       // everything Pump was asked to mix
     std::int64_t m_pumpFrames = 0;  // frames Pump has mixed
     bool m_autoPump = true;
+    bool m_metering = true;
     std::uint32_t m_device = 0;
-    bool m_ownsAudioSubsystem = false;
+    bool m_ownsAudioSubsystem = false;  // from OpenDevice until the mixer closes, device or not
     std::uint64_t m_stolenLogged = 0;
 };
 

@@ -22,6 +22,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "engine/core/TypeSlot.h"
 
 namespace engine {
 
@@ -88,6 +89,28 @@ public:
     template <typename T>
     T* GetComponent() const;
 
+    /// `c` as a T (dynamic_cast's answer), remembering per class of `c` whether it is a T at all,
+    /// so a lookup passing over components of other classes casts none of them.
+    template <typename T>
+    static T* As(Component* c) {
+        if constexpr (std::is_same_v<T, Component>) {
+            return c;
+        } else if constexpr (!std::is_base_of_v<Component, T>) {
+            return dynamic_cast<T*>(c);
+        } else {
+            const std::size_t slot = c->m_typeSlot;
+            if (slot == 0) return dynamic_cast<T*>(c);  // class not known
+            if (slot == TypeSlot<T>() + 1) return static_cast<T*>(c);
+            // Per thread: each validator worker runs an engine of its own.
+            thread_local std::vector<signed char> isT;  // by class slot: 0 unknown, 1 a T, -1 not
+            if (slot >= isT.size()) isT.resize(slot + 1, 0);
+            if (isT[slot] < 0) return nullptr;
+            T* t = dynamic_cast<T*>(c);
+            isT[slot] = t ? 1 : -1;
+            return t;
+        }
+    }
+
 protected:
     /// Makes `fn` callable by name through Invoke.
     void RegisterMethod(const std::string& name, std::function<void()> fn);
@@ -99,6 +122,7 @@ private:
     void KeepInvoke(const RoutineHandle& handle);
     GameObject* m_object = nullptr;
     std::uint8_t m_hooks = kEveryHook;  ///< ComponentHook bits; every hook unless the class is known
+    std::size_t m_typeSlot = 0;         ///< TypeSlot of its class + 1 (0: not known)
     bool m_enabled = true;
     bool m_awoken = false;
     bool m_onEnableCalled = false;

@@ -30,7 +30,7 @@ Engine::~Engine() {
     FlushDestroys();
     for (auto it = m_modules.rbegin(); it != m_modules.rend(); ++it) it->reset();
     m_modules.clear();
-    m_moduleIndex.clear();
+    m_moduleBySlot.clear();
     MainThreadQueue::Clear();
     if (g_current == this) g_current = nullptr;
 }
@@ -231,6 +231,7 @@ void Engine::FlushDestroys() {
             }
         }
         const auto doomedComponent = [](Component* c) { return c->m_destroyRequested; };
+        ForgetDoomedInTypeLists();
         std::erase_if(m_components, doomedComponent);
         std::erase_if(m_fixedUpdaters, doomedComponent);
         std::erase_if(m_updaters, doomedComponent);
@@ -248,6 +249,23 @@ void Engine::FlushDestroys() {
         }
         std::erase_if(m_objects, [](const std::unique_ptr<GameObject>& o) { return o->m_destroyRequested; });
         // OnDestroy may have destroyed more; loop until quiet.
+    }
+}
+
+void Engine::ForgetDoomedInTypeLists() {
+    if (m_typeLists.empty()) return;
+    // survivorsBefore[i]: components before index i that live on, which is where a list's scan
+    // mark lands once the doomed are erased.
+    m_survivorsBefore.resize(m_components.size() + 1);
+    std::size_t alive = 0;
+    for (std::size_t i = 0; i < m_components.size(); ++i) {
+        m_survivorsBefore[i] = alive;
+        if (!m_components[i]->m_destroyRequested) ++alive;
+    }
+    m_survivorsBefore[m_components.size()] = alive;
+    for (TypeList& list : m_typeLists) {
+        list.scanned = m_survivorsBefore[list.scanned];
+        std::erase_if(list.hits, [](const auto& hit) { return hit.first->m_destroyRequested; });
     }
 }
 

@@ -15,13 +15,13 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <typeindex>
 #include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/core/RoutineScheduler.h"
+#include "engine/core/TypeSlot.h"
 
 namespace engine {
 
@@ -72,13 +72,16 @@ public:
     std::vector<GameObject*> Objects() const;
     std::size_t ObjectCount() const { return m_objects.size(); }
     GameObject* Find(const std::string& name) const;
+    /// Every live component of type T (or derived from it), in creation order; only the active
+    /// and enabled ones unless asked.
     template <typename T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (Component* c : m_components) {
-            if (c->IsDestroyRequested()) continue;
-            if (!includeInactive && !c->IsActiveAndEnabled()) continue;
-            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        for (const auto& [c, t] : ComponentsOfType<T>().hits) {
+            if (c->m_destroyRequested) continue;
+            if (!includeInactive && !(c->m_enabled && c->m_object && c->m_object->m_activeInHierarchy))
+                continue;
+            out.push_back(static_cast<T*>(t));
         }
         return out;
     }
@@ -98,18 +101,20 @@ public:
     /// call from inside a module step: the loops index the list.
     template <typename T>
     T& GetModule() {
-        auto it = m_moduleIndex.find(std::type_index(typeid(T)));
-        if (it != m_moduleIndex.end()) return *static_cast<T*>(it->second);
+        const std::size_t slot = TypeSlot<T>();
+        if (slot < m_moduleBySlot.size() && m_moduleBySlot[slot])
+            return *static_cast<T*>(m_moduleBySlot[slot]);
         auto owned = std::make_unique<T>();
         T& ref = *owned;
-        m_moduleIndex[std::type_index(typeid(T))] = &ref;
+        if (slot >= m_moduleBySlot.size()) m_moduleBySlot.resize(slot + 1, nullptr);
+        m_moduleBySlot[slot] = &ref;
         m_modules.push_back(std::move(owned));
         return ref;
     }
     template <typename T>
     T* FindModule() const {
-        auto it = m_moduleIndex.find(std::type_index(typeid(T)));
-        return it == m_moduleIndex.end() ? nullptr : static_cast<T*>(it->second);
+        const std::size_t slot = TypeSlot<T>();
+        return slot < m_moduleBySlot.size() ? static_cast<T*>(m_moduleBySlot[slot]) : nullptr;
     }
 
     RoutineScheduler& Routines() { return m_routines; }
@@ -147,6 +152,27 @@ private:
     void DestroyObjectsForLoad();
     void ProcessDelayedDestroys();
 
+    /// The components of m_components that are a T (with the T pointer each casts to), in the same
+    /// order. Kept per type: a call casts only the components created since the last one, and
+    /// FlushDestroys takes the destroyed out of every list.
+    struct TypeList {
+        std::size_t scanned = 0;  // how many of m_components have been looked at
+        std::vector<std::pair<Component*, void*>> hits;
+    };
+    template <typename T>
+    const TypeList& ComponentsOfType() const {
+        const std::size_t slot = TypeSlot<T>();
+        if (slot >= m_typeLists.size()) m_typeLists.resize(slot + 1);
+        TypeList& list = m_typeLists[slot];
+        for (; list.scanned < m_components.size(); ++list.scanned) {
+            Component* c = m_components[list.scanned];
+            if (T* t = Component::As<T>(c)) list.hits.emplace_back(c, t);
+        }
+        return list;
+    }
+    /// Before the destroyed leave m_components: drops them from the type lists.
+    void ForgetDoomedInTypeLists();
+
     template <typename Hook>
     void ForEachLive(const std::vector<Component*>& list, Hook&& hook, const char* name);
 
@@ -177,7 +203,9 @@ private:
 
     RoutineScheduler m_routines;
     std::vector<std::unique_ptr<EngineModule>> m_modules;
-    std::map<std::type_index, EngineModule*> m_moduleIndex;
+    std::vector<EngineModule*> m_moduleBySlot;   // by TypeSlot of the module's class
+    mutable std::vector<TypeList> m_typeLists;   // by TypeSlot of the type asked for
+    std::vector<std::size_t> m_survivorsBefore;  // ForgetDoomedInTypeLists' reused scratch
 };
 
 /// Opens a build for its lifetime (see Engine::BeginBuild).

@@ -45,6 +45,7 @@ public:
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *owned;
         static_cast<Component&>(ref).m_hooks = HooksOf<T>();
+        static_cast<Component&>(ref).m_typeSlot = TypeSlot<T>() + 1;
         Attach(std::move(owned));
         return ref;
     }
@@ -52,7 +53,7 @@ public:
     T* GetComponent() const {
         for (const auto& c : m_components) {
             if (c->IsDestroyRequested()) continue;
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = Component::As<T>(c.get())) return t;
         }
         return nullptr;
     }
@@ -61,7 +62,7 @@ public:
         std::vector<T*> out;
         for (const auto& c : m_components) {
             if (c->IsDestroyRequested()) continue;
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = Component::As<T>(c.get())) out.push_back(t);
         }
         return out;
     }

@@ -98,7 +98,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     m_parent = parent;
-    Touch();
+    TouchStructure();
     if (parent) parent->m_children.push_back(this);
     if (worldPositionStays) {
         SetPosition(worldPos);
@@ -107,7 +107,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         auto safeDiv = [](float v, float s) { return s != 0.0f ? v / s : v; };
         m_localScale = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y),
                         safeDiv(worldScale.z, ps.z)};
-        Touch();
+        TouchStructure();
     }
     bool parentActive = !parent || parent->gameObject().ActiveInHierarchy();
     bool nowActive = parentActive && m_object->ActiveSelf();

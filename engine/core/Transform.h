@@ -13,7 +13,7 @@ class GameObject;
 
 class Transform {
 public:
-    explicit Transform(GameObject& owner) : m_object(&owner) { Touch(); }
+    explicit Transform(GameObject& owner) : m_object(&owner) { TouchStructure(); }
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -32,7 +32,7 @@ public:
     Vector3 LocalScale() const { return m_localScale; }
     void SetLocalScale(Vector3 s) {
         m_localScale = s;
-        Touch();
+        TouchStructure();
     }
     Vector3 LocalEulerAngles() const { return m_localRotation.EulerAngles(); }
     void SetLocalEulerAngles(Vector3 e) {
@@ -89,9 +89,14 @@ public:
     /// chain still reads the same while each link's Version() is at most c.
     std::uint64_t Version() const { return m_version; }
     static std::uint64_t Clock() { return s_clock; }
+    /// The same clock's reading when the parent or the local scale last changed (at most
+    /// Version()): a chain whose links all stay at most c has its ancestors and scale as at c,
+    /// however its poses moved.
+    std::uint64_t StructureVersion() const { return m_structureVersion; }
 
 private:
     void Touch() { m_version = ++s_clock; }
+    void TouchStructure() { m_structureVersion = m_version = ++s_clock; }
 
     friend class Engine;
     GameObject* m_object;
@@ -101,6 +106,7 @@ private:
     Quaternion m_localRotation;
     Vector3 m_localScale = Vector3::One();
     std::uint64_t m_version = 0;
+    std::uint64_t m_structureVersion = 0;
     static thread_local inline std::uint64_t s_clock = 0;
 };
 

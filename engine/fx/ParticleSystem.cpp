@@ -179,8 +179,8 @@ void ParticleSystem::Spawn(int count) {
         p.startSize = Draw(s.startSize);
         p.lifetime = std::max(Draw(s.lifetime), kMinLifetime);
         p.age = 0.0f;
-        Animate(p);
         m_particles.push_back(p);
+        m_looksStale = true;
     }
 }
 
@@ -189,6 +189,14 @@ void ParticleSystem::Animate(Particle& p) const {
     const float t = Mathf::Clamp01(p.age / p.lifetime);
     p.size = p.startSize * Mathf::Lerp(s.sizeOverLifeStart, s.sizeOverLifeEnd, t);
     p.color = s.startColor * Color::Lerp(s.colorOverLifeStart, s.colorOverLifeEnd, t);
+}
+
+std::span<const Particle> ParticleSystem::Particles() const {
+    if (m_looksStale) {
+        for (Particle& p : m_particles) Animate(p);
+        m_looksStale = false;
+    }
+    return m_particles;
 }
 
 Vector3 ParticleSystem::WorldPosition(const Particle& particle) const {
@@ -209,8 +217,8 @@ void ParticleSystem::Simulate(float deltaSeconds) {
     for (auto& p : m_particles) {
         p.velocity += gravity * dt;
         p.position += p.velocity * dt;
-        Animate(p);
     }
+    m_looksStale = true;
 
     if (m_emitting) {
         const double duration = std::max(s.duration, kMinDuration);

@@ -50,7 +50,7 @@ public:
     bool IsAlive() const { return m_playing || !m_particles.empty(); }
     int ParticleCount() const { return int(m_particles.size()); }
     /// The live particles, oldest first. Valid until the next step, Emit or Clear.
-    std::span<const Particle> Particles() const { return m_particles; }
+    std::span<const Particle> Particles() const;
     /// A particle's position in world space, whatever the simulation space.
     Vector3 WorldPosition(const Particle& particle) const;
     /// Seconds into the current emission cycle.
@@ -73,7 +73,10 @@ private:
     void Animate(Particle& p) const;
 
     ParticleSettings m_settings;
-    std::vector<Particle> m_particles;
+    // Size and colour over life only feed what is drawn: a step leaves them stale and the first
+    // read after it brings them up to date, so a headless run never pays for them.
+    mutable std::vector<Particle> m_particles;
+    mutable bool m_looksStale = false;
     std::mt19937 m_random;
     bool m_seeded = false;
     bool m_playing = false;

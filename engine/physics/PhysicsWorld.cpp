@@ -172,6 +172,7 @@ int PhysicsWorld::SolverConstraintCount() const {
 // ---------------------------------------------------------------- registration
 
 void PhysicsWorld::AddCollider(Collider& collider) {
+    m_syncedClock = 0;
     if (collider.m_proxy) return;
     auto proxy = std::make_unique<ColliderProxy>();
     proxy->collider = &collider;
@@ -182,6 +183,7 @@ void PhysicsWorld::AddCollider(Collider& collider) {
 }
 
 void PhysicsWorld::RemoveCollider(Collider& collider) {
+    m_syncedClock = 0;
     ColliderProxy* c = collider.m_proxy;
     if (!c) return;
     UnplaceCollider(*c);
@@ -191,6 +193,7 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
 }
 
 void PhysicsWorld::ColliderChanged(Collider& collider, bool attachment) {
+    m_syncedClock = 0;
     ColliderProxy* c = collider.m_proxy;
     if (!c) return;
     if (attachment) {
@@ -206,6 +209,7 @@ void PhysicsWorld::ColliderDestroyed(Collider& collider) {
 }
 
 void PhysicsWorld::AddBody(Rigidbody& rigidbody) {
+    m_syncedClock = 0;
     if (rigidbody.m_proxy) return;
     if (rigidbody.gameObject().GetComponents<Rigidbody>().size() > 1) {
         Log::Warning(
@@ -243,6 +247,7 @@ void PhysicsWorld::AddBody(Rigidbody& rigidbody) {
 }
 
 void PhysicsWorld::RemoveBody(Rigidbody& rigidbody) {
+    m_syncedClock = 0;
     BodyProxy* b = rigidbody.m_proxy;
     if (!b) return;
     InvalidateJoints(*b);
@@ -267,6 +272,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& rigidbody) {
 }
 
 void PhysicsWorld::BodyMotionChanged(Rigidbody& rigidbody) {
+    m_syncedClock = 0;
     BodyProxy* b = rigidbody.m_proxy;
     if (!b) return;
     const bool wasInWorld = b->inWorld;
@@ -289,6 +295,7 @@ void PhysicsWorld::BodyMotionChanged(Rigidbody& rigidbody) {
 }
 
 void PhysicsWorld::BodySettingsChanged(Rigidbody& rigidbody) {
+    m_syncedClock = 0;
     if (BodyProxy* b = rigidbody.m_proxy) {
         ApplyBodySettings(*b);
         if (!b->kinematic) b->body->activate(true);
@@ -296,6 +303,7 @@ void PhysicsWorld::BodySettingsChanged(Rigidbody& rigidbody) {
 }
 
 void PhysicsWorld::AddJoint(Joint& joint) {
+    m_syncedClock = 0;
     if (joint.m_proxy) return;
     auto proxy = std::make_unique<JointProxy>();
     proxy->joint = &joint;
@@ -306,6 +314,7 @@ void PhysicsWorld::AddJoint(Joint& joint) {
 }
 
 void PhysicsWorld::RemoveJoint(Joint& joint) {
+    m_syncedClock = 0;
     JointProxy* j = joint.m_proxy;
     if (!j) return;
     RemoveConstraint(*j);
@@ -315,6 +324,7 @@ void PhysicsWorld::RemoveJoint(Joint& joint) {
 }
 
 void PhysicsWorld::JointChanged(Joint& joint) {
+    m_syncedClock = 0;
     if (JointProxy* j = joint.m_proxy) InvalidateJoint(*j);
 }
 
@@ -333,7 +343,8 @@ void PhysicsWorld::CheckHierarchy() {
         ColliderProxy& c = *owned;
         if (!c.placed) continue;
         const Transform& t = c.collider->transform();
-        if (c.checkedAt != 0 && !ChainChangedSince(t, c.checkedAt)) continue;
+        // Only a new parent or scale up the chain can change the collider's body or shape.
+        if (c.checkedAt != 0 && !StructureChangedSince(t, c.checkedAt)) continue;
         c.checkedAt = Transform::Clock();
         Vector3 scale = t.LocalScale();
         bool sameChain = true;
@@ -697,9 +708,11 @@ void PhysicsWorld::BuildJoint(JointProxy& j) {
 
 void PhysicsWorld::SyncFromScene(bool forStep) {
     const float dt = Time::FixedDeltaTime();
+    m_anyChildParts = false;
     for (auto& owned : m_bodies) {
         BodyProxy& b = *owned;
         if (!b.inWorld) continue;
+        m_anyChildParts = m_anyChildParts || b.hasChildParts;
         Rigidbody& rb = *b.rigidbody;
         btRigidBody& body = *b.body;
         // Nothing above the body changed since its pose was last read or written: nothing to take up.
@@ -793,18 +806,24 @@ void PhysicsWorld::SyncTriggersOnBodies() {
 }
 
 void PhysicsWorld::SyncTransforms() {
+    // Nothing in the scene moved or changed since the last full sync: it would find nothing.
+    // (A body with parts on child objects is read again at every sync, so it never skips.)
+    if (m_syncedClock != 0 && m_syncedClock == Transform::Clock() && !m_dirty && !m_jointsWaiting) return;
     CheckHierarchy();
     Resolve();
     SyncFromScene(false);
+    m_syncedClock = m_anyChildParts ? 0 : Transform::Clock();
 }
 
 void PhysicsWorld::FixedStep() {
     const float dt = Time::FixedDeltaTime();
+    m_syncedClock = 0;
     CheckHierarchy();
     Resolve();
     SyncFromScene(true);
     m_world->stepSimulation(dt, 0, dt);
     WriteBack();
+
     SyncTriggersOnBodies();
     m_contacts->Begin();
     FindTriggerPairs();

@@ -23,7 +23,10 @@
 // parent's) have not changed since the world last read them is not read again (Transform's
 // change stamp); scenery never counts as awake, so bodies asleep on it are left alone; a joint
 // between two kinematic bodies (a standing character's ragdoll) waits outside the solver until
-// one of them turns dynamic; trigger pairs on layers that ignore each other are never tested.
+// one of them turns dynamic; trigger pairs on layers that ignore each other are never tested, nor
+// those whose boxes lie apart. The hierarchy check (has a collider changed body or size?) reads
+// Transform's parent-and-scale stamp, so moving poses never send it through the chain again; a
+// query made while nothing has moved since the last sync does not sync again.
 
 #include <cstdint>
 #include <memory>
@@ -173,6 +176,9 @@ private:
     Vector3 m_gravity{0.0f, -9.81f, 0.0f};
     bool m_dirty = false;
     bool m_jointsWaiting = false;
+    /// Transform::Clock() at the end of the last full SyncTransforms (0: something changed since).
+    std::uint64_t m_syncedClock = 0;
+    bool m_anyChildParts = false;
     std::int64_t m_steps = 0;
     int m_lastSweeps = 0;
 };

@@ -127,6 +127,14 @@ bool Renderer::Attach(GraphicsApi api) {
     m_hasStencil = stencilBits > 0;
     if (!m_hasStencil) Log::Warning("renderer: no stencil buffer; outlines fall back to an inverted hull");
 
+#if !defined(__EMSCRIPTEN__)
+    // Every program is built now, the ones later frames need too (building one later would bring
+    // the compiler back; only F3's guide lines, a developer's tool, build theirs when first shown):
+    // the compiler's own tables can go before the first frame is drawn. Mesa keeps its GLSL
+    // built-in functions there, about 6 MiB, until a context releases them.
+    if (!desktop || version >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility"))
+        glReleaseShaderCompiler();
+#endif
     while (glGetError() != GL_NO_ERROR) {
     }
     m_attached = true;

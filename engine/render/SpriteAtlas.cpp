@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include <stb_image.h>
 
@@ -13,6 +14,11 @@ constexpr int kPadding = 2;  // between pictures, so linear filtering never blee
 }
 
 bool SpriteAtlas::Add(const std::string& name, int width, int height, std::vector<std::uint8_t> rgba) {
+    return AddShared(name, width, height, std::make_shared<const std::vector<std::uint8_t>>(std::move(rgba)));
+}
+
+bool SpriteAtlas::AddShared(const std::string& name, int width, int height,
+                            std::shared_ptr<const std::vector<std::uint8_t>> rgba) {
     if (name.empty()) {
         Log::Error("sprite atlas: a picture needs a name; refused");
         return false;
@@ -22,9 +28,10 @@ bool SpriteAtlas::Add(const std::string& name, int width, int height, std::vecto
                    kMaxPicture);
         return false;
     }
-    if (rgba.size() != std::size_t(width) * std::size_t(height) * 4) {
-        Log::Error("sprite atlas: picture '{}' has {} bytes for {}x{} RGBA; refused", name, rgba.size(),
-                   width, height);
+    const std::size_t bytes = rgba ? rgba->size() : 0;
+    if (bytes != std::size_t(width) * std::size_t(height) * 4) {
+        Log::Error("sprite atlas: picture '{}' has {} bytes for {}x{} RGBA; refused", name, bytes, width,
+                   height);
         return false;
     }
     auto previous = m_pictures.find(name);
@@ -62,10 +69,10 @@ bool SpriteAtlas::Find(const std::string& name, Vector2& uvMin, Vector2& uvMax) 
     auto it = m_pictures.find(name);
     if (it == m_pictures.end()) return false;
     const Picture& p = it->second;
-    const float s = 1.0f / float(kSize);
+    const float s = 1.0f / float(kSize), t = 1.0f / float(m_height);
     // Half a texel in from the edges keeps the border pixels from blending with the padding.
-    uvMin = {(float(p.x) + 0.5f) * s, (float(p.y) + 0.5f) * s};
-    uvMax = {(float(p.x + p.width) - 0.5f) * s, (float(p.y + p.height) - 0.5f) * s};
+    uvMin = {(float(p.x) + 0.5f) * s, (float(p.y) + 0.5f) * t};
+    uvMax = {(float(p.x + p.width) - 0.5f) * s, (float(p.y + p.height) - 0.5f) * t};
     return true;
 }
 
@@ -90,6 +97,9 @@ bool SpriteAtlas::Repack() {
         x += p->width + kPadding;
         shelf = std::max(shelf, p->height);
     }
+    const int used = y + shelf + kPadding;
+    m_height = kMinHeight;
+    while (m_height < used && m_height < kSize) m_height *= 2;
     m_pixelsStale = true;
     ++m_version;
     return true;
@@ -101,12 +111,12 @@ const std::vector<std::uint8_t>& SpriteAtlas::Pixels() const {
 }
 
 void SpriteAtlas::Paint() const {
-    m_pixels.assign(std::size_t(kSize) * kSize * 4, 0);
+    m_pixels.assign(std::size_t(kSize) * std::size_t(m_height) * 4, 0);
     for (const auto& [name, p] : m_pictures) {
         for (int row = 0; row < p.height; ++row) {
             // Source rows run from the top; atlas rows from the bottom.
             const std::uint8_t* src =
-                p.rgba.data() + std::size_t(p.height - 1 - row) * std::size_t(p.width) * 4;
+                p.rgba->data() + std::size_t(p.height - 1 - row) * std::size_t(p.width) * 4;
             std::uint8_t* dst = m_pixels.data() + (std::size_t(p.y + row) * kSize + std::size_t(p.x)) * 4;
             std::memcpy(dst, src, std::size_t(p.width) * 4);
         }

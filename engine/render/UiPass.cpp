@@ -125,17 +125,18 @@ void UiPass::UploadPictures() {
     const SpriteAtlas* atlas = Engine::Current().FindModule<SpriteAtlas>();
     if (!atlas || atlas->Empty()) return;
     if (m_picturesUploaded && atlas->Version() == m_pictureVersion) return;
-    // Picture by picture into a cleared texture: a packed copy on the CPU would be 4 MiB held
-    // beside the texture the driver already keeps.
+    // Picture by picture into a cleared texture: a packed copy on the CPU would be as big again
+    // as the texture the driver already keeps. The texture is only as high as the pictures need.
     constexpr int kSize = SpriteAtlas::kSize;
     constexpr int kClearRows = 64;
+    const int height = atlas->Height();
     glBindTexture(GL_TEXTURE_2D, m_pictureTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     {
         const std::vector<std::uint8_t> clear(std::size_t(kSize) * kClearRows * 4, 0);
-        for (int y = 0; y < kSize; y += kClearRows)
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, kSize, std::min(kClearRows, kSize - y), GL_RGBA,
+        for (int y = 0; y < height; y += kClearRows)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, kSize, std::min(kClearRows, height - y), GL_RGBA,
                             GL_UNSIGNED_BYTE, clear.data());
     }
     std::vector<std::uint8_t> rows;

@@ -510,8 +510,7 @@ bool Bot::WalkerTurnsDuringShot() const {
     // A walker that turns round at the end of its beat while the bullet is on its way swings its
     // body round with it, which the plan (moving the volumes, not turning them) does not follow. A
     // player times the tap for the walker well into its stride; so does the bot.
-    const StopSurvey survey = StopSurvey::Take(m_motion);
-    for (const EnemyView& v : survey.enemies) {
+    for (const EnemyView& v : StopSurvey::Walkers(m_motion)) {
         if (!v.Moving() || v.route.size() < 6) continue;
         const std::size_t points = v.route.size() / 3;  // the beat, three times round
         auto flat = [](engine::Vector3 a, engine::Vector3 b) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/autoplay/view/LevelSetup.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -77,6 +78,9 @@ HarnessResult RunHeadless(const HarnessOptions& options) {
             r.note = "no scene named '" + options.scene + "'";
             result.levels.push_back(r);
         } else {
+            // Nobody hears this run and nobody reads the output level: the mixer need only move
+            // its voices on (they start and end as before), not make samples to throw away.
+            if (auto* mixer = engine.FindModule<engine::AudioMixer>()) mixer->SetMetering(false);
             while (!bot.Done() && !engine::Input::QuitRequested() &&
                    engine::Time::Now() < options.maxGameSeconds) {
                 engine::FrameLoop::RunFrame(engine, options.frameSeconds, nullptr);

@@ -39,6 +39,39 @@ float Volume(const engine::Collider::BoundingBox& box) {
     return box.extents.x * box.extents.y * box.extents.z;
 }
 
+/// How `v` (its enemy and position filled in) moves: its velocity from the tracker and, when it
+/// walks, its patrol ahead.
+void FollowMotion(EnemyView& v, const MotionTracker& motion) {
+    const Players::Enemy* enemy = v.enemy.Get();
+    v.velocity = motion.Velocity(*enemy);
+    v.speed = v.velocity.Magnitude();
+    if (v.Moving() && enemy->_walkPoints.size() >= 2) {
+        // The walk point it heads for is the one its movement points at; then the rest in
+        // patrol order, round and round (enough for any flight).
+        const std::size_t n = enemy->_walkPoints.size();
+        std::size_t next = 0;
+        float best = -2.0f;
+        for (std::size_t i = 0; i < n; ++i) {
+            engine::Transform* p = enemy->_walkPoints[i].Get();
+            if (!p) continue;
+            engine::Vector3 to = p->Position() - v.position;
+            to.y = 0.0f;
+            const float c = engine::Vector3::Dot(to.Normalized(), v.velocity.Normalized());
+            if (c > best) {
+                best = c;
+                next = i;
+            }
+        }
+        for (std::size_t k = 0; k < 3 * n; ++k) {
+            engine::Transform* p = enemy->_walkPoints[(next + k) % n].Get();
+            if (!p) continue;
+            engine::Vector3 q = p->Position();
+            q.y = v.position.y;  // walks at its own height
+            v.route.push_back(q);
+        }
+    }
+}
+
 }  // namespace
 
 void MotionTracker::Observe(const std::vector<Players::Enemy*>& enemies, double now) {
@@ -115,6 +148,18 @@ NearTarget NearTarget::Take() {
     return near;
 }
 
+std::vector<EnemyView> StopSurvey::Walkers(const MotionTracker& motion) {
+    std::vector<EnemyView> out;
+    for (Players::Enemy* enemy : StopEnemies()) {
+        EnemyView v;
+        v.enemy = enemy;
+        v.position = enemy->transform().Position();
+        FollowMotion(v, motion);
+        out.push_back(std::move(v));
+    }
+    return out;
+}
+
 StopSurvey StopSurvey::Take(const MotionTracker& motion) {
     StopSurvey s;
     Levels::WayPoint* stop = CurrentStop(&s.stop);
@@ -172,33 +217,7 @@ StopSurvey StopSurvey::Take(const MotionTracker& motion) {
         if (bestBody < 0.0f) v.body = v.position + engine::Vector3{0.0f, 1.0f, 0.0f};
         if (!v.hasHead) v.head = v.body;
 
-        v.velocity = motion.Velocity(*enemy);
-        v.speed = v.velocity.Magnitude();
-        if (v.Moving() && enemy->_walkPoints.size() >= 2) {
-            // The walk point it heads for is the one its movement points at; then the rest in
-            // patrol order, round and round (enough for any flight).
-            const std::size_t n = enemy->_walkPoints.size();
-            std::size_t next = 0;
-            float best = -2.0f;
-            for (std::size_t i = 0; i < n; ++i) {
-                engine::Transform* p = enemy->_walkPoints[i].Get();
-                if (!p) continue;
-                engine::Vector3 to = p->Position() - v.position;
-                to.y = 0.0f;
-                const float c = engine::Vector3::Dot(to.Normalized(), v.velocity.Normalized());
-                if (c > best) {
-                    best = c;
-                    next = i;
-                }
-            }
-            for (std::size_t k = 0; k < 3 * n; ++k) {
-                engine::Transform* p = enemy->_walkPoints[(next + k) % n].Get();
-                if (!p) continue;
-                engine::Vector3 q = p->Position();
-                q.y = v.position.y;  // walks at its own height
-                v.route.push_back(q);
-            }
-        }
+        FollowMotion(v, motion);
         s.enemies.push_back(v);
     }
 

@@ -95,6 +95,9 @@ struct StopSurvey {
 
     /// The survey of the player character's current stop; `stop` is -1 without a level to play.
     static StopSurvey Take(const MotionTracker& motion);
+    /// Only how the live enemies of the current stop stand and move (enemy, position, velocity,
+    /// speed, route; no aim points): what Take finds for them, for a check made every frame.
+    static std::vector<EnemyView> Walkers(const MotionTracker& motion);
     /// Index in `enemies` of `enemy`, or -1.
     int IndexOf(const Players::Enemy* enemy) const;
     int PropIndexOf(const Levels::Interaction::ExplodingObject* prop) const;

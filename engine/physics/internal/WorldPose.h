@@ -61,6 +61,14 @@ inline bool ChainChangedSince(const Transform& t, std::uint64_t clock) {
     return false;
 }
 
+/// Whether a parent or a local scale changed on t or above it after `clock`; poses may have moved.
+inline bool StructureChangedSince(const Transform& t, std::uint64_t clock) {
+    for (const Transform* level = &t; level; level = level->Parent()) {
+        if (level->StructureVersion() > clock) return true;
+    }
+    return false;
+}
+
 /// The rigid (unscaled) world frame of a transform.
 inline btTransform ObjectFrame(const Transform& t) {
     return PoseOf(t).Frame();

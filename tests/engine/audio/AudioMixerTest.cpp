@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
@@ -213,6 +214,46 @@ TEST(AudioMixerTest, PumpMixesWholeFramesAndCarriesTheRest) {
     EXPECT_EQ(mixer.ReadMeter().frames, 1000u);
 }
 
+TEST(AudioMixerTest, PumpWithoutMeteringKeepsEveryStartAndEnd) {
+    // Clips at the output rate, at other rates, looping and stopped; pumps of uneven lengths.
+    // The mixer that only moves its voices on must start and end each on the same frame.
+    AudioMixer metered, counted;
+    counted.SetMetering(false);
+    std::vector<VoiceId> voices[2];
+    int index = 0;
+    for (AudioMixer* m : {&metered, &counted}) {
+        m->SetAutoPump(false);
+        auto& v = voices[index++];
+        v.push_back(m->Play(Constant("a", 1500, 0.5f), 1.0f));
+        v.push_back(m->Play(Constant("b", 700, 0.5f, 24000), 0.5f));
+        v.push_back(m->Play(Constant("c", 2000, 0.5f, 44100), 1.0f));
+        v.push_back(m->Play(Constant("d", 333, 0.5f, 44100), 1.0f, true));
+    }
+    const double pumps[] = {0.0071, 0.013, 0.0004, 0.021, 0.0099, 0.017, 0.033, 0.0002, 0.05};
+    for (std::size_t i = 0; i < std::size(pumps); ++i) {
+        SCOPED_TRACE(i);
+        if (i == 5) {
+            for (int k = 0; k < 2; ++k) (k == 0 ? metered : counted).Stop(voices[k][3]);
+        }
+        if (i == 6) {
+            metered.Play(Constant("e", 480, 0.5f), 1.0f);
+            counted.Play(Constant("e", 480, 0.5f), 1.0f);
+        }
+        metered.Pump(pumps[i]);
+        counted.Pump(pumps[i]);
+        for (std::size_t v = 0; v < voices[0].size(); ++v)
+            EXPECT_EQ(metered.IsPlaying(voices[0][v]), counted.IsPlaying(voices[1][v])) << v;
+        EXPECT_EQ(metered.PlayingCount(), counted.PlayingCount());
+        EXPECT_EQ(metered.MixerTime(), counted.MixerTime());
+    }
+    ASSERT_EQ(metered.PlayedLog().size(), counted.PlayedLog().size());
+    for (std::size_t i = 0; i < metered.PlayedLog().size(); ++i)
+        EXPECT_EQ(metered.PlayedLog()[i].time, counted.PlayedLog()[i].time) << i;
+    EXPECT_GT(metered.ReadMeter().peak, 0.0f);
+    EXPECT_EQ(counted.ReadMeter().peak, 0.0f);  // no samples made: the meter reads silence
+    EXPECT_EQ(counted.ReadMeter().frames, metered.ReadMeter().frames);
+}
+
 // SDL_AUDIODRIVER set for one test and put back as it was.
 class ScopedAudioDriver {
 public:
@@ -260,6 +301,46 @@ TEST(AudioMixerTest, SdlsDummyDriverIsSkippedUnlessAskedForAndTheMixerPumpsItsel
     EXPECT_FALSE(mixer.IsPlaying(voice));
     EXPECT_EQ(mixer.PlayedCount(), 1u);
     EXPECT_FLOAT_EQ(mixer.ReadMeter().peak, 0.5f);
+}
+
+// Quitting SDL's audio waits for its ALSA hotplug thread (up to 100 ms): not on the start path
+// when no device opens, and at the end beside the rest of the teardown.
+TEST(AudioMixerTest, TheAudioSubsystemStaysUpUntilTheMixerClosesAndQuitsOnAThread) {
+    const ScopedAudioDriver driver("alsa");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) GTEST_SKIP() << "no ALSA driver: " << SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    {
+        AudioMixer mixer;
+        mixer.OpenDevice();  // a sound card or none: either way the subsystem stays
+        EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        std::thread quit = mixer.CloseDeviceInBackground();
+        EXPECT_FALSE(mixer.DeviceOpen());
+        ASSERT_TRUE(quit.joinable());
+        quit.join();
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        EXPECT_FALSE(mixer.CloseDeviceInBackground().joinable());  // nothing left to quit
+    }
+    {
+        AudioMixer mixer;
+        mixer.OpenDevice();
+        mixer.CloseDevice();
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    }
+}
+
+TEST(AudioMixerTest, AnOpenDeviceClosesOnThatThreadAfterTheMixerHasGone) {
+    const ScopedAudioDriver driver("dummy");
+    std::thread close;
+    {
+        AudioMixer mixer;
+        ASSERT_TRUE(mixer.OpenDevice(AudioMixer::DummyDriver::Open));
+        mixer.Play(Constant("long", 48000 * 10, 0.5f), 1.0f, true);
+        close = mixer.CloseDeviceInBackground();
+        EXPECT_FALSE(mixer.DeviceOpen());
+    }  // the device may still be open here; its callback must not reach the mixer any more
+    ASSERT_TRUE(close.joinable());
+    close.join();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
 TEST(AudioMixerTest, OnSdlsDummyDriverTheCallbackMixes) {

@@ -35,11 +35,14 @@ TEST(SpriteAtlasTest, PacksPicturesWithoutOverlapAndFlipsRowsForGl) {
     ASSERT_TRUE(atlas.Find("flag", lo, hi));
     // GL samples v upwards: the texel at the picture's low v is its bottom (blue) row.
     auto texel = [&](Vector2 uv) {
-        const int x = int(uv.x * SpriteAtlas::kSize), y = int(uv.y * SpriteAtlas::kSize);
+        const int x = int(uv.x * SpriteAtlas::kSize), y = int(uv.y * atlas.Height());
         return &atlas.Pixels()[(std::size_t(y) * SpriteAtlas::kSize + std::size_t(x)) * 4];
     };
     EXPECT_EQ(texel(lo)[2], 255);
     EXPECT_EQ(texel(hi)[0], 255);
+    // One shelf of pictures up to 64 high: a texture 128 high holds them, not the whole square.
+    EXPECT_EQ(atlas.Height(), 128);
+    EXPECT_EQ(atlas.Pixels().size(), std::size_t(SpriteAtlas::kSize) * 128 * 4);
 
     // Pictures do not overlap.
     struct Box {
@@ -74,6 +77,7 @@ TEST(SpriteAtlasTest, AFullAtlasRefusesTheNewPictureAndKeepsTheOld) {
     SpriteAtlas& atlas = SpriteAtlas::Get();
     const int big = SpriteAtlas::kMaxPicture;
     ASSERT_TRUE(atlas.Add("big", big, big, Solid(big, big, 1, 2, 3)));
+    EXPECT_EQ(atlas.Height(), SpriteAtlas::kSize);
     LogCapture log;
     EXPECT_FALSE(atlas.Add("more", 64, 64, Solid(64, 64, 0, 0, 0)));
     EXPECT_TRUE(log.Contains("no room")) << log.Text();

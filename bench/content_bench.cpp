@@ -2,11 +2,14 @@
 // costs. Each iteration is one reload (every object destroyed, the scene built again, Awake and
 // OnEnable run) and the first frame after it (every Start). Headless, the renderer's share is left
 // out; drawn (offscreen window, the renderer attached as the game does) the first frame is drawn
-// and finished on the GPU too. The store is in memory; the argument is the level.
+// and finished on the GPU too. The two halves of a reload are also timed on their own: tearing
+// down a played scene (a load of an empty scene) and building it into an empty engine. The store
+// is in memory; the argument is the level.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 #include "content/Content.h"
 #include "content/data/ContentLoader.h"
@@ -70,6 +73,50 @@ void Reloads(benchmark::State& state, bool drawn) {
     }
     if (window) window->Shutdown();
 }
+
+enum class Half { Destroy, Build };
+
+/// One half of a reload, the other half done with the clock paused.
+void ReloadHalf(benchmark::State& state, Half timed) {
+    auto data = Content();
+    if (!data) {
+        state.SkipWithError("the content file is broken");
+        return;
+    }
+    engine::PlayerPrefs::Close();
+    engine::PlayerPrefs::SetInt(Constants::Prefs::LEVEL, int(state.range(0)));
+    engine::Input::Reset();
+    engine::Screen::SetSize(720, 1280);
+    engine::Engine engine;
+    content::RegisterScenes(engine, data);
+    const std::string empty = "empty";
+    engine.RegisterScene(empty, [] {});
+    std::size_t objects = 0;
+    for (auto _ : state) {
+        // Built, with its first frame (every Start) as in BM_SceneReload, then played a little.
+        if (timed == Half::Destroy) state.PauseTiming();
+        engine.LoadSceneNow(content::kLevelScene);
+        engine.Tick(1.0 / 60.0);
+        if (timed == Half::Build) state.PauseTiming();
+        for (int i = 0; i < 2; ++i) engine.Tick(1.0 / 60.0);
+        objects = engine.ObjectCount();
+        if (timed == Half::Destroy) state.ResumeTiming();
+        engine.LoadSceneNow(empty);
+        if (timed == Half::Build) state.ResumeTiming();
+    }
+    state.counters["objects"] = double(objects);
+}
+
+void BM_SceneDestroy(benchmark::State& state) {
+    ReloadHalf(state, Half::Destroy);
+}
+BENCHMARK(BM_SceneDestroy)->Arg(21)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+/// The build alone, with the first frame after it.
+void BM_SceneBuild(benchmark::State& state) {
+    ReloadHalf(state, Half::Build);
+}
+BENCHMARK(BM_SceneBuild)->Arg(21)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 /// Reading and checking the designers' file, which start-up does before the window opens.
 void BM_ContentLoad(benchmark::State& state) {

@@ -1,6 +1,9 @@
 #include "content/build/Characters.h"
 
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "content/behaviours/DarkenOnDeath.h"
 #include "content/behaviours/GlowWithSlug.h"
@@ -125,9 +128,29 @@ std::vector<engine::MeshRenderer*> Dress(engine::Transform& body, const Style& s
     return out;
 }
 
+/// The humanoid controller for these clip lengths. A controller is read-only once made, so every
+/// character with the same lengths shares one: making its clips is most of a character's cost,
+/// and a scene load makes dozens of characters.
+std::shared_ptr<const engine::AnimatorController> SharedController(const engine::HumanoidClipLengths& l) {
+    static std::mutex lock;
+    static std::vector<
+        std::pair<engine::HumanoidClipLengths, std::shared_ptr<const engine::AnimatorController>>>
+        made;
+    const auto same = [&l](const engine::HumanoidClipLengths& o) {
+        return o.run == l.run && o.walk == l.walk && o.stay == l.stay && o.fire == l.fire &&
+               o.dead == l.dead && o.standUp == l.standUp && o.dance == l.dance;
+    };
+    std::lock_guard<std::mutex> guard(lock);
+    for (const auto& [lengths, controller] : made) {
+        if (same(lengths)) return controller;
+    }
+    made.emplace_back(l, engine::HumanoidClips::Controller(l));
+    return made.back().second;
+}
+
 engine::Animator& AddAnimator(engine::GameObject& body, const engine::HumanoidClipLengths& clips,
                               const char* source) {
-    return body.AddComponent<engine::Animator>(engine::HumanoidClips::Controller(clips.Checked(source)));
+    return body.AddComponent<engine::Animator>(SharedController(clips.Checked(source)));
 }
 
 /// A gun in the right hand, pointing along the forearm; its muzzle, flash and aim view.

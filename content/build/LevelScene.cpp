@@ -12,7 +12,6 @@
 #include "content/behaviours/PlayArrayOnEnable.h"
 #include "content/behaviours/SceneGuides.h"
 #include "content/behaviours/ScreenFit.h"
-#include "content/build/Bird.h"
 #include "content/build/Characters.h"
 #include "content/build/ContactLayers.h"
 #include "content/build/Effects.h"
@@ -148,10 +147,6 @@ void BuildLevelScene(const ContentData& data, const RunSettings& run) {
     }
     active.startAt = t.camera.startAt;
     active.startLookAt = t.camera.startLookAt;
-    for (int i = 0; i < static_cast<int>(routes.size()); ++i) {
-        if (routes[std::size_t(i)].decor)
-            Bird::Build(routes[std::size_t(i)].decor->transform(), World::Origin(i));
-    }
     // The first level points at its first target (its route is route 0, which no later level plays).
     if (!routes.empty() && routes.front().decor) FirstTargetMarks::Build(routes.front().decor->transform());
 

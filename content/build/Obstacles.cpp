@@ -215,7 +215,14 @@ Levels::Obstacle& Obstacles::Template(const ObstacleDef& def, const Tuning& tuni
         return go;
     });
     engine::BuildScope scope;
-    engine::GameObject& go = engine::Object::Instantiate(prefab, nullptr);
+    // The template itself is only cloned and read for the obstacle's own values, never shown: it
+    // stands in the scene as its shell, and every clone is built in full.
+    engine::GameObject& go =
+        prefab.BuildStandIn(nullptr, [&def](engine::Transform* parent) -> engine::GameObject& {
+            engine::GameObject& shell = engine::GameObject::Create("Obstacle " + def.name, parent);
+            Shape(shell, def);
+            return shell;
+        });
     // Templates rest out of play, far below the routes; the generator switches its clones on.
     go.transform().SetPosition({0.0f, -500.0f, 0.0f});
     go.SetActive(false);

@@ -21,7 +21,9 @@ public:
     /// Height of a balcony's floor above its obstacle's ground.
     static constexpr float kBalconyFloor = 3.05f;
 
-    /// An inactive obstacle template built from a template (so the generator can clone it).
+    /// An inactive obstacle template built from a template (so the generator can clone it). It
+    /// stands in the scene as the obstacle's shell (its Obstacle, shot point and view); its
+    /// clones have the enemies, props and cover.
     static Levels::Obstacle& Template(const ObstacleDef& def, const Tuning& tuning);
     /// An obstacle placed at world `position` facing `faceTo` (horizontally), inactive; its
     /// enemies, props and cover are built when the level generator switches it on.

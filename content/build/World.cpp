@@ -5,6 +5,7 @@
 #include <string>
 
 #include "content/behaviours/BuildOnEnable.h"
+#include "content/build/Bird.h"
 #include "content/build/Look.h"
 #include "content/build/Obstacles.h"
 #include "content/build/SceneTools.h"
@@ -252,13 +253,15 @@ RouteParts World::Route(int index, const ContentData& data) {
         way._points.emplace_back(&stop);
     }
 
-    // The route's world, built when the route is played.
+    // The route's world, built when the route is played: the bird over its street, the floor and
+    // the cover along it (the scenery slots below are shells filled by the level generator).
     engine::GameObject& decor = engine::GameObject::Create(name + " world", &frame);
     decor.SetActive(false);
     parts.decor = &decor;
     auto& lazy = decor.AddComponent<BuildOnEnable>();
     const float end = FloorEnd(r);
     lazy.build = [&data, index, end](engine::GameObject& go) {
+        Bird::Build(go.transform(), Origin(index));
         const RouteDef& route = data.routes[static_cast<std::size_t>(index)];
         if (route.theme == Theme::Street)
             StreetFloor(go.transform(), route, end);

@@ -186,12 +186,14 @@ void Engine::MarkDestroy(Component& component) {
     if (component.m_destroyRequested) return;
     component.m_destroyRequested = true;
     m_destroyPending = true;
+    if (!component.m_object->m_destroyRequested) m_loneComponentDestroyed = true;
     m_routines.StopAll(component);
 }
 
 void Engine::DestroyNow(GameObject& object) {
+    // The routines of every component here ended when it was marked, and a component marked for
+    // destruction starts none, so there is nothing left to stop.
     for (auto& c : object.m_components) {
-        m_routines.StopAll(*c);
         Deactivate(*c);
         if (c->m_awoken) SafeCall(*c, "OnDestroy", [&] { c->OnDestroy(); });
     }
@@ -201,14 +203,17 @@ void Engine::DestroyNow(GameObject& object) {
 void Engine::FlushDestroys() {
     while (m_destroyPending) {
         m_destroyPending = false;
-        // Components destroyed on their own (their object lives on).
-        for (auto& o : m_objects) {
-            if (o->m_destroyRequested) continue;
-            auto& list = o->m_components;
-            for (auto& c : list) {
-                if (c->m_destroyRequested) {
-                    Deactivate(*c);
-                    if (c->m_awoken) SafeCall(*c, "OnDestroy", [&] { c->OnDestroy(); });
+        // Components destroyed on their own (their object lives on); most frames have none, and a
+        // scene unload walks thousands of objects, so the walk waits for a mark.
+        if (m_loneComponentDestroyed) {
+            for (auto& o : m_objects) {
+                if (o->m_destroyRequested) continue;
+                auto& list = o->m_components;
+                for (auto& c : list) {
+                    if (c->m_destroyRequested) {
+                        Deactivate(*c);
+                        if (c->m_awoken) SafeCall(*c, "OnDestroy", [&] { c->OnDestroy(); });
+                    }
                 }
             }
         }
@@ -233,10 +238,13 @@ void Engine::FlushDestroys() {
         std::erase_if(m_lateUpdaters, doomedComponent);
         std::erase_if(m_pendingStart, [](Component* c) { return c->m_destroyRequested; });
         std::erase_if(m_pendingBuild, [](Component* c) { return c->m_destroyRequested; });
-        for (auto& o : m_objects) {
-            if (!o->m_destroyRequested) {
-                std::erase_if(o->m_components,
-                              [](const std::unique_ptr<Component>& c) { return c->m_destroyRequested; });
+        if (m_loneComponentDestroyed) {
+            m_loneComponentDestroyed = false;
+            for (auto& o : m_objects) {
+                if (!o->m_destroyRequested) {
+                    std::erase_if(o->m_components,
+                                  [](const std::unique_ptr<Component>& c) { return c->m_destroyRequested; });
+                }
             }
         }
         std::erase_if(m_objects, [](const std::unique_ptr<GameObject>& o) { return o->m_destroyRequested; });
@@ -365,9 +373,9 @@ void Engine::LoadScene(const std::string& name) {
 }
 
 void Engine::DestroyObjectsForLoad() {
+    // Marking a root marks everything below it.
     for (auto& o : m_objects) {
-        Transform& root = o->m_transform.Root();
-        if (!root.gameObject().m_survivesReload) MarkDestroy(*o);
+        if (!o->m_transform.m_parent && !o->m_survivesReload) MarkDestroy(*o);
     }
     FlushDestroys();
 }

@@ -190,6 +190,8 @@ private:
     };
     std::vector<DelayedDestroy> m_delayedDestroys;
     bool m_destroyPending = false;
+    // A component was marked for destruction while its object lives on (since the last flush).
+    bool m_loneComponentDestroyed = false;
     int m_buildDepth = 0;
     double m_fixedAccumulator = 0;
 

@@ -18,8 +18,17 @@ GameObject& Prefab::Build(Transform* parent) const {
         Log::Error("Instantiate: template '{}' has no builder; an empty object stands in", Name());
         return engine.CreateObject(Name().empty() ? "Empty" : Name(), parent);
     }
+    return BuildWith(parent, m_shared->builder);
+}
+
+GameObject& Prefab::BuildStandIn(Transform* parent, const Builder& standIn) const {
+    if (!IsValid() || !standIn) return Build(parent);
+    return BuildWith(parent, standIn);
+}
+
+GameObject& Prefab::BuildWith(Transform* parent, const Builder& builder) const {
     BuildScope scope;
-    GameObject& root = m_shared->builder(parent);
+    GameObject& root = builder(parent);
     if (root.transform().Parent() != parent) root.transform().SetParent(parent, false);
     root.m_prefab = std::make_shared<const Prefab>(*this);
     return root;

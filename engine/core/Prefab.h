@@ -23,6 +23,11 @@ public:
     bool IsValid() const { return m_shared && m_shared->builder; }
     /// Runs the builder inside a scene build (Awake waits for the whole clone).
     GameObject& Build(Transform* parent) const;
+    /// Builds what `standIn` makes in place of the template's own contents, but as this template:
+    /// cloning the stand-in runs the full builder. For a template that rests switched off in the
+    /// scene and is only read for its root's values and cloned, so it costs a few objects instead
+    /// of its whole contents at every scene load.
+    GameObject& BuildStandIn(Transform* parent, const Builder& standIn) const;
 
 private:
     friend class Object;
@@ -31,6 +36,7 @@ private:
         Builder builder;
     };
     static const std::string& Empty();
+    GameObject& BuildWith(Transform* parent, const Builder& builder) const;
     std::shared_ptr<Shared> m_shared;
 };
 

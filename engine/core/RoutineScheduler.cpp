@@ -90,10 +90,11 @@ void RoutineScheduler::Stop(RoutineState& state) {
 }
 
 void RoutineScheduler::StopAll(const Component& owner) {
-    // Copy: stopping never adds states, but keep iteration independent of the container.
+    // Called for every component of a scene being unloaded, so no shared state is copied here.
+    // Stopping never adds or removes states (removal waits for Compact), so the index stays valid.
     for (std::size_t i = 0; i < m_states.size(); ++i) {
-        auto s = m_states[i];
-        if (s->owner == &owner) Stop(*s);
+        RoutineState& s = *m_states[i];
+        if (s.owner == &owner) Stop(s);
     }
 }
 

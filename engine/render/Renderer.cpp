@@ -364,6 +364,10 @@ void Renderer::DrawInterface(int screenW, int screenH) {
 
 void Renderer::EndFrame() {
     m_meshes.EndFrame();
+    // Hand the frame to the rasteriser now rather than at the swap: what the engine does after
+    // drawing (destroys, and at a level change the whole scene torn down and built again) then
+    // runs while a software rasteriser's threads draw, instead of before they start.
+    glFlush();
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR && !m_errorLogged) {
         Log::Error("renderer: OpenGL reported error 0x{:x} during the frame (logged once)", unsigned(error));

@@ -10,8 +10,10 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "game/Levels/LevelGenerator.h"
+#include "game/Levels/Obstacle.h"
 #include "game/Levels/Way.h"
 #include "game/Levels/WayPoint.h"
+#include "game/ObjectMovement/BezierFollow.h"
 #include "game/Players/Enemy.h"
 #include "game/Players/Player.h"
 #include "game/SliderController.h"
@@ -89,6 +91,35 @@ INSTANTIATE_TEST_SUITE_P(Levels1To60, AnyLevel, ::testing::Range(1, 61),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Level" + std::to_string(info.param);
                          });
+
+// What a scene load builds for what is not played: obstacle templates stand as shells (their
+// clones have the enemies), and a route's bird comes with its world, so only the played route has
+// one, flying.
+TEST(SceneLoad, TemplatesAreShellsAndOnlyThePlayedRouteHasItsWorld) {
+    ContentWorld w(21, /*seed=*/1255);
+    ASSERT_TRUE(w.Load());
+    w.Frames(3);
+    auto* active = w.Engine().FindObjectOfType<content::ActiveRoute>();
+    ASSERT_NE(active, nullptr);
+    ASSERT_GE(active->Played(), 0);
+    const engine::GameObject& playedWorld = *active->decor[static_cast<std::size_t>(active->Played())];
+
+    int templates = 0;
+    for (auto* obstacle : w.Engine().FindObjectsOfType<Levels::Obstacle>(/*includeInactive=*/true)) {
+        engine::GameObject& go = obstacle->gameObject();
+        if (go.ActiveSelf() || !go.SourcePrefab()) continue;  // placed shells and clones in play
+        ++templates;
+        EXPECT_TRUE(go.GetComponentsInChildren<Players::Enemy>(/*includeInactive=*/true).empty())
+            << go.Name();
+    }
+    EXPECT_EQ(templates, static_cast<int>(w.Data().obstacles.size()));
+    EXPECT_GT(w.Engine().FindObjectsOfType<Players::Enemy>().size(), 0u);
+
+    const auto birds = w.Engine().FindObjectsOfType<ObjectMovement::BezierFollow>(/*includeInactive=*/true);
+    ASSERT_EQ(birds.size(), 1u);
+    EXPECT_TRUE(birds[0]->transform().IsChildOf(playedWorld.transform()));
+    EXPECT_TRUE(birds[0]->IsActiveAndEnabled());
+}
 
 class GeneratedLevel : public ::testing::TestWithParam<int> {};
 

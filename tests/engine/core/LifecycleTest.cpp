@@ -121,6 +121,29 @@ TEST(Lifecycle, DestroyingAParentTakesItsChildren) {
     EXPECT_FALSE(child);
 }
 
+TEST(Lifecycle, DestroyingOneComponentLeavesItsObjectAndTheOthers) {
+    Journal j;
+    Engine e;
+    auto& o = GameObject::Create("o");
+    auto& kept = test::AddRecorder(o, j, "kept");
+    auto& gone = test::AddRecorder(o, j, "gone");
+    Ref<test::Recorder> goneRef(gone);
+    e.Tick(test::kFrame);
+    j.clear();
+    Object::Destroy(&gone);
+    e.Tick(test::kFrame);
+    EXPECT_EQ(j, (Journal{"gone.OnDisable", "gone.OnDestroy"}));
+    EXPECT_FALSE(goneRef);
+    ASSERT_EQ(o.Components().size(), 1u);
+    EXPECT_EQ(o.GetComponent<test::Recorder>(), &kept);
+    EXPECT_EQ(kept.updates, 2);
+    // A scene unload after it walks only what is marked then.
+    e.RegisterScene("empty", [] {});
+    e.LoadSceneNow("empty");
+    EXPECT_EQ(j.back(), "kept.OnDestroy");
+    EXPECT_EQ(e.ObjectCount(), 0u);
+}
+
 TEST(Lifecycle, DelayedDestroyCountsGameTime) {
     Engine e;
     Ref<GameObject> o(GameObject::Create("o"));

@@ -98,3 +98,23 @@ TEST(Transforms, ParentingKeepsWorldPoseWhenAsked) {
     EXPECT_TRUE(p.transform().InverseTransformPoint(p.transform().TransformPoint({1, 2, 3})) ==
                 Vector3(1, 2, 3));
 }
+
+TEST(Templates, AStandInClonesAsTheWholeTemplate) {
+    Engine e;
+    Prefab prefab = MakeGunPrefab();
+    GameObject& standIn = prefab.BuildStandIn(
+        nullptr, [](Transform* parent) -> GameObject& { return GameObject::Create("gun", parent); });
+    standIn.SetActive(false);
+    EXPECT_EQ(standIn.GetComponent<Gun>(), nullptr);
+    EXPECT_EQ(standIn.transform().ChildCount(), 0);
+
+    GameObject& clone = Object::Instantiate(standIn, {2, 0, 0}, Quaternion::Identity());
+    EXPECT_FALSE(clone.ActiveSelf());
+    clone.SetActive(true);
+    Gun* gun = clone.GetComponent<Gun>();
+    ASSERT_NE(gun, nullptr);
+    EXPECT_EQ(gun->awakeSawMuzzle, 1);
+    EXPECT_EQ(gun->muzzle->transform().Parent(), &clone.transform());
+    // A clone of the clone is the whole template again.
+    EXPECT_NE(Object::Instantiate(clone).GetComponent<Gun>(), nullptr);
+}

@@ -31,16 +31,24 @@ std::shared_ptr<const content::ContentData> Content() {
     return data;
 }
 
-void Reloads(benchmark::State& state, bool drawn) {
+/// The shipped content with a fresh store on the benchmark's level (its argument) and a
+/// phone-sized screen; nullptr (and the benchmark skipped) when the content file is broken.
+std::shared_ptr<const content::ContentData> PrepareLevel(benchmark::State& state) {
     auto data = Content();
     if (!data) {
         state.SkipWithError("the content file is broken");
-        return;
+        return nullptr;
     }
     engine::PlayerPrefs::Close();
     engine::PlayerPrefs::SetInt(Constants::Prefs::LEVEL, int(state.range(0)));
     engine::Input::Reset();
     engine::Screen::SetSize(720, 1280);
+    return data;
+}
+
+void Reloads(benchmark::State& state, bool drawn) {
+    auto data = PrepareLevel(state);
+    if (!data) return;
     std::unique_ptr<engine::SdlBackend> window;
     if (drawn) {
         engine::SdlBackendOptions options;
@@ -78,15 +86,8 @@ enum class Half { Destroy, Build };
 
 /// One half of a reload, the other half done with the clock paused.
 void ReloadHalf(benchmark::State& state, Half timed) {
-    auto data = Content();
-    if (!data) {
-        state.SkipWithError("the content file is broken");
-        return;
-    }
-    engine::PlayerPrefs::Close();
-    engine::PlayerPrefs::SetInt(Constants::Prefs::LEVEL, int(state.range(0)));
-    engine::Input::Reset();
-    engine::Screen::SetSize(720, 1280);
+    auto data = PrepareLevel(state);
+    if (!data) return;
     engine::Engine engine;
     content::RegisterScenes(engine, data);
     const std::string empty = "empty";

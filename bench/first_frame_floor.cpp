@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BareGlWindow.h"
 #include "engine/render/Shaders.h"
 
 namespace {
@@ -123,29 +124,8 @@ int main(int argc, char** argv) {
         offscreen = offscreen || std::strcmp(argv[i], "--offscreen") == 0;
         if (std::strcmp(argv[i], "--picture") == 0 && i + 1 < argc) picture = argv[++i];
     }
-    if (offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "first_frame_floor: SDL video does not start (%s)\n", SDL_GetError());
-        return 2;
-    }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_Window* window =
-        SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
-                         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!context) {
-        std::fprintf(stderr, "first_frame_floor: no window or OpenGL 3.3 core context (%s)\n",
-                     SDL_GetError());
-        if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
-        return 2;
-    }
-    SDL_GL_SetSwapInterval(0);
+    bench::BareGlWindow bare;
+    if (!bare.Open("first_frame_floor", offscreen, kWidth, kHeight)) return 2;
 
     // The programs of the first frame.
     const GLuint scene = Program(shaders::kSceneVertex, shaders::kSceneFragment);
@@ -346,11 +326,7 @@ int main(int argc, char** argv) {
                        reinterpret_cast<const void*>(std::size_t(v) * perVariant * sizeof(unsigned)));
     }
     if (picture) SavePicture(picture);
-    SDL_GL_SwapWindow(window);
-    glFinish();
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-    }
+    bare.Present();
 
     glDeleteVertexArrays(1, &vao);
     glDeleteVertexArrays(1, &emptyVao);
@@ -363,8 +339,6 @@ int main(int argc, char** argv) {
     glDeleteFramebuffers(1, &shadowFramebuffer);
     for (GLuint p : {scene, depth, sky, interface[0], interface[1], interface[2], interface[3]})
         glDeleteProgram(p);
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
+    bare.Close();
     return 0;
 }

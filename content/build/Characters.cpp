@@ -136,13 +136,9 @@ std::shared_ptr<const engine::AnimatorController> SharedController(const engine:
     static std::vector<
         std::pair<engine::HumanoidClipLengths, std::shared_ptr<const engine::AnimatorController>>>
         made;
-    const auto same = [&l](const engine::HumanoidClipLengths& o) {
-        return o.run == l.run && o.walk == l.walk && o.stay == l.stay && o.fire == l.fire &&
-               o.dead == l.dead && o.standUp == l.standUp && o.dance == l.dance;
-    };
     std::lock_guard<std::mutex> guard(lock);
     for (const auto& [lengths, controller] : made) {
-        if (same(lengths)) return controller;
+        if (lengths == l) return controller;
     }
     made.emplace_back(l, engine::HumanoidClips::Controller(l));
     return made.back().second;

@@ -18,6 +18,8 @@ struct HumanoidClipLengths {
     /// A copy where each value that is not a positive finite number of seconds is replaced by its
     /// default, with one log line naming it and `source` (where the values came from).
     HumanoidClipLengths Checked(const std::string& source = "clip lengths") const;
+
+    bool operator==(const HumanoidClipLengths&) const = default;
 };
 
 }  // namespace engine

@@ -79,8 +79,7 @@ public:
         std::vector<T*> out;
         for (const auto& [c, t] : ComponentsOfType<T>().hits) {
             if (c->m_destroyRequested) continue;
-            if (!includeInactive && !(c->m_enabled && c->m_object && c->m_object->m_activeInHierarchy))
-                continue;
+            if (!includeInactive && !c->IsActiveAndEnabled()) continue;
             out.push_back(static_cast<T*>(t));
         }
         return out;

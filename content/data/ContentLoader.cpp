@@ -13,6 +13,7 @@
 #include "content/data/RouteReader.h"
 #include "content/data/TuningReader.h"
 #include "engine/core/Log.h"
+#include "engine/core/PrintableText.h"
 
 #ifndef SLOWSHOT_CONTENT_DIR
 #define SLOWSHOT_CONTENT_DIR "content"
@@ -72,10 +73,10 @@ std::string LoadResult::Message() const {
     for (std::size_t i = 0; i < problems.size() && i < kMaxShownProblems; ++i) {
         if (!out.empty()) out += '\n';
         // Paths and problems may quote the file's own strings: one readable line each, always.
-        out += ContentText::Printable(file) + ": " +
-               (problems[i].path.empty() ? std::string("(document)")
-                                         : ContentText::Printable(problems[i].path)) +
-               ": " + ContentText::Printable(problems[i].problem);
+        out +=
+            engine::PrintableText(file) + ": " +
+            (problems[i].path.empty() ? std::string("(document)") : engine::PrintableText(problems[i].path)) +
+            ": " + engine::PrintableText(problems[i].problem);
     }
     if (problems.size() > kMaxShownProblems)
         out +=

@@ -1,6 +1,5 @@
 #include "content/data/ContentText.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "content/data/ContentLoader.h"
@@ -152,32 +151,6 @@ std::optional<json> ContentText::Parse(std::string_view text, ContentProblem& pr
     if (ok) return document;
     problem = {sax.Pointer(), Describe(sax) + " (" + Where(text, sax.Position()) + ")"};
     return std::nullopt;
-}
-
-std::string ContentText::Printable(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t length = c < 0x80           ? 1
-                             : (c >> 5) == 0x6  ? 2
-                             : (c >> 4) == 0xE  ? 3
-                             : (c >> 3) == 0x1E ? 4
-                                                : 0;
-        bool valid = length > 0 && i + length <= s.size();
-        for (std::size_t k = 1; valid && k < length; ++k)
-            valid = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-        if (!valid || (length == 1 && (c < 0x20 || c == 0x7F))) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            out += escaped;
-            ++i;
-            continue;
-        }
-        out.append(s.substr(i, length));
-        i += length;
-    }
-    return out;
 }
 
 }  // namespace content

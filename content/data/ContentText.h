@@ -19,10 +19,6 @@ public:
     /// The parsed document, or nothing with `problem` set (its path is the pointer reached).
     /// Never throws.
     static std::optional<nlohmann::json> Parse(std::string_view text, ContentProblem& problem);
-
-    /// `s` with every control character and non-UTF-8 byte written as an escape, so that a
-    /// message stays one line of readable text whatever the file held.
-    static std::string Printable(std::string_view s);
 };
 
 }  // namespace content

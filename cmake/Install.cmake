@@ -23,6 +23,23 @@ configure_file(${dist}/slowshot.metainfo.xml.in ${generated}/${SLOWSHOT_APP_ID}.
 install(FILES ${generated}/${SLOWSHOT_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${generated}/${SLOWSHOT_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+# The icons, at the hicolor theme's sizes, drawn by the same program as the web manifest's.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(SLOWSHOT_ICON_SIZES 16 24 32 48 64 128 256 512)
+set(icon_drawer ${PROJECT_SOURCE_DIR}/tools/icon/draw-icon.py)
+set(icons)
+foreach(size ${SLOWSHOT_ICON_SIZES})
+  set(icon ${generated}/icons/hicolor/${size}x${size}/apps/${SLOWSHOT_APP_ID}.png)
+  add_custom_command(OUTPUT ${icon}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${generated}/icons/hicolor/${size}x${size}/apps
+    COMMAND Python3::Interpreter ${icon_drawer} --size ${size} ${icon}
+    DEPENDS ${icon_drawer}
+    COMMENT "Drawing the ${size}x${size} icon" VERBATIM)
+  list(APPEND icons ${icon})
+endforeach()
+add_custom_target(slowshot_icons ALL DEPENDS ${icons})
+install(DIRECTORY ${generated}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/dist/copyright
   ${PROJECT_SOURCE_DIR}/docs/slowshot.example.toml DESTINATION ${slowshot_docdir})
 
@@ -33,10 +50,11 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Slowshot developers")
 set(CPACK_PACKAGE_CONTACT ${SLOWSHOT_PACKAGE_CONTACT})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "one-finger action game: steer one bullet in slow motion")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Your runner stops at each group of enemies; a tap fires one bullet, time slows, and you steer \
-the bullet with your finger through heads, bodies and red barrels. Clear every enemy of a stop \
-with one bullet or they shoot back. Levels 1 to 20 are hand-made; later ones are generated.")
+# One line of the control file's description a line here.
+set(CPACK_PACKAGE_DESCRIPTION "Your runner stops at each group of enemies; a tap fires one bullet, time
+slows, and you steer the bullet with your finger through heads, bodies and
+red barrels. Clear every enemy of a stop with one bullet or they shoot back.
+Levels 1 to 20 are hand-made; later ones are generated.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

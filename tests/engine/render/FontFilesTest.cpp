@@ -69,7 +69,8 @@ TEST_F(FontFilesTest, TheInterfaceDrawsWithACarriedFontAndFallsBackPastABrokenOn
         LogCapture log;
         const std::string text = RendererStartLog({m_dir / "broken"}, log);
         EXPECT_NE(text.find("'" + broken.string() + "' is not a TrueType font"), std::string::npos) << text;
-        EXPECT_NE(text.find(std::string("glyphs of '") + FontAtlas::kDefaultFontPath + "'"), std::string::npos)
+        EXPECT_NE(text.find(std::string("glyphs of '") + FontAtlas::kDefaultFontPath + "'"),
+                  std::string::npos)
             << text;
     }
 }

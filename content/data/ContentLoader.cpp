@@ -101,8 +101,6 @@ std::filesystem::path ContentLoader::BuildTreePath() {
 LoadResult ContentLoader::LoadDefault() {
     const std::filesystem::path path = DefaultPath();
     LoadResult result = LoadFile(path);
-    if (result.Ok())
-        engine::Log::Info("content: the levels are read from '{}'", engine::PrintableText(path.string()));
     std::error_code error;
     if (!result.Ok() && path == BuildTreePath() && !std::filesystem::exists(path, error)) {
         std::string places;

@@ -7,6 +7,7 @@
 
 #include "app/App.h"
 #include "app/CommandLine.h"
+#include "app/InstalledData.h"
 #include "content/Content.h"
 #include "content/DesignerReload.h"
 #include "content/data/ContentLoader.h"
@@ -20,13 +21,14 @@ int main(int argc, char** argv) {
         std::fputc('\n', parsed.exitCode == 0 ? stdout : stderr);
         return parsed.exitCode;
     }
+    app::UseInstalledData();
     // The file named on the command line stands for $SLOWSHOT_CONTENT, so the validator's workers
     // and the designer's reload (F5) read the same one.
     if (!parsed.options.contentPath.empty())
         ::setenv("SLOWSHOT_CONTENT", parsed.options.contentPath.c_str(), 1);
     // A broken content file would start a broken level: refuse to start instead. The loader has
     // already logged each problem, one line each, naming the file and the place.
-    content::LoadResult loaded = content::ContentLoader::LoadFile(content::ContentLoader::DefaultPath());
+    content::LoadResult loaded = content::ContentLoader::LoadDefault();
     if (!loaded.Ok()) return 2;
     auto data = std::make_shared<const content::ContentData>(std::move(*loaded.data));
     app::SceneSet scenes;

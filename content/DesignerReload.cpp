@@ -4,6 +4,7 @@
 #include "content/data/ContentLoader.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/PrintableText.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -21,6 +22,9 @@ constexpr int kBannerSortOrder = 1000;
 DesignerReload& DesignerReload::Attach(engine::Engine& engine, std::shared_ptr<const ContentData> data,
                                        RunSettings run) {
     DesignerReload& module = engine.GetModule<DesignerReload>();
+    if (data)
+        engine::Log::Info("content: the levels are read from '{}'; F5 reads the file again",
+                          engine::PrintableText(data->source));
     module.m_engine = &engine;
     module.m_data = {std::move(data)};
     module.m_run = std::move(run);

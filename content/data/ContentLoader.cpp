@@ -14,6 +14,7 @@
 #include "content/data/TuningReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrintableText.h"
+#include "engine/core/ShippedFiles.h"
 
 #ifndef SLOWSHOT_CONTENT_DIR
 #define SLOWSHOT_CONTENT_DIR "content"
@@ -88,7 +89,29 @@ std::string LoadResult::Message() const {
 
 std::filesystem::path ContentLoader::DefaultPath() {
     if (const char* env = std::getenv("SLOWSHOT_CONTENT"); env && *env) return env;
-    return std::filesystem::path(SLOWSHOT_CONTENT_DIR) / "levels.json";
+    if (std::optional<std::filesystem::path> shipped = engine::ShippedFiles::Find(kShippedName))
+        return *shipped;
+    return BuildTreePath();
+}
+
+std::filesystem::path ContentLoader::BuildTreePath() {
+    return std::filesystem::path(SLOWSHOT_CONTENT_DIR) / kShippedName;
+}
+
+LoadResult ContentLoader::LoadDefault() {
+    const std::filesystem::path path = DefaultPath();
+    LoadResult result = LoadFile(path);
+    std::error_code error;
+    if (!result.Ok() && path == BuildTreePath() && !std::filesystem::exists(path, error)) {
+        std::string places;
+        for (const std::filesystem::path& directory : engine::ShippedFiles::Directories())
+            places += engine::PrintableText((directory / kShippedName).string()) + ", ";
+        engine::Log::Error(
+            "content: no level file at {}{}; install the game (cmake --install) or name a level file with "
+            "--content",
+            places, engine::PrintableText(path.string()));
+    }
+    return result;
 }
 
 LoadResult ContentLoader::LoadFile(const std::filesystem::path& path) {

@@ -33,9 +33,18 @@ struct LoadResult {
 
 class ContentLoader {
 public:
-    /// The shipped file: $SLOWSHOT_CONTENT when set, else content/levels.json of the source tree
-    /// this build was made from.
+    /// The shipped file's name, in a shipped-files directory and in the source tree.
+    static constexpr const char* kShippedName = "levels.json";
+
+    /// The file to play: $SLOWSHOT_CONTENT when set; else levels.json in the first shipped-files
+    /// directory that holds one (an installed copy's <prefix>/share/slowshot); else the source
+    /// tree's content/levels.json (a build tree, where the designer's F5 reads the file they edit).
     static std::filesystem::path DefaultPath();
+    /// content/levels.json of the source tree this build was made from.
+    static std::filesystem::path BuildTreePath();
+    /// LoadFile(DefaultPath()); when no level file is found at all, one more line names every
+    /// place looked at and how to give one.
+    static LoadResult LoadDefault();
     /// Reads and checks `path`; logs the problems (one line each) when there are any.
     static LoadResult LoadFile(const std::filesystem::path& path);
     /// The same for text already read; `sourceName` stands for the file in messages.

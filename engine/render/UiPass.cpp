@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/FontFiles.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/ui/Canvas.h"
@@ -28,13 +29,6 @@ constexpr float kRegularEdge = 0.5f, kBoldEdge = 0.43f;
 // come or go, or this many frames have passed.
 constexpr int kCanvasRefreshFrames = 30;
 constexpr std::int64_t kTextCacheFrames = 120;
-
-const char* const kFontFallbacks[] = {
-    FontAtlas::kDefaultFontPath,
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-    "/usr/share/fonts/TTF/DejaVuSans-Bold.ttf",
-    "/usr/share/fonts/dejavu/DejaVuSans-Bold.ttf",
-};
 
 int CanvasRank(const Canvas* c) {
     return c->EventCamera() ? 0 : 1;
@@ -66,15 +60,17 @@ bool UiPass::Create(GraphicsApi api) {
     glBindVertexArray(0);
 
     bool fontLoaded = false;
-    for (const char* path : kFontFallbacks) {
-        if (FILE* f = std::fopen(path, "rb")) {
-            std::fclose(f);
-            fontLoaded = m_font.Load(path);
-            if (fontLoaded) break;
-        }
+    const std::vector<std::filesystem::path> fonts = FontFiles::Candidates();
+    for (const std::filesystem::path& path : fonts) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error)) continue;
+        fontLoaded = m_font.Load(path.string());
+        if (fontLoaded) break;
     }
     if (!fontLoaded)
-        Log::Error("interface: no DejaVu font found (package fonts-dejavu-core); labels are not drawn");
+        Log::Error(
+            "interface: no DejaVu font found (package fonts-dejavu-core; looked at {}); labels are not drawn",
+            FontFiles::Describe(fonts));
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glGenTextures(1, &m_fontTexture);

@@ -20,7 +20,7 @@ void ScreenFit::Awake() {
     Apply();
 }
 
-void ScreenFit::LateUpdate() {
+void ScreenFit::Update() {
     if (engine::Screen::Width() != m_width || engine::Screen::Height() != m_height ||
         !(engine::Screen::SafeInsets() == m_insets))
         Apply();

@@ -32,7 +32,8 @@ public:
     static constexpr float kMinimumPointsPerUnit = 1.0f / 3.0f;
 
     void Awake() override;
-    void LateUpdate() override;
+    /// In Update, so that whatever follows a resize in LateUpdate sees the canvases rescaled.
+    void Update() override;
 
     /// The vertical field of view for a window of `aspect` (width / height).
     static float FieldOfViewFor(float aspect, float fieldOfView, float minHorizontalFov,

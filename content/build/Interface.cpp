@@ -5,6 +5,7 @@
 #include "content/behaviours/BackKey.h"
 #include "content/behaviours/ClickThrough.h"
 #include "content/behaviours/FadeOnDrag.h"
+#include "content/behaviours/FollowRotation.h"
 #include "content/behaviours/HoldStillOnPress.h"
 #include "content/behaviours/JoystickOnlyInPlay.h"
 #include "content/behaviours/KeepOnScreen.h"
@@ -334,7 +335,8 @@ PlayScreen BuildPlay(engine::Transform& root) {
 }
 
 /// The tutorial hint of level 1: a hand dragging left and right between two arrows.
-engine::GameObject& BuildTutorial(engine::Transform& root, const Tuning& tuning) {
+engine::GameObject& BuildTutorial(engine::Transform& root, const Tuning& tuning,
+                                  std::vector<engine::Ref<engine::GameObject>>& hints) {
     engine::GameObject& tutor = Group(root, "Tutorial", RectLayout::Stretch(), false);
     engine::Transform& t = tutor.transform();
     // In the lower third, where the thumb is: the target and the bullet's line stay clear, and
@@ -355,6 +357,7 @@ engine::GameObject& BuildTutorial(engine::Transform& root, const Tuning& tuning)
             .transform();
     engine::Image& hand =
         Icon(t, "Drag hand", RectLayout::At({0.5f, 0.0f}, {0, y + 95}, {190, 190}), SpriteNames::kHand);
+    hints.emplace_back(&hand.gameObject());
     auto& move = hand.gameObject().AddComponent<UI::HandMovement>();
     move.PointA = &a;
     move.PointB = &b;
@@ -370,6 +373,7 @@ engine::GameObject& BuildTutorial(engine::Transform& root, const Tuning& tuning)
         engine::Image& arrow = Icon(t, side < 0 ? "Arrow left" : "Arrow right",
                                     RectLayout::At({0.5f, 0.0f}, {x, y + 115}, {150, 150}),
                                     side < 0 ? SpriteNames::kArrowLeft : SpriteNames::kArrowRight);
+        hints.emplace_back(&arrow.gameObject());
         auto& shuttle = arrow.gameObject().AddComponent<Tutorial::ArrowTutorial>();
         shuttle._target = &tutor;
         shuttle._startPoint = &from;
@@ -568,7 +572,11 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
     const TopBar top = BuildTopBar(root);
     engine::GameObject& home = BuildHome(root, barVariants, parts);
     const PlayScreen play = BuildPlay(root);
-    engine::GameObject& tutor = BuildTutorial(root, tuning);
+    auto& rotation = parts.joystick->gameObject().AddComponent<FollowRotation>();
+    rotation.area = parts.joystick->GetComponent<engine::RectTransform>();
+    rotation.ring = parts.joystick->background;
+    rotation.knob = parts.joystick->handle;
+    engine::GameObject& tutor = BuildTutorial(root, tuning, rotation.hints);
     const StartScreen start = BuildStart(root);
     UI::UIManager& ui = BuildWin(root, screens, parts);
     parts.screens = &ui;

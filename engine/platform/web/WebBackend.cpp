@@ -166,8 +166,10 @@ void WebBackend::SetUprightNeeded(bool needed) {
     if (needed == m_uprightNeeded) return;
     const bool wasPaused = Paused();
     m_uprightNeeded = needed;
-    Log::Info(needed ? "page: the phone is held sideways; the game pauses until it is upright"
-                     : "page: the phone is upright again");
+    if (needed)
+        Log::Info("page: the phone is held sideways; the game pauses until it is upright");
+    else
+        Log::Info("page: the phone is upright again; the game goes on");
     ApplyPause(wasPaused);
 }
 

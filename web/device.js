@@ -13,6 +13,12 @@
   var UPRIGHT_SHORT_SIDE = 500;
 
   function module() { return window.Module || {}; }
+  // The game's exported call `name`, once the runtime is up (before that the export is a stub
+  // that throws); undefined until then.
+  function gameCall(name) {
+    var M = module();
+    return M.calledRun && typeof M[name] === 'function' ? M[name] : undefined;
+  }
 
   // ---- safe-area insets: a probe padded by env(), read back in CSS pixels
   var probe = document.createElement('div');
@@ -45,7 +51,7 @@
     'animation:slowshot-turn 1.6s ease-in-out infinite}' +
     '@keyframes slowshot-turn{0%,25%{transform:rotate(-90deg)}60%,100%{transform:rotate(0deg)}}' +
     '#fullscreen{position:fixed;right:calc(env(safe-area-inset-right,0px) + 8px);' +
-    'top:calc(env(safe-area-inset-top,0px) + 108px);width:48px;height:48px;border:0;border-radius:24px;' +
+    'top:calc(env(safe-area-inset-top,0px) + 64px);width:48px;height:48px;border:0;border-radius:24px;' +
     'padding:12px;background:rgba(29,43,58,.85);display:none;z-index:5;touch-action:manipulation}' +
     '#fullscreen.shown{display:block}';
 
@@ -57,8 +63,8 @@
   // What the game was last told; it is told again until a call reaches a running game.
   var uprightWanted = false, uprightSent = null;
   function tellUpright() {
-    var call = module()._slowshot_page_upright;
-    if (uprightSent === uprightWanted || typeof call !== 'function') return;
+    var call = gameCall('_slowshot_page_upright');
+    if (uprightSent === uprightWanted || !call) return;
     if (call(uprightWanted ? 1 : 0)) uprightSent = uprightWanted;
   }
   function checkOrientation() {
@@ -93,12 +99,12 @@
       syncHistory();
       return;
     }
-    var back = module()._slowshot_page_back;
+    var back = gameCall('_slowshot_page_back');
     if (depth < pushed) {
       // The player's Back: the game closes the top layer(s), as their close buttons would.
       var closes = pushed - depth;
       pushed = depth;
-      for (var i = 0; i < closes && typeof back === 'function'; ++i) back();
+      for (var i = 0; i < closes && back; ++i) back();
     } else if (depth > pushed) {
       // Forward into a layer that is closed: step back to where the game is.
       travelling = true;
@@ -124,9 +130,10 @@
       console.warn('slowshot: fullscreen was refused (' + e.message + ')');
     });
   });
+  var playing = false;  // a touch has reached the game since the button was last offered
   function checkFullscreen() {
     var standalone = window.matchMedia && matchMedia('(display-mode: standalone)').matches;
-    fullscreen.classList.toggle('shown', canFullscreen && !standalone && !document.fullscreenElement);
+    fullscreen.classList.toggle('shown', canFullscreen && !standalone && !document.fullscreenElement && !playing);
   }
 
   var M = window.Module = window.Module || {};
@@ -153,11 +160,21 @@
     document.body.appendChild(fullscreen);
     checkOrientation();
     checkFullscreen();
+    var canvas = module().canvas;
+    if (canvas) {
+      canvas.addEventListener('pointerdown', function () {
+        playing = true;
+        checkFullscreen();
+      }, true);
+    }
   }
   if (document.body) attach(); else document.addEventListener('DOMContentLoaded', attach);
   window.addEventListener('resize', checkOrientation);
   window.addEventListener('orientationchange', checkOrientation);
-  document.addEventListener('fullscreenchange', checkFullscreen);
+  document.addEventListener('fullscreenchange', function () {
+    if (!document.fullscreenElement) playing = false;  // left fullscreen: offer it again
+    checkFullscreen();
+  });
   // Until the game runs, its calls do not exist yet: the state is sent once they do.
   setInterval(tellUpright, 250);
 })();

@@ -29,8 +29,8 @@ void FollowRotation::Follow() {
         // Laid out for the new size first: with the finger held still nothing has asked yet.
         if (auto* canvas = area->gameObject().GetComponentInParent<engine::Canvas>()) canvas->UpdateLayout();
         engine::Vector2 local;
-        if (engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(*area, engine::Input::MousePosition(),
-                                                                            nullptr, local)) {
+        if (engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(
+                *area, engine::Input::MousePosition(), nullptr, local)) {
             // The ring hangs from the area's bottom left: from the area's centre to there.
             ring->SetAnchoredPosition(local + area->Rect().Size() * 0.5f);
             knob->SetAnchoredPosition(engine::Vector2::Zero());

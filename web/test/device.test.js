@@ -162,6 +162,11 @@ test('a fullscreen button where the browser allows it, never on iOS', async () =
     await page.waitForFunction(() => !!document.fullscreenElement, { timeout: 5000 });
     assert.equal(await page.evaluate(() => Module.device.fullscreenOffered()), false, 'not offered while fullscreen');
   });
+  await withPage(async (page) => {
+    await tap(page, PLAY);
+    await sleep(300);
+    assert.equal(await page.evaluate(() => Module.device.fullscreenOffered()), false, 'gone once the game is touched');
+  });
   const iphone = 'Mozilla/5.0 (iPhone; CPU iPhone OS 17_0 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 Mobile/15E148 Safari/604.1';
   await withPage(async (page) => {
     assert.equal(await page.evaluate(() => Module.device.fullscreenOffered()), false, 'never offered on iOS');

@@ -144,11 +144,12 @@ TEST_P(ShippedSafeArea, TheInterfaceKeepsInsideTheSafeAreaAndTheViewAndDimsFillT
     EXPECT_FALSE(s.Shown("Settings panel"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachEdge, ShippedSafeArea,
-    ::testing::Values(InsetCase{"top", {0, 141, 0, 0}, 1170, 2532}, InsetCase{"bottom", {0, 0, 0, 102}, 1170, 2532},
-                      InsetCase{"left", {141, 0, 0, 63}, 2532, 1170}, InsetCase{"right", {0, 0, 141, 63}, 2532, 1170}),
-    [](const auto& info) { return std::string(info.param.edge); });
+INSTANTIATE_TEST_SUITE_P(EachEdge, ShippedSafeArea,
+                         ::testing::Values(InsetCase{"top", {0, 141, 0, 0}, 1170, 2532},
+                                           InsetCase{"bottom", {0, 0, 0, 102}, 1170, 2532},
+                                           InsetCase{"left", {141, 0, 0, 63}, 2532, 1170},
+                                           InsetCase{"right", {0, 0, 141, 63}, 2532, 1170}),
+                         [](const auto& info) { return std::string(info.param.edge); });
 
 TEST(ShippedSafeArea, TheLoseScreenDimsTheWholeScreenAndItsButtonsStayReachable) {
     ShippedLevel s;
@@ -367,7 +368,9 @@ TEST(ShippedAdFingers, TheBannerIsDimmedAndOutOfReachUnderAPanelOrTheLoseScreen)
     auto drawnAbove = [&](const std::string& dim) {
         const engine::EventSystem::Hit hit = engine::EventSystem::Raycast(middle);
         const auto order = engine::Canvas::SortedRootCanvases();
-        const auto at = [&](engine::Canvas* c) { return std::find(order.begin(), order.end(), c) - order.begin(); };
+        const auto at = [&](engine::Canvas* c) {
+            return std::find(order.begin(), order.end(), c) - order.begin();
+        };
         return hit.object == s.Find(dim) && at(hit.canvas) > at(bannerCanvas) &&
                BoxOf(*banner).Inside(*BoxOf(s, dim));
     };
@@ -394,7 +397,8 @@ TEST(ShippedAdFingers, TheSteeringHintKeepsClearOfTheBannerAndFollowsARotation) 
     ASSERT_TRUE(s.Until([&] { return s.Shown("Drag hand"); }, 5.0));
     const auto banner = s.Network().BannerRect(s.ads.Settings().bannerId);
     ASSERT_TRUE(banner);
-    const std::vector<std::string> hint{"Drag hand", "Arrow left", "Arrow right", "Tutorial pill", "Tutorial label"};
+    const std::vector<std::string> hint{"Drag hand", "Arrow left", "Arrow right", "Tutorial pill",
+                                        "Tutorial label"};
     auto expectClear = [&](const char* when) {
         const Box strip = BoxOf(*s.Network().BannerRect(s.ads.Settings().bannerId));
         for (const auto& name : hint) EXPECT_FALSE(BoxOf(s, name)->Overlaps(strip)) << name << " " << when;

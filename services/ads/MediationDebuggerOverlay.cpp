@@ -32,8 +32,7 @@ void MediationDebuggerOverlay::EnsureBuilt() {
     AdUi::Panel(root.transform(), "Backdrop", AdLayout::Fill(), engine::Sprite::Rectangle(), kBackdrop, true);
     engine::Transform& safe = AdUi::SafeGroup(root.transform(), "Safe area").transform();
     AdLayout header{{0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {0.0f, kHeaderHeight}};
-    engine::Image& bar =
-        AdUi::Panel(safe, "Header", header, engine::Sprite::Rectangle(), kHeader, true);
+    engine::Image& bar = AdUi::Panel(safe, "Header", header, engine::Sprite::Rectangle(), kHeader, true);
     AdLayout title{{0.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 0.5f}, {48.0f, 0.0f}, {-260.0f, 0.0f}};
     AdUi::Label(bar.transform(), "Title", title, "Mediation Debugger", 60, engine::Color::White(),
                 engine::Text::Alignment::MiddleLeft, true);

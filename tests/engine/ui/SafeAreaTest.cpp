@@ -83,12 +83,13 @@ TEST_F(SafeAreaTest, ASafeAreaRectFollowsTheInsetsWhileItsSiblingCoversTheScreen
     RectTransform& dim = UiFactory::CreateRect(canvas.transform(), "Dim", RectLayout::Stretch());
     RectTransform& safeRect = UiFactory::CreateRect(canvas.transform(), "Safe", RectLayout::Stretch());
     safeRect.gameObject().AddComponent<SafeArea>();
-    RectTransform& corner =
-        UiFactory::CreateRect(safeRect.transform(), "Corner", RectLayout::At({0, 1}, {0, 0}, {100, 100}, {0, 1}));
+    RectTransform& corner = UiFactory::CreateRect(safeRect.transform(), "Corner",
+                                                  RectLayout::At({0, 1}, {0, 0}, {100, 100}, {0, 1}));
     auto topLeft = [&] {
         canvas.UpdateLayout();
         const auto c = corner.ScreenCorners();
-        return Vector2{std::min({c[0].x, c[1].x, c[2].x, c[3].x}), std::max({c[0].y, c[1].y, c[2].y, c[3].y})};
+        return Vector2{std::min({c[0].x, c[1].x, c[2].x, c[3].x}),
+                       std::max({c[0].y, c[1].y, c[2].y, c[3].y})};
     };
     Frame();
     EXPECT_NEAR(topLeft().x, 0.0f, 0.01f);
@@ -101,7 +102,8 @@ TEST_F(SafeAreaTest, ASafeAreaRectFollowsTheInsetsWhileItsSiblingCoversTheScreen
     EXPECT_NEAR(topLeft().x, 120.0f, 0.01f);
     EXPECT_NEAR(topLeft().y, 1080.0f, 0.01f);
     const auto d = dim.ScreenCorners();
-    EXPECT_NEAR(std::min({d[0].x, d[1].x, d[2].x, d[3].x}), 0.0f, 0.01f) << "the sibling keeps the whole screen";
+    EXPECT_NEAR(std::min({d[0].x, d[1].x, d[2].x, d[3].x}), 0.0f, 0.01f)
+        << "the sibling keeps the whole screen";
     EXPECT_NEAR(std::min({d[0].y, d[1].y, d[2].y, d[3].y}), 0.0f, 0.01f);
     EXPECT_EQ(SafeArea::AnchorsFor(1920, 1080, Screen::SafeInsets()),
               (UiRect{120.0f / 1920.0f, 60.0f / 1080.0f, 1.0f - 120.0f / 1920.0f, 1.0f - 60.0f / 1080.0f}));

@@ -159,7 +159,9 @@ std::unique_ptr<engine::PlatformBackend> MakeBackend(Session& s) {
     return page;
 #else
     const AppOptions& options = s.options;
-    if (options.headless) return std::make_unique<HeadlessBackend>();
+    const auto [width, height] = options.windowSize.value_or(std::pair{720, 1280});
+    if (options.headless)
+        return std::make_unique<HeadlessBackend>(HeadlessBackend::kDefaultStep, width, height);
     if (!options.offscreen && !SdlBackend::DisplayAvailable()) {
         std::fprintf(
             stderr,
@@ -168,6 +170,8 @@ std::unique_ptr<engine::PlatformBackend> MakeBackend(Session& s) {
         return nullptr;
     }
     SdlBackendOptions sdl;
+    sdl.width = width;
+    sdl.height = height;
     sdl.gles = options.gles;
     sdl.offscreen = options.offscreen;
     sdl.vsync = options.benchmarkFrames == 0;  // a benchmark measures frames, not the refresh rate
@@ -179,6 +183,10 @@ std::unique_ptr<engine::PlatformBackend> MakeBackend(Session& s) {
 }
 
 int OpenPlatform(Session& s) {
+    // A phone's screen for testing: these win over what the platform reports.
+    if (s.options.pointScale) engine::Screen::OverridePointScale(*s.options.pointScale);
+    if (const auto& i = s.options.safeInsets)
+        engine::Screen::OverrideSafeInsets({(*i)[3], (*i)[0], (*i)[1], (*i)[2]});
     s.opened->platform.Set(MakeBackend(s));
     engine::PlatformBackend* backend = s.opened->platform.Backend();
     if (!backend) return 2;

@@ -1,9 +1,11 @@
 #pragma once
 // Everything the command line can say, after parsing and checking.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/autoplay/run/AutoplayOptions.h"
 
@@ -27,6 +29,10 @@ struct AppOptions {
     std::optional<std::int64_t> atFrame;  ///< the screenshot's frame (1 = the first); default 1
     std::optional<double> atTime;         ///< or the first frame at or after these unscaled seconds
     std::int64_t benchmarkFrames = 0;     ///< time this many frames (and a bare loop), then quit
+    std::optional<std::pair<int, int>> windowSize;  ///< --window-size WxH: the window or virtual screen
+    std::optional<float> pointScale;                ///< --point-scale: pixels per point, for testing
+    /// --safe-insets TOP,RIGHT,BOTTOM,LEFT in pixels: a notch and home indicator, for testing.
+    std::optional<std::array<float, 4>> safeInsets;
 };
 
 }  // namespace app

@@ -1,6 +1,8 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -47,6 +49,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     atFrameOption->excludes(atTimeOption);
     cli.add_option("--benchmark-frames", o.benchmarkFrames,
                    "Time N frames of the scene and of a bare loop, print median, p95 and worst, then quit");
+
+    std::string windowSize, safeInsets;
+    float pointScale = 0.0f;
+    CLI::Option* windowOption =
+        cli.add_option("--window-size", windowSize, "Window (or virtual screen) size in pixels, WxH");
+    CLI::Option* pointScaleOption =
+        cli.add_option("--point-scale", pointScale, "Pixels per point, as a phone's pixel ratio (testing)");
+    CLI::Option* insetsOption =
+        cli.add_option("--safe-insets", safeInsets,
+                       "Safe-area insets in pixels, TOP,RIGHT,BOTTOM,LEFT, as a notch (testing)");
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     if (!reversed.empty()) reversed.pop_back();  // the program name
@@ -95,6 +107,31 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         result.exitCode = 2;
         result.message = "slowshot: " + *why + " (see --help)";
         return result;
+    }
+    if (*windowOption) {
+        int w = 0, h = 0;
+        char x = 0, rest = 0;
+        if (std::sscanf(windowSize.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
+            w < 1 || h < 1 || w > 16384 || h > 16384)
+            return refuse("--window-size must be WIDTHxHEIGHT in pixels (1 to 16384), not '" + windowSize +
+                          "'");
+        o.windowSize = std::pair{w, h};
+    }
+    if (*pointScaleOption) {
+        if (!(pointScale > 0.0f) || !std::isfinite(pointScale) || pointScale > 16.0f)
+            return refuse("--point-scale must be a number above 0 and at most 16");
+        o.pointScale = pointScale;
+    }
+    if (*insetsOption) {
+        std::array<float, 4> v{};
+        char rest = 0;
+        if (std::sscanf(safeInsets.c_str(), "%f,%f,%f,%f%c", &v[0], &v[1], &v[2], &v[3], &rest) != 4 ||
+            !std::all_of(v.begin(), v.end(),
+                         [](float f) { return std::isfinite(f) && f >= 0.0f && f <= 4096.0f; }))
+            return refuse(
+                "--safe-insets must be four distances in pixels, TOP,RIGHT,BOTTOM,LEFT (0 to 4096), not '" +
+                safeInsets + "'");
+        o.safeInsets = v;
     }
     if (*seedOption) o.seed = seed;
     if (o.dataDir.empty()) o.dataDir = DefaultDataDir();

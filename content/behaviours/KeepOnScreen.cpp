@@ -23,17 +23,20 @@ void KeepOnScreen::LateUpdate() {
     }
     const engine::Vector2 size = chip->SizeDelta();
     if (!(maxX - minX > 0.0f) || !(maxY - minY > 0.0f) || !(size.x > 0.0f) || !(size.y > 0.0f)) return;
-    const float w = static_cast<float>(engine::Screen::Width()),
-                h = static_cast<float>(engine::Screen::Height());
+    // Inside the safe area: a popup is never read under a notch or the home indicator.
+    const engine::Screen::Insets safe = engine::Screen::SafeInsets();
+    const float left = safe.left + margin, bottom = safe.bottom + margin;
+    const float right = static_cast<float>(engine::Screen::Width()) - safe.right - margin;
+    const float top = static_cast<float>(engine::Screen::Height()) - safe.top - margin;
     float dx = 0.0f, dy = 0.0f;
-    if (minX < margin)
-        dx = margin - minX;
-    else if (maxX > w - margin)
-        dx = w - margin - maxX;
-    if (minY < margin)
-        dy = margin - minY;
-    else if (maxY > h - margin)
-        dy = h - margin - maxY;
+    if (minX < left)
+        dx = left - minX;
+    else if (maxX > right)
+        dx = right - maxX;
+    if (minY < bottom)
+        dy = bottom - minY;
+    else if (maxY > top)
+        dy = top - maxY;
     if (dx == 0.0f && dy == 0.0f) return;
     // Screen pixels back to the chip's own units.
     const float perX = size.x / (maxX - minX), perY = size.y / (maxY - minY);

@@ -1,5 +1,5 @@
 #pragma once
-// Keeps a popup's visible chip inside the screen: the chip stands off its anchor (above the hit,
+// Keeps a popup's visible chip inside the screen's safe area: the chip stands off its anchor (above the hit,
 // clear of the enemy being hit) and slides back in when that would put it past an edge.
 
 #include "engine/core/Component.h"

@@ -20,19 +20,26 @@ void ScreenFit::Awake() {
     Apply();
 }
 
-void ScreenFit::LateUpdate() {
-    if (engine::Screen::Width() != m_width || engine::Screen::Height() != m_height) Apply();
+void ScreenFit::Update() {
+    if (engine::Screen::Width() != m_width || engine::Screen::Height() != m_height ||
+        !(engine::Screen::SafeInsets() == m_insets))
+        Apply();
 }
 
 void ScreenFit::Apply() {
     m_width = engine::Screen::Width();
     m_height = engine::Screen::Height();
+    m_insets = engine::Screen::SafeInsets();
     if (m_width <= 0 || m_height <= 0) return;
     const float aspect = static_cast<float>(m_width) / static_cast<float>(m_height);
+    const float safeWidth = float(m_width) - m_insets.left - m_insets.right;
+    const float safeHeight = float(m_height) - m_insets.top - m_insets.bottom;
+    const float safeAspect = safeHeight > 0.0f ? safeWidth / safeHeight : aspect;
     for (const auto& canvas : canvases) {
         if (!canvas) continue;
         const engine::Vector2 ref = canvas->ReferenceResolution();
-        canvas->SetMatchWidthOrHeight(aspect > ref.x / ref.y ? 1.0f : 0.0f);
+        canvas->SetMatchWidthOrHeight(safeAspect > ref.x / ref.y ? 1.0f : 0.0f);
+        canvas->SetMinimumPointsPerUnit(kMinimumPointsPerUnit);
     }
     if (camera) camera->SetFieldOfView(FieldOfViewFor(aspect, fieldOfView, minHorizontalFov, maxFieldOfView));
 }

@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "content/behaviours/BackKey.h"
 #include "content/behaviours/ClickThrough.h"
 #include "content/behaviours/FadeOnDrag.h"
+#include "content/behaviours/FollowRotation.h"
 #include "content/behaviours/HoldStillOnPress.h"
 #include "content/behaviours/JoystickOnlyInPlay.h"
 #include "content/behaviours/KeepOnScreen.h"
@@ -23,6 +25,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/SafeArea.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
@@ -43,8 +46,14 @@
 #include "game/UI/StartButton.h"
 #include "game/UI/TimeToNormal.h"
 #include "game/UI/UIManager.h"
+#include "services/ads/BannerStrip.h"
+#include "services/ads/LocalAdNetwork.h"
 
 namespace content {
+
+// The house banner draws between the HUD and the screens, so a panel's dim covers it.
+static_assert(Interface::kHudOrder < services::ads::LocalAdNetwork::kBannerSortOrder &&
+              services::ads::LocalAdNetwork::kBannerSortOrder < Interface::kScreensOrder);
 
 namespace {
 
@@ -53,9 +62,12 @@ using engine::RectLayout;
 using engine::Sprite;
 using engine::UiFactory;
 using engine::Vector2;
+using services::ads::BannerStrip;
 
 const Color kWhite = Color::White();
 const Color kDim{0.07f, 0.1f, 0.15f, 0.55f};
+/// Reference units between the banner's top and the lowest edge of the steering hint.
+constexpr float kHintClearance = 150.0f;
 /// Seconds of game time the win screen's NEXT waits: the ribbon's slide.
 constexpr float kNextDelay = 0.6f;
 
@@ -70,6 +82,14 @@ engine::GameObject& Group(engine::Transform& parent, const std::string& name, co
     engine::GameObject& go = UiFactory::CreateRect(parent, name, layout).gameObject();
     go.SetActive(active);
     return go;
+}
+
+/// A group fitted to the screen's safe area, for everything a notch or the home indicator must not
+/// cover; `parent` covers the whole screen.
+engine::Transform& SafeGroup(engine::Transform& parent, const std::string& name) {
+    engine::GameObject& go = Group(parent, name, RectLayout::Stretch());
+    go.AddComponent<engine::SafeArea>().Fit();
+    return go.transform();
 }
 
 engine::Image& Decor(engine::Transform& parent, const std::string& name, const RectLayout& layout,
@@ -315,38 +335,45 @@ PlayScreen BuildPlay(engine::Transform& root) {
 }
 
 /// The tutorial hint of level 1: a hand dragging left and right between two arrows.
-engine::GameObject& BuildTutorial(engine::Transform& root, const Tuning& tuning) {
+engine::GameObject& BuildTutorial(engine::Transform& root, const Tuning& tuning,
+                                  std::vector<engine::Ref<engine::GameObject>>& hints) {
     engine::GameObject& tutor = Group(root, "Tutorial", RectLayout::Stretch(), false);
     engine::Transform& t = tutor.transform();
-    // In the lower third, where the thumb is: the target and the bullet's line stay clear.
-    engine::Image& tutorPill = Pill(t, "Tutorial pill", RectLayout::At({0.5f, 0.0f}, {0, 470}, {640, 120}));
-    engine::Text& tutorLabel =
-        Label(t, "Tutorial label", RectLayout::At({0.5f, 0.0f}, {0, 470}, {900, 110}), "DRAG TO STEER", 64);
+    // In the lower third, where the thumb is: the target and the bullet's line stay clear, and
+    // so does the banner below (the hand's lowest edge stays kHintClearance above its top).
+    const float y = BannerStrip::kHeight + kHintClearance;
+    engine::Image& tutorPill =
+        Pill(t, "Tutorial pill", RectLayout::At({0.5f, 0.0f}, {0, y + 320}, {640, 120}));
+    engine::Text& tutorLabel = Label(
+        t, "Tutorial label", RectLayout::At({0.5f, 0.0f}, {0, y + 320}, {900, 110}), "DRAG TO STEER", 64);
     auto& fade = tutor.AddComponent<FadeOnDrag>();
     fade.graphics.emplace_back(&tutorPill);
     fade.graphics.emplace_back(&tutorLabel);
     engine::Transform& a =
-        UiFactory::CreateRect(t, "Hand left", RectLayout::At({0.5f, 0.0f}, {-230, 250}, {10, 10}))
+        UiFactory::CreateRect(t, "Hand left", RectLayout::At({0.5f, 0.0f}, {-230, y + 95}, {10, 10}))
             .transform();
     engine::Transform& b =
-        UiFactory::CreateRect(t, "Hand right", RectLayout::At({0.5f, 0.0f}, {230, 250}, {10, 10}))
+        UiFactory::CreateRect(t, "Hand right", RectLayout::At({0.5f, 0.0f}, {230, y + 95}, {10, 10}))
             .transform();
     engine::Image& hand =
-        Icon(t, "Drag hand", RectLayout::At({0.5f, 0.0f}, {0, 250}, {190, 190}), SpriteNames::kHand);
+        Icon(t, "Drag hand", RectLayout::At({0.5f, 0.0f}, {0, y + 95}, {190, 190}), SpriteNames::kHand);
+    hints.emplace_back(&hand.gameObject());
     auto& move = hand.gameObject().AddComponent<UI::HandMovement>();
     move.PointA = &a;
     move.PointB = &b;
     for (int side : {-1, 1}) {
         const float x = 400.0f * static_cast<float>(side);
         engine::Transform& from =
-            UiFactory::CreateRect(t, "Arrow rest", RectLayout::At({0.5f, 0.0f}, {x, 270}, {10, 10}))
+            UiFactory::CreateRect(t, "Arrow rest", RectLayout::At({0.5f, 0.0f}, {x, y + 115}, {10, 10}))
                 .transform();
         engine::Transform& to =
-            UiFactory::CreateRect(t, "Arrow out", RectLayout::At({0.5f, 0.0f}, {x * 1.15f, 270}, {10, 10}))
+            UiFactory::CreateRect(t, "Arrow out",
+                                  RectLayout::At({0.5f, 0.0f}, {x * 1.15f, y + 115}, {10, 10}))
                 .transform();
         engine::Image& arrow = Icon(t, side < 0 ? "Arrow left" : "Arrow right",
-                                    RectLayout::At({0.5f, 0.0f}, {x, 270}, {150, 150}),
+                                    RectLayout::At({0.5f, 0.0f}, {x, y + 115}, {150, 150}),
                                     side < 0 ? SpriteNames::kArrowLeft : SpriteNames::kArrowRight);
+        hints.emplace_back(&arrow.gameObject());
         auto& shuttle = arrow.gameObject().AddComponent<Tutorial::ArrowTutorial>();
         shuttle._target = &tutor;
         shuttle._startPoint = &from;
@@ -395,6 +422,7 @@ UI::UIManager& BuildWin(engine::Transform& root, engine::Canvas& screens, Interf
     parts.canvases.emplace_back(&ribbonCanvas);
     engine::GameObject& ribbonHolder =
         Group(ribbonCanvas.transform(), "Ribbon holder", RectLayout::Stretch(), false);
+    ribbonHolder.AddComponent<engine::SafeArea>().Fit();
     auto& withWin = ribbonCanvas.gameObject().AddComponent<ShowWithObject>();
     withWin.source = &win;
     withWin.shown = &ribbonHolder;
@@ -431,8 +459,10 @@ UI::UIManager& BuildWin(engine::Transform& root, engine::Canvas& screens, Interf
 /// Lose: the continue offer above a smaller "no thanks"; after the continue, restart alone.
 void BuildLose(engine::Transform& root, UI::UIManager& ui) {
     engine::GameObject& lose = Group(root, "Lose", RectLayout::Stretch(), false);
-    engine::Transform& t = lose.transform();
-    Decor(t, "Dim", RectLayout::Stretch(), Sprite::Rectangle(), kDim);
+    // The dim covers the whole screen; what the player reads and taps stays in the safe area.
+    // It also takes the taps that miss the buttons, so the dimmed banner under it gets none.
+    Decor(lose.transform(), "Dim", RectLayout::Stretch(), Sprite::Rectangle(), kDim).SetRaycastTarget(true);
+    engine::Transform& t = SafeGroup(lose.transform(), "Lose safe area");
     Label(t, "Lose title", RectLayout::Centered({1000, 200}, {0, 330}), "MISSED!", 150, kWhite);
     engine::GameObject& offer = Group(t, "Continue offer", RectLayout::Stretch(), false);
     engine::Button& cont =
@@ -441,7 +471,7 @@ void BuildLose(engine::Transform& root, UI::UIManager& ui) {
     cont.gameObject().AddComponent<UI::AnimateButton>().obj = &cont.gameObject();
     // A quiet text button under the offer: the continue is the choice the screen leads to.
     engine::Button& noThanks = UiFactory::CreateButton(
-        offer.transform(), "No thanks button", RectLayout::At({0.5f, 0.0f}, {0, 470}, {460, 120}),
+        offer.transform(), "No thanks button", RectLayout::At({0.5f, 0.0f}, {0, 470}, {460, 150}),
         Sprite::RoundedRectangle(44.0f), Color{1.0f, 1.0f, 1.0f, 0.14f}, "", 48, kWhite);
     Label(noThanks.transform(), "No thanks button label", RectLayout::Stretch(), "NO THANKS", 50,
           Color{1.0f, 1.0f, 1.0f, 0.85f});
@@ -458,7 +488,7 @@ void BuildLose(engine::Transform& root, UI::UIManager& ui) {
 }
 
 /// Settings, on a canvas of their own: the gear at the top left opens a panel that pauses the game.
-void BuildSettings(InterfaceParts& parts) {
+UI::Settings& BuildSettings(InterfaceParts& parts) {
     engine::Canvas& settingsCanvas = Canvas("Settings canvas", Interface::kSettingsOrder);
     parts.canvases.emplace_back(&settingsCanvas);
     engine::Transform& t = settingsCanvas.transform();
@@ -467,23 +497,22 @@ void BuildSettings(InterfaceParts& parts) {
     // nothing of the screen behind reads through it.
     engine::Image& panel = UiFactory::CreateImage(t, "Settings panel", RectLayout::Stretch(),
                                                   Sprite::Rectangle(), Color{0.05f, 0.07f, 0.1f, 0.72f});
-    engine::Image& box = Decor(panel.transform(), "Settings box", RectLayout::Centered({780, 760}, {0, 90}),
+    engine::Transform& inPanel = SafeGroup(panel.transform(), "Settings safe area");
+    engine::Image& box = Decor(inPanel, "Settings box", RectLayout::Centered({780, 760}, {0, 90}),
                                Sprite::RoundedRectangle(48.0f), Palette::kPanelSolid);
     Label(box.transform(), "Settings title", RectLayout::Centered({700, 120}, {0, 330}), "SETTINGS", 80);
     engine::Image* soundIcon = nullptr;
     engine::Image* vibrationIcon = nullptr;
-    engine::Button& sound =
-        Button(panel.transform(), "Sound button", RectLayout::Centered({680, 160}, {0, 230}), "SOUND", false,
-               SpriteNames::kSoundOn, 60, &soundIcon);
-    engine::Button& vibration =
-        Button(panel.transform(), "Vibration button", RectLayout::Centered({680, 160}, {0, 40}), "VIBRATE",
-               false, SpriteNames::kVibrationOn, 60, &vibrationIcon);
+    engine::Button& sound = Button(inPanel, "Sound button", RectLayout::Centered({680, 160}, {0, 230}),
+                                   "SOUND", false, SpriteNames::kSoundOn, 60, &soundIcon);
+    engine::Button& vibration = Button(inPanel, "Vibration button", RectLayout::Centered({680, 160}, {0, 40}),
+                                       "VIBRATE", false, SpriteNames::kVibrationOn, 60, &vibrationIcon);
     engine::Button& restart =
-        Button(panel.transform(), "Settings restart button", RectLayout::Centered({680, 160}, {0, -170}),
-               "RESTART", true, SpriteNames::kRestart);
-    engine::Button& gear =
-        UiFactory::CreateButton(t, "Settings button", RectLayout::At({0.0f, 1.0f}, {110, -100}, {150, 150}),
-                                Sprite::Circle(), kWhite);
+        Button(inPanel, "Settings restart button", RectLayout::Centered({680, 160}, {0, -170}), "RESTART",
+               true, SpriteNames::kRestart);
+    engine::Button& gear = UiFactory::CreateButton(SafeGroup(t, "Gear safe area"), "Settings button",
+                                                   RectLayout::At({0.0f, 1.0f}, {110, -100}, {150, 150}),
+                                                   Sprite::Circle(), kWhite);
     Icon(gear.transform(), "Gear", RectLayout::Centered({96, 96}), SpriteNames::kGear, Palette::kButtonText);
     // Each switch says its state in a word on a coloured pill at its right end.
     for (auto [button, which] : {std::pair{&sound, SwitchState::Switch::Sound},
@@ -504,9 +533,9 @@ void BuildSettings(InterfaceParts& parts) {
     }
     // A close cross at the box's top right, doing what the gear does.
     engine::Button& close =
-        UiFactory::CreateButton(panel.transform(), "Settings close button",
-                                RectLayout::Centered({120, 120}, {320, 420}), Sprite::Circle(), kWhite);
-    Icon(close.transform(), "Close", RectLayout::Centered({76, 76}), SpriteNames::kClose,
+        UiFactory::CreateButton(inPanel, "Settings close button",
+                                RectLayout::Centered({150, 150}, {320, 420}), Sprite::Circle(), kWhite);
+    Icon(close.transform(), "Close", RectLayout::Centered({90, 90}), SpriteNames::kClose,
          Palette::kButtonText);
     auto& closeClick = close.gameObject().AddComponent<ClickThrough>();
     closeClick.target = &gear;
@@ -523,6 +552,7 @@ void BuildSettings(InterfaceParts& parts) {
     settings._onSpriteVibration = Sprite::Named(SpriteNames::kVibrationOn);
     settings._offSpriteVibration = Sprite::Named(SpriteNames::kVibrationOff);
     settings._Panel = &panel.gameObject();
+    return settings;
 }
 
 }  // namespace
@@ -538,15 +568,19 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
 
     engine::Canvas& screens = Canvas("Screens canvas", kScreensOrder);
     parts.canvases.emplace_back(&screens);
-    engine::Transform& root = screens.transform();
+    engine::Transform& root = SafeGroup(screens.transform(), "Screens safe area");
     const TopBar top = BuildTopBar(root);
     engine::GameObject& home = BuildHome(root, barVariants, parts);
     const PlayScreen play = BuildPlay(root);
-    engine::GameObject& tutor = BuildTutorial(root, tuning);
+    auto& rotation = parts.joystick->gameObject().AddComponent<FollowRotation>();
+    rotation.area = parts.joystick->GetComponent<engine::RectTransform>();
+    rotation.ring = parts.joystick->background;
+    rotation.knob = parts.joystick->handle;
+    engine::GameObject& tutor = BuildTutorial(root, tuning, rotation.hints);
     const StartScreen start = BuildStart(root);
     UI::UIManager& ui = BuildWin(root, screens, parts);
     parts.screens = &ui;
-    BuildLose(root, ui);
+    BuildLose(screens.transform(), ui);
     ui._gameUI = play.game;
     ui._tutorUI = &tutor;
     ui._homeUI = &home;
@@ -557,7 +591,10 @@ InterfaceParts Interface::Build(const Tuning& tuning, int barVariants) {
     ui._timeToNormal = play.timeToNormal;
     ui.TapToShoot = play.tap;
 
-    BuildSettings(parts);
+    UI::Settings& settings = BuildSettings(parts);
+    auto& back = settings.gameObject().AddComponent<BackKey>();
+    back.settings = &settings;
+    back.screens = &ui;
     return parts;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "engine/input/BackNavigation.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PlayerPrefs.h"
 
@@ -13,6 +14,8 @@ namespace engine {
 void ResetProcessFacades(std::uint64_t randomSeed) {
     Input::Reset();  // detaches a recorder too
     Screen::SetSize(Screen::kDefaultWidth, Screen::kDefaultHeight);
+    Screen::ResetMetrics();
+    BackNavigation::SetOpenLayers(0);
     Random::InitState(randomSeed);
     Trace::Close();
     PlayerPrefs::Close();

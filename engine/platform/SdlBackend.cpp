@@ -175,6 +175,7 @@ void SdlBackend::UpdateDrawableSize() {
     m_pointScaleX = ww > 0 ? float(dw) / float(ww) : 1.0f;
     m_pointScaleY = wh > 0 ? float(dh) / float(wh) : 1.0f;
     Screen::SetSize(dw, dh);
+    Screen::SetPointScale(m_pointScaleY);
 }
 
 double SdlBackend::BeginFrame() {

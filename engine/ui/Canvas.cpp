@@ -61,6 +61,15 @@ void Canvas::SetConstantScaleFactor(float factor) {
     m_constantScale = factor;
 }
 
+void Canvas::SetMinimumPointsPerUnit(float points) {
+    if (!std::isfinite(points) || points < 0.0f) {
+        Log::Error("Canvas '{}': minimum of {} points per unit refused; it stays {}", Name(), points,
+                   m_minimumPointsPerUnit);
+        return;
+    }
+    m_minimumPointsPerUnit = points;
+}
+
 float Canvas::ComputeScaleFactor(Vector2 pixelSize, Vector2 reference, float match) {
     const bool usable = pixelSize.x > 0.0f && pixelSize.y > 0.0f && reference.x > 0.0f &&
                         reference.y > 0.0f && std::isfinite(pixelSize.x) && std::isfinite(pixelSize.y) &&
@@ -111,7 +120,16 @@ float Canvas::ScaleFactor() const {
         return root->ScaleFactor();
     }
     if (m_scaleMode == ScaleMode::ConstantPixelSize) return m_constantScale;
-    return ComputeScaleFactor(PixelRect().Size(), m_referenceResolution, m_match);
+    Vector2 size = PixelRect().Size();
+    if (!EventCamera()) {
+        const Screen::Insets insets = Screen::SafeInsets();
+        size = {size.x - insets.left - insets.right, size.y - insets.top - insets.bottom};
+    }
+    float match = m_match;
+    if (m_scaleMode == ScaleMode::FitReference)
+        match = size.x * m_referenceResolution.y > size.y * m_referenceResolution.x ? 1.0f : 0.0f;
+    const float fitted = ComputeScaleFactor(size, m_referenceResolution, match);
+    return std::max(fitted, m_minimumPointsPerUnit * Screen::PointScale());
 }
 
 Vector2 Canvas::Size() const {
@@ -125,6 +143,16 @@ UiRect Canvas::LocalRect() const {
     }
     const Vector2 size = Size();
     return {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
+}
+
+UiRect Canvas::SafeLocalRect() const {
+    const UiRect whole = LocalRect();
+    if (!IsRootCanvas() || EventCamera()) return whole;
+    const Screen::Insets insets = Screen::SafeInsets();
+    const float scale = ScaleFactor();
+    return {whole.x + insets.left / scale, whole.y + insets.bottom / scale,
+            whole.width - (insets.left + insets.right) / scale,
+            whole.height - (insets.top + insets.bottom) / scale};
 }
 
 bool Canvas::IsRootCanvas() const {

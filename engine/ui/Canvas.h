@@ -41,6 +41,7 @@ public:
     enum class ScaleMode {
         ConstantPixelSize,    ///< a fixed factor (ConstantScaleFactor)
         ScaleWithScreenSize,  ///< from the reference resolution (the default)
+        FitReference,         ///< the whole reference fits: the smaller of the width and height ratios
     };
     static constexpr Vector2 kDefaultReferenceResolution{1080.0f, 1920.0f};
 
@@ -72,10 +73,18 @@ public:
     /// Must be positive and finite.
     void SetConstantScaleFactor(float factor);
 
+    /// The least ScaleWithScreenSize and FitReference may give, in points (Screen::PointScale) per canvas
+    /// unit, so that a thumb-sized control stays thumb-sized on a small or wide screen; 0 (the default) for
+    /// none. Must be finite and 0 or more.
+    float MinimumPointsPerUnit() const { return m_minimumPointsPerUnit; }
+    void SetMinimumPointsPerUnit(float points);
+
     /// exp2(lerp(log2(w / refW), log2(h / refH), match)) for a pixel size; 1 for a degenerate
     /// input (non-positive or non-finite).
     static float ComputeScaleFactor(Vector2 pixelSize, Vector2 referenceResolution, float match);
-    /// Screen pixels per canvas unit now (a nested canvas reports its root's).
+    /// Screen pixels per canvas unit now (a nested canvas reports its root's). ScaleWithScreenSize
+    /// scales for the safe area's size (Screen::SafeInsets), so a layout written for the
+    /// reference fits inside it, and never below MinimumPointsPerUnit.
     float ScaleFactor() const;
     /// The pixel area the canvas covers (y up): the screen, or the camera's viewport in camera
     /// mode.
@@ -85,6 +94,9 @@ public:
     /// The canvas rect in its object's local space, centred on the origin (a nested canvas: its
     /// RectTransform's rect, empty without one).
     UiRect LocalRect() const;
+    /// The safe area (the screen less Screen::SafeInsets) in the same units and space as
+    /// LocalRect; the whole LocalRect for a camera canvas.
+    UiRect SafeLocalRect() const;
     /// The camera that sees this canvas (for hit tests and projection); nullptr for overlays.
     Camera* EventCamera() const;
     /// No Canvas on any object above this one.
@@ -113,6 +125,7 @@ private:
     Vector2 m_referenceResolution = kDefaultReferenceResolution;
     float m_match = 0.5f;
     float m_constantScale = 1.0f;
+    float m_minimumPointsPerUnit = 0.0f;
     mutable bool m_warnedNoCamera = false;
     bool m_warnedParented = false;
 };

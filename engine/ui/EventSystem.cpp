@@ -120,6 +120,7 @@ PointerEventData EventSystem::MakeData(Vector2 position, Vector2 delta, GameObje
     data.position = position;
     data.delta = delta;
     data.pressPosition = m_pressPosition;
+    data.pressTime = m_pressTime;
     data.pointerPress = m_pressObject.Get();
     data.pointerCurrentRaycast = hit;
     data.pressEventCamera = m_pressCamera.Get();
@@ -162,6 +163,7 @@ void EventSystem::Press(Vector2 position) {
     m_pressOnUI = hit.object != nullptr;
     m_lastPressOnInterface = TakenByInterface(hit);
     m_pressPosition = position;
+    m_pressTime = Time::UnscaledNow();
     m_pressCamera = hit.camera;
     m_pressObject = hit.object ? FindPressOwner(hit.object) : nullptr;
     m_dragObject = hit.object ? FindHandler<IDragHandler>(hit.object) : nullptr;

@@ -88,6 +88,7 @@ private:
     Ref<GameObject> m_hover;
     Ref<Camera> m_pressCamera;
     Vector2 m_pressPosition;
+    double m_pressTime = 0.0;
     Vector2 m_lastPosition;
     bool m_warnedDuplicate = false;
 };

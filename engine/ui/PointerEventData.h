@@ -20,6 +20,8 @@ struct PointerEventData {
     Vector2 delta;
     /// Where the press went down.
     Vector2 pressPosition;
+    /// When the press went down, in unscaled seconds (Time::UnscaledNow of that frame).
+    double pressTime = 0.0;
     /// The object that took the down (the handler of the press), or nullptr.
     GameObject* pointerPress = nullptr;
     /// The top-most raycast target under the pointer at this event, or nullptr.

@@ -8,6 +8,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/SafeArea.h"
+#include "services/ads/CallToAction.h"
 
 namespace services::ads {
 
@@ -27,6 +29,10 @@ engine::GameObject& AdUi::Canvas(const std::string& name, int sortOrder) {
     auto& canvas = root.AddComponent<engine::Canvas>();
     canvas.SetRenderMode(engine::Canvas::RenderMode::ScreenSpaceOverlay);
     canvas.SetSortOrder(sortOrder);
+    // Portrait or landscape, the whole layout fits inside the safe area, and a unit never goes
+    // below a third of a point, so the close button stays a thumb's size on any screen.
+    canvas.SetScaleMode(engine::Canvas::ScaleMode::FitReference);
+    canvas.SetMinimumPointsPerUnit(1.0f / 3.0f);
     engine::Object::DontDestroyOnLoad(root);
     return root;
 }
@@ -82,6 +88,25 @@ engine::GameObject& AdUi::Button(engine::Transform& parent, const std::string& n
               engine::Color::White(), engine::Text::Alignment::MiddleCenter, true);
     }
     return object;
+}
+
+engine::GameObject& AdUi::SafeGroup(engine::Transform& parent, const std::string& name) {
+    engine::GameObject& object = Group(parent, name, AdLayout::Fill());
+    object.AddComponent<engine::SafeArea>().Fit();
+    return object;
+}
+
+CallToAction& AdUi::CallToActionButton(engine::Transform& parent, const std::string& name,
+                                       const AdLayout& layout, engine::Color color,
+                                       const std::string& caption, int fontSize, engine::Color textColor,
+                                       std::weak_ptr<std::function<void()>> onClick) {
+    engine::Image& image = Panel(parent, name, layout, engine::Sprite::RoundedRectangle(40.0f), color, true);
+    auto& action = image.gameObject().AddComponent<CallToAction>();
+    action.SetOnClick(std::move(onClick));
+    if (!caption.empty())
+        Label(image.transform(), name + " Caption", AdLayout::Fill(), caption, fontSize, textColor,
+              engine::Text::Alignment::MiddleCenter, true);
+    return action;
 }
 
 std::optional<ScreenRect> AdUi::WindowRect(const engine::Ref<engine::GameObject>& object) {

@@ -21,6 +21,8 @@ class RectTransform;
 
 namespace services::ads {
 
+class CallToAction;
+
 /// Where a UI object sits in its parent (see engine::RectTransform).
 struct AdLayout {
     engine::Vector2 anchorMin{0.5f, 0.5f};
@@ -53,6 +55,14 @@ public:
                                       const AdLayout& layout, const engine::Sprite& sprite,
                                       engine::Color color, const std::string& caption, int fontSize,
                                       std::weak_ptr<std::function<void()>> onClick);
+    /// A group fitted to the screen's safe area (engine::SafeArea); `parent` covers the screen.
+    static engine::GameObject& SafeGroup(engine::Transform& parent, const std::string& name);
+    /// A creative's call-to-action: a panel with a caption whose taps click the ad only as
+    /// services::ads::CallToAction allows (arm it when the ad appears).
+    static CallToAction& CallToActionButton(engine::Transform& parent, const std::string& name,
+                                            const AdLayout& layout, engine::Color color,
+                                            const std::string& caption, int fontSize, engine::Color textColor,
+                                            std::weak_ptr<std::function<void()>> onClick);
     /// The object's rect in window pixels (y down) while it is active in the hierarchy.
     static std::optional<ScreenRect> WindowRect(const engine::Ref<engine::GameObject>& object);
     /// Destroys a root object if it still exists.

@@ -1,8 +1,14 @@
 #include "services/ads/BannerStrip.h"
 
+#include <algorithm>
+
+#include "engine/core/Time.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "services/ads/AdUi.h"
+#include "services/ads/CallToAction.h"
 
 namespace services::ads {
 namespace {
@@ -63,18 +69,47 @@ void BannerStrip::EnsureBuilt() {
     strip.anchorMax = {p.fullWidth ? 1.0f : p.anchor.x, p.anchor.y};
     strip.pivot = p.anchor;
     strip.size = {p.fullWidth ? 0.0f : kCreativeWidth, kHeight};
+    // Clear of the home indicator and a notch: real banners sit inside the safe area too.
+    engine::Transform& safe = AdUi::SafeGroup(root.transform(), "Safe area").transform();
     engine::Image& background =
-        AdUi::Panel(root.transform(), "Strip", strip, engine::Sprite::Rectangle(), m_background, true);
+        AdUi::Panel(safe, "Strip", strip, engine::Sprite::Rectangle(), m_background, true);
     m_strip = background.gameObject();
 
     AdLayout creative;
     creative.size = {kCreativeWidth, kHeight};
-    engine::GameObject& button =
-        AdUi::Button(background.transform(), "Creative", creative, engine::Sprite::RoundedRectangle(12.0f),
-                     kCreativeColor, "", 0, m_onClick);
-    m_creative = button;
-    m_label = &AdUi::Label(button.transform(), "Caption", AdLayout::Fill(), m_caption, 36, kCreativeText,
+    CallToAction& action = AdUi::CallToActionButton(background.transform(), "Creative", creative,
+                                                    kCreativeColor, "", 0, kCreativeText, m_onClick);
+    m_creative = action.gameObject();
+    m_label = &AdUi::Label(action.transform(), "Caption", AdLayout::Fill(), m_caption, 36, kCreativeText,
                            engine::Text::Alignment::MiddleCenter, true);
+    m_fittedHeight = -1.0f;
+    FitHeight();
+}
+
+float BannerStrip::HeightFor(float canvasHeight) {
+    if (!(canvasHeight > 0.0f)) return kHeight;
+    return std::min(kHeight, canvasHeight * kMaxHeightShare);
+}
+
+void BannerStrip::FitHeight() {
+    engine::GameObject* root = m_root.Get();
+    engine::GameObject* strip = m_strip.Get();
+    if (!root || !strip) return;
+    auto* canvas = root->GetComponent<engine::Canvas>();
+    const float height = HeightFor(canvas ? canvas->Size().y : 0.0f);
+    if (height == m_fittedHeight) return;
+    m_fittedHeight = height;
+    if (auto* rect = strip->GetComponent<engine::RectTransform>())
+        rect->SetSizeDelta({rect->SizeDelta().x, height});
+    if (engine::GameObject* creative = m_creative.Get()) {
+        if (auto* rect = creative->GetComponent<engine::RectTransform>())
+            rect->SetSizeDelta({kCreativeWidth * height / kHeight, height});
+    }
+}
+
+void BannerStrip::Step() {
+    if (!m_visible || !m_root) return;
+    FitHeight();
 }
 
 void BannerStrip::Apply() {
@@ -83,7 +118,14 @@ void BannerStrip::Apply() {
         image->SetColor(m_background);
     if (m_label) m_label->SetText(m_caption);
     if (m_creative) m_creative->SetActive(!m_caption.empty());
+    const bool appears = m_visible && !m_root->ActiveSelf();
     m_root->SetActive(m_visible);
+    // A creative that just came on screen takes no click from a finger already on it.
+    if ((appears || m_creativeChanged) && m_creative) {
+        m_creativeChanged = false;
+        if (auto* action = m_creative->GetComponent<CallToAction>()) action->Arm(engine::Time::UnscaledNow());
+    }
+    FitHeight();
 }
 
 void BannerStrip::SetBackground(engine::Color color) {
@@ -97,6 +139,7 @@ void BannerStrip::SetVisible(bool visible) {
 }
 
 void BannerStrip::SetCreative(const std::string& caption) {
+    m_creativeChanged = m_creativeChanged || caption != m_caption;
     m_caption = caption;
     if (m_visible || m_root) Apply();
 }

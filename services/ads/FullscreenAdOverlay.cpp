@@ -4,10 +4,12 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "services/ads/AdUi.h"
+#include "services/ads/CallToAction.h"
 
 namespace services::ads {
 namespace {
@@ -17,6 +19,7 @@ const engine::Color kInterstitialCard{0.95f, 0.45f, 0.20f, 1.0f};
 const engine::Color kRewardedCard{0.12f, 0.62f, 0.58f, 1.0f};
 const engine::Color kButtonColor{0.20f, 0.22f, 0.26f, 0.95f};
 const engine::Color kMuted{0.80f, 0.82f, 0.86f, 1.0f};
+const engine::Color kCtaText{0.10f, 0.12f, 0.16f, 1.0f};
 
 // Buttons sit in the top right corner, clear of the creative, the way real networks place them.
 AdLayout CornerButton(engine::Vector2 size) {
@@ -39,6 +42,8 @@ void FullscreenAdOverlay::EnsureBuilt() {
     m_root = root;
     // The backdrop is a raycast target over the whole screen: nothing behind the ad gets a tap.
     AdUi::Panel(root.transform(), "Backdrop", AdLayout::Fill(), engine::Sprite::Rectangle(), kBackdrop, true);
+    // The card and the buttons keep clear of a notch and the home indicator.
+    engine::Transform& safe = AdUi::SafeGroup(root.transform(), "Safe area").transform();
 
     // Each button calls its handler through a shared slot that lives as long as this overlay.
     auto slot = [this](std::function<void()> Handlers::*member) {
@@ -56,11 +61,12 @@ void FullscreenAdOverlay::EnsureBuilt() {
     AdLayout card;
     card.size = {900.0f, 1250.0f};
     card.position = {0.0f, -40.0f};
-    engine::GameObject& creative =
-        AdUi::Button(root.transform(), "Creative", card, engine::Sprite::RoundedRectangle(48.0f),
-                     kInterstitialCard, "", 0, m_creativeSlot);
+    // The card itself takes taps and does nothing with them: only its call-to-action clicks.
+    engine::Image& cardImage =
+        AdUi::Panel(safe, "Creative", card, engine::Sprite::RoundedRectangle(48.0f), kInterstitialCard, true);
+    engine::GameObject& creative = cardImage.gameObject();
     m_creative = creative;
-    m_creativeImage = creative.GetComponent<engine::Image>();
+    m_creativeImage = &cardImage;
     AdLayout title{{0.0f, 0.5f}, {1.0f, 0.5f}, {0.5f, 0.5f}, {0.0f, 260.0f}, {-80.0f, 200.0f}};
     m_title = &AdUi::Label(creative.transform(), "Title", title, "SLOWSHOT", 120, engine::Color::White(),
                            engine::Text::Alignment::MiddleCenter, true);
@@ -68,14 +74,19 @@ void FullscreenAdOverlay::EnsureBuilt() {
     m_body = &AdUi::Label(creative.transform(), "Body", body, "", 52, engine::Color::White());
     AdLayout tag{{0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 0.0f}, {0.0f, 60.0f}, {-80.0f, 80.0f}};
     AdUi::Label(creative.transform(), "Tag", tag, "Ad - local house network", 36, kMuted);
+    AdLayout action{{0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 200.0f}, {620.0f, 170.0f}};
+    CallToAction& cta =
+        AdUi::CallToActionButton(creative.transform(), "Call to action", action, engine::Color::White(),
+                                 "PLAY NOW", 64, kCtaText, m_creativeSlot);
+    m_action = cta.gameObject();
 
     AdLayout countdown{{0.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 1.0f}, {48.0f, -60.0f}, {700.0f, 100.0f}};
-    m_countdown = &AdUi::Label(root.transform(), "Countdown", countdown, "", 54, kMuted,
-                               engine::Text::Alignment::MiddleLeft, true);
+    m_countdown =
+        &AdUi::Label(safe, "Countdown", countdown, "", 54, kMuted, engine::Text::Alignment::MiddleLeft, true);
 
-    m_close = AdUi::Button(root.transform(), "Close Button", CornerButton({140.0f, 140.0f}),
-                           engine::Sprite::Circle(), kButtonColor, "X", 64, m_closeSlot);
-    m_skip = AdUi::Button(root.transform(), "Skip Button", CornerButton({260.0f, 120.0f}),
+    m_close = AdUi::Button(safe, "Close Button", CornerButton({150.0f, 150.0f}), engine::Sprite::Circle(),
+                           kButtonColor, "X", 64, m_closeSlot);
+    m_skip = AdUi::Button(safe, "Skip Button", CornerButton({260.0f, 150.0f}),
                           engine::Sprite::RoundedRectangle(60.0f), kButtonColor, "Skip", 52, m_skipSlot);
 }
 
@@ -93,6 +104,8 @@ void FullscreenAdOverlay::Open(AdFormat format, double seconds) {
                                                      : "One finger. One bullet. Slow motion.");
     }
     m_root->SetActive(true);
+    if (auto* cta = m_action ? m_action->GetComponent<CallToAction>() : nullptr)
+        cta->Arm(engine::Time::UnscaledNow());
     SetCountdown(seconds);
 }
 
@@ -135,6 +148,10 @@ std::optional<ScreenRect> FullscreenAdOverlay::SkipButtonRect() const {
 
 std::optional<ScreenRect> FullscreenAdOverlay::CreativeRect() const {
     return IsOpen() ? AdUi::WindowRect(m_creative) : std::nullopt;
+}
+
+std::optional<ScreenRect> FullscreenAdOverlay::CallToActionRect() const {
+    return IsOpen() ? AdUi::WindowRect(m_action) : std::nullopt;
 }
 
 }  // namespace services::ads

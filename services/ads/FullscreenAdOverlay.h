@@ -1,6 +1,7 @@
 #pragma once
-// A full-screen house ad: an opaque backdrop that swallows the pointer, the creative (a tap on
-// it is a click), a countdown line, and in the top right corner a skip button (rewarded ads,
+// A full-screen house ad: an opaque backdrop that swallows the pointer, the creative card with
+// its call-to-action (only a tap on that, begun half a second or more after the ad appeared, is
+// a click), a countdown line, and in the top right corner a skip button (rewarded ads,
 // while the countdown runs) or the close button (once it has run out). Drawn in its own canvas
 // above every game canvas and kept through scene reloads. Main thread only.
 
@@ -46,6 +47,7 @@ public:
     std::optional<ScreenRect> CloseButtonRect() const;
     std::optional<ScreenRect> SkipButtonRect() const;
     std::optional<ScreenRect> CreativeRect() const;
+    std::optional<ScreenRect> CallToActionRect() const;
 
 private:
     void EnsureBuilt();
@@ -61,6 +63,7 @@ private:
     int m_shownSeconds = -1;
     engine::Ref<engine::GameObject> m_root;
     engine::Ref<engine::GameObject> m_creative;
+    engine::Ref<engine::GameObject> m_action;
     engine::Ref<engine::Image> m_creativeImage;
     engine::Ref<engine::Text> m_title;
     engine::Ref<engine::Text> m_body;

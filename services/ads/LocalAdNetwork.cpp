@@ -268,6 +268,7 @@ void LocalAdNetwork::RefreshBannerView(Unit& unit) {
 }
 
 void LocalAdNetwork::StepBanner(Unit& unit, double now) {
+    if (unit.strip) unit.strip->Step();
     if (!unit.created || unit.load == LoadState::Loading || unit.nextLoadAt < 0) return;
     if (now + kTimeSlack < unit.nextLoadAt) return;
     // Retries after a failure go on hidden or not; refreshes wait until the banner is seen.
@@ -376,6 +377,25 @@ void LocalAdNetwork::ClickFullscreen() {
     if (!m_showing) return;
     AdTrace::Action("creative_tap", m_showing->unitId, "clicked");
     if (m_reporter) m_reporter->Clicked(m_showing->format, m_showing->unitId, m_showing->ad);
+}
+
+// ---------------------------------------------------------------- Back
+
+bool LocalAdNetwork::Back() {
+    if (IsMediationDebuggerShown()) {
+        CloseDebugger();
+        return true;
+    }
+    if (!m_showing || !m_fullscreen) return false;
+    if (m_fullscreen->CloseButtonRect())
+        CloseFullscreen(false);
+    else if (m_fullscreen->SkipButtonRect())
+        CloseFullscreen(true);
+    return true;
+}
+
+int LocalAdNetwork::BackLayers() const {
+    return (IsMediationDebuggerShown() ? 1 : 0) + (m_showing && m_fullscreen ? 1 : 0);
 }
 
 // ---------------------------------------------------------------- debugger
@@ -493,6 +513,7 @@ std::optional<FullscreenAdView> LocalAdNetwork::ShowingAd() const {
     view.closeButton = m_fullscreen->CloseButtonRect();
     view.skipButton = m_fullscreen->SkipButtonRect();
     view.creative = m_fullscreen->CreativeRect().value_or(ScreenRect{});
+    view.callToAction = m_fullscreen->CallToActionRect().value_or(ScreenRect{});
     view.rewardGranted = m_showing->rewardGranted;
     return view;
 }

@@ -40,8 +40,10 @@ struct FullscreenAdView {
     std::optional<ScreenRect> closeButton;
     /// The skip button (rewarded, during the countdown); nothing while it is hidden.
     std::optional<ScreenRect> skipButton;
-    /// The advertisement itself; a tap on it is a click.
+    /// The advertisement itself.
     ScreenRect creative;
+    /// Its call-to-action: the only place a tap clicks the ad.
+    ScreenRect callToAction;
     bool rewardGranted = false;
 };
 
@@ -60,8 +62,10 @@ public:
     /// After a failed banner load the next try waits this long, doubling up to the maximum.
     static constexpr double kBannerRetryMinSeconds = 5.0;
     static constexpr double kBannerRetryMaxSeconds = 60.0;
-    /// Draw order of the overlays: above any game canvas.
-    static constexpr int kBannerSortOrder = 30000;
+    /// Draw order of the banner: under the game's panels and dims (which draw from 20 up), so it
+    /// is dimmed with the rest of the screen while one is open, and above the game's HUD.
+    static constexpr int kBannerSortOrder = 15;
+    /// Draw order of the full-screen overlays: above any game canvas.
     static constexpr int kFullscreenSortOrder = 31000;
     static constexpr int kDebuggerSortOrder = 32000;
 
@@ -95,6 +99,14 @@ public:
 
     void Step() override;
     std::vector<AdUnitStatus> Units() const override;
+
+    /// The Back button (Escape) on the house ads: the debugger closes; a full-screen ad closes as
+    /// its close button would, or skips as its skip button would, whichever is shown; one
+    /// with neither yet (an interstitial counting down) stays. True when the debugger or an ad
+    /// was on screen: Back was theirs, closed or not.
+    bool Back();
+    /// Layers on screen that hold the Back button: the debugger and a full-screen ad (0 to 2).
+    int BackLayers() const;
 
     // ---- inspection
     const config::LocalAdSettings& Settings() const { return m_settings; }

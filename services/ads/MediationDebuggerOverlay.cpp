@@ -30,13 +30,13 @@ void MediationDebuggerOverlay::EnsureBuilt() {
     engine::GameObject& root = AdUi::Canvas("Ad Mediation Debugger", m_sortOrder);
     m_root = root;
     AdUi::Panel(root.transform(), "Backdrop", AdLayout::Fill(), engine::Sprite::Rectangle(), kBackdrop, true);
+    engine::Transform& safe = AdUi::SafeGroup(root.transform(), "Safe area").transform();
     AdLayout header{{0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {0.0f, kHeaderHeight}};
-    engine::Image& bar =
-        AdUi::Panel(root.transform(), "Header", header, engine::Sprite::Rectangle(), kHeader, true);
+    engine::Image& bar = AdUi::Panel(safe, "Header", header, engine::Sprite::Rectangle(), kHeader, true);
     AdLayout title{{0.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 0.5f}, {48.0f, 0.0f}, {-260.0f, 0.0f}};
     AdUi::Label(bar.transform(), "Title", title, "Mediation Debugger", 60, engine::Color::White(),
                 engine::Text::Alignment::MiddleLeft, true);
-    AdLayout close{{1.0f, 0.5f}, {1.0f, 0.5f}, {1.0f, 0.5f}, {-36.0f, 0.0f}, {180.0f, 110.0f}};
+    AdLayout close{{1.0f, 0.5f}, {1.0f, 0.5f}, {1.0f, 0.5f}, {-36.0f, 0.0f}, {200.0f, 150.0f}};
     m_close = AdUi::Button(bar.transform(), "Close Button", close, engine::Sprite::RoundedRectangle(20.0f),
                            kButtonColor, "Close", 46, m_onClose);
 
@@ -46,7 +46,7 @@ void MediationDebuggerOverlay::EnsureBuilt() {
                   {0.5f, 1.0f},
                   {0.0f, -kHeaderHeight - 24.0f},
                   {-96.0f, -kHeaderHeight - 48.0f}};
-    m_rows = AdUi::Group(root.transform(), "Rows", rows);
+    m_rows = AdUi::Group(safe, "Rows", rows);
 }
 
 void MediationDebuggerOverlay::Open() {

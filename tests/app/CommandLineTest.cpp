@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
+#include <utility>
 
 #include "app/CommandLine.h"
 
@@ -28,6 +30,15 @@ TEST(CommandLine, ReadsEveryFlag) {
     EXPECT_EQ(*r.options.seed, 42u);
 }
 
+TEST(CommandLine, APhonesScreenForTesting) {
+    auto r = Parse(
+        {"--offscreen", "--window-size", "1080x1920", "--point-scale", "3", "--safe-insets", "141,0,102,0"});
+    ASSERT_FALSE(r.ShouldExit()) << r.message;
+    EXPECT_EQ(r.options.windowSize, (std::pair{1080, 1920}));
+    EXPECT_EQ(r.options.pointScale, 3.0f);
+    EXPECT_EQ(r.options.safeInsets, (std::array<float, 4>{141, 0, 102, 0}));
+}
+
 TEST(CommandLine, BadInputIsOneLineAndExitCodeTwo) {
     const std::vector<std::vector<std::string>> cases = {{"--bogus"},
                                                          {"--frames", "x"},
@@ -36,7 +47,15 @@ TEST(CommandLine, BadInputIsOneLineAndExitCodeTwo) {
                                                          {"--script", "/no/such/file"},
                                                          {"--config", "/no/such/config.toml"},
                                                          {"--content", "/no/such/levels.json"},
-                                                         {"--frames"}};
+                                                         {"--frames"},
+                                                         {"--window-size", "720"},
+                                                         {"--window-size", "0x1280"},
+                                                         {"--window-size", "720x1280x3"},
+                                                         {"--point-scale", "0"},
+                                                         {"--point-scale", "nan"},
+                                                         {"--safe-insets", "10,20,30"},
+                                                         {"--safe-insets", "10,-1,0,0"},
+                                                         {"--safe-insets", "1,2,3,4,5"}};
     for (const auto& c : cases) {
         auto r = Parse(c);
         EXPECT_EQ(r.exitCode, 2) << c[0];

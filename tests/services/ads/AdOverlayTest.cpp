@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "services/ads/CallToAction.h"
 
 namespace {
 
@@ -155,7 +156,9 @@ TEST_F(OverlayTest, TheOverlaySwallowsThePointer) {
     Frame();
     EXPECT_TRUE(engine::Input::PointerCaptured()) << "game code reading the pointer must not see ad taps";
     TapAt({20, 1260});  // the backdrop, below the creative
-    TapAt({360, 640});  // the creative: a click on the ad, not the game
+    TapAt({360, 640});  // the creative's card: neither the ad's click nor the game's
+    Run(services::ads::CallToAction::kArmDelaySeconds);
+    Tap(Local().ShowingAd()->callToAction);  // its call-to-action: a click on the ad
     EXPECT_EQ(*gameClicks, 1);
     EXPECT_EQ(Count("interstitial.clicked"), 1);
 
@@ -189,6 +192,9 @@ TEST_F(OverlayTest, BannerIsAStripAtTheBottomThatPaysWhenSeen) {
     ASSERT_EQ(Count("banner.revenue"), 1);
     EXPECT_DOUBLE_EQ(Named("banner.revenue")[0].revenue, services::ads::LocalAdNetwork::kBannerRevenueUsd);
 
+    Tap(*strip);
+    EXPECT_EQ(Count("banner.clicked"), 0) << "a tap the moment it appears is taken as accidental";
+    Run(services::ads::CallToAction::kArmDelaySeconds);
     Tap(*strip);
     EXPECT_EQ(Count("banner.clicked"), 1);
 

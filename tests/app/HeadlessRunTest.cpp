@@ -158,6 +158,32 @@ TEST(HeadlessRun, AFreshRunWithNoConfigurationShowsTheHouseBannerRewardedAndInte
     }
 }
 
+// A countdown far past any range (1e308 s would hold the house ad, and the level, for ever) is
+// refused with one line naming the variable, and the ads run on their defaults.
+TEST(HeadlessRun, ATuningValueOutsideItsRangeIsRefusedAndTheLevelsStillFinish) {
+    ForgetAccountVariables();
+    RunDir run;
+    fs::path trace = run.dir / "trace.jsonl";
+    ::setenv("SLOWSHOT_ADS_LOCAL_INTERSTITIAL_COUNTDOWN_S", "1e308", 1);
+    ::setenv("SLOWSHOT_ADS_LOCAL_LOAD_LATENCY_S", "1e9", 1);
+    const int exitCode = RunGame("--headless --autoplay clear --levels 2 --data-dir " +
+                                 (run.dir / "data").string() + " --trace " + trace.string());
+    ForgetAccountVariables();
+    ASSERT_EQ(exitCode, 0);
+    auto lines = ReadTrace(trace);
+    EXPECT_EQ(CountLines(lines, {{"callback", "interstitial.hidden"}}), 1);
+    int refusals = 0;
+    for (const auto& l : lines) {
+        if (l["type"] != "log") continue;
+        const std::string text = l["text"];
+        EXPECT_EQ(text.find("1e308"), std::string::npos) << text;
+        EXPECT_EQ(text.find("1e+308"), std::string::npos) << text;
+        EXPECT_EQ(text.find("1e9"), std::string::npos) << text;
+        refusals += text.find("environment variable SLOWSHOT_ADS_LOCAL_") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(refusals, 2);
+}
+
 TEST(HeadlessRun, AdsTurnedOffInTheConfigurationAskNothingOfTheNetwork) {
     ForgetAccountVariables();
     RunDir run;

@@ -233,7 +233,9 @@ async function collector(answers) {
       const body = JSON.parse(text);
       const status = answers[batches.length] ?? 200;
       batches.push({ status, body });
-      res.writeHead(status, { ...cors, 'Content-Type': 'application/json' }).end('{}');
+      // A success confirms how many events it took, as the service's does.
+      const answer = status === 200 ? { code: 200, events_ingested: body.events.length } : {};
+      res.writeHead(status, { ...cors, 'Content-Type': 'application/json' }).end(JSON.stringify(answer));
     });
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/PrintableText.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsBatch.h"
 #include "game/Constants.h"
@@ -14,6 +15,8 @@ namespace {
 
 using Kind = engine::PrefsStore::Kind;
 using Prefs = Constants::Prefs;
+
+constexpr std::size_t kStrangersShown = 10;
 
 const char* KindName(Kind kind) {
     switch (kind) {
@@ -34,11 +37,9 @@ std::string Shown(engine::PrefsStore& store, const char* key) {
             return std::to_string(store.GetInt(key));
         case Kind::Float:
             return std::to_string(store.GetFloat(key));
-        case Kind::String: {
-            std::string text = store.GetString(key);
-            if (text.size() > 40) text = text.substr(0, 40) + "...";
-            return "\"" + text + "\"";
-        }
+        case Kind::String:
+            // Anything may have been written into the file: one short, printable line always.
+            return "\"" + engine::PrintableText(store.GetString(key), engine::kQuotedValueMaxBytes) + "\"";
     }
     return {};
 }
@@ -130,8 +131,13 @@ public:
         }
         if (strangers.empty()) return;
         std::sort(strangers.begin(), strangers.end());
+        // The keys are outside text too: each shown short and printable, and only the first few.
         std::string list;
-        for (const std::string& key : strangers) list += (list.empty() ? "\"" : ", \"") + key + "\"";
+        for (std::size_t i = 0; i < strangers.size() && i < kStrangersShown; ++i)
+            list += (list.empty() ? "\"" : ", \"") +
+                    engine::PrintableText(strangers[i], engine::kQuotedValueMaxBytes) + "\"";
+        if (strangers.size() > kStrangersShown)
+            list += " and " + std::to_string(strangers.size() - kStrangersShown) + " more";
         engine::Log::Warning(
             "prefs: the store holds key(s) the game does not keep ({}); they are left as they are", list);
         ++problems;

@@ -80,8 +80,8 @@ std::string LoadResult::Message() const {
             ": " + engine::PrintableText(problems[i].problem);
     }
     if (problems.size() > kMaxShownProblems)
-        out +=
-            "\n" + file + ": and " + std::to_string(problems.size() - kMaxShownProblems) + " more problems";
+        out += "\n" + engine::PrintableText(file) + ": and " +
+               std::to_string(problems.size() - kMaxShownProblems) + " more problems";
     return out;
 }
 

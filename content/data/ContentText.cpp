@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "content/data/ContentLoader.h"
+#include "engine/core/PrintableText.h"
 
 namespace content {
 
@@ -64,7 +65,8 @@ public:
             if (f.isObject) {
                 if (!f.hasKey) continue;
                 out += '/';
-                for (char c : f.key) {
+                // A member name is the file's own text: shown short, like any quoted value.
+                for (char c : engine::PrintableText(f.key, engine::kQuotedValueMaxBytes)) {
                     if (c == '~')
                         out += "~0";
                     else if (c == '/')
@@ -130,6 +132,8 @@ std::string Describe(const PointerTrackingSax& sax) {
     if (has("ill-formed UTF-8") || has("invalid string: missing or wrong low surrogate") || has("surrogate"))
         return "holds text that is not UTF-8";
     if (has("control character")) return "holds a string with a raw control character (write it escaped)";
+    // The parser ends its message with what it expected; only at the top level is that the end.
+    if (why.ends_with("; expected end of input")) return "is not valid JSON: something follows the document";
     if (has("unexpected end of input")) return "is not valid JSON: the file ends early";
     if (has("number")) return "is not valid JSON: a malformed number";
     return "is not valid JSON";
@@ -148,7 +152,15 @@ std::optional<json> ContentText::Parse(std::string_view text, ContentProblem& pr
         problem = {"", "cannot be read: not enough memory to hold it"};
         return std::nullopt;
     }
-    if (ok) return document;
+    if (ok) {
+        // The parser takes a NUL byte for the end of the text, so a document followed by a NUL
+        // and anything at all would pass. A NUL inside the document breaks the parse, so one
+        // found now lies after it.
+        const std::size_t nul = text.find('\0');
+        if (nul == std::string_view::npos) return document;
+        problem = {"", "has bytes after its JSON document (a NUL byte at " + Where(text, nul) + ")"};
+        return std::nullopt;
+    }
     problem = {sax.Pointer(), Describe(sax) + " (" + Where(text, sax.Position()) + ")"};
     return std::nullopt;
 }

@@ -5,12 +5,14 @@
 #include <exception>
 #include <sstream>
 
+#include "engine/core/PrintableText.h"
+
 namespace content {
 
 using nlohmann::json;
 
 std::string Quote(const std::string& s) {
-    return "'" + s + "'";
+    return "'" + engine::PrintableText(s, engine::kQuotedValueMaxBytes) + "'";
 }
 
 std::string TypeName(const json& j) {
@@ -65,7 +67,9 @@ void JsonReader::Close(const Members& members) {
         if (read != m_read.end())
             m_read.erase(read);
         else if (!brokenOff)
-            unknown.push_back({Key(members.m_path, it.key()), "is not a member this object knows"});
+            unknown.push_back(
+                {Key(members.m_path, engine::PrintableText(it.key(), engine::kQuotedValueMaxBytes)),
+                 "is not a member this object knows"});
     }
     m_problems.insert(m_problems.begin() + static_cast<std::ptrdiff_t>(members.m_firstProblem),
                       std::make_move_iterator(unknown.begin()), std::make_move_iterator(unknown.end()));

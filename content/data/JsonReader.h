@@ -24,7 +24,8 @@
 
 namespace content {
 
-/// 's' in single quotes, as messages quote the file's own names.
+/// 's' in single quotes, as messages quote the file's own names: made printable and cut to a short
+/// prefix, since a broken file may hold anything at any length.
 std::string Quote(const std::string& s);
 /// The kind of a value as a designer would call it ("a number", "a list", ...).
 std::string TypeName(const nlohmann::json& j);

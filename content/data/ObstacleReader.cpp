@@ -1,11 +1,30 @@
 #include "content/data/ObstacleReader.h"
 
-#include <cstdlib>
-#include <regex>
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <string_view>
+
+#include "engine/core/PrintableText.h"
 
 namespace content {
 
 using nlohmann::json;
+
+namespace {
+
+/// The digits of "enemy N", or nothing when `s` is not of that form. Read by hand: a regular
+/// expression recurses once a character, and the file may hold a string of megabytes.
+std::optional<std::string_view> EnemyDigits(std::string_view s) {
+    constexpr std::string_view kPrefix = "enemy ";
+    if (!s.starts_with(kPrefix) || s.size() == kPrefix.size()) return std::nullopt;
+    const std::string_view digits = s.substr(kPrefix.size());
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return digits;
+}
+
+}  // namespace
 
 void ReadCover(JsonReader& r, const json& v, const std::string& p, std::vector<CoverDef>& out) {
     const auto members = r.Object(v, p);
@@ -86,19 +105,22 @@ void ReadClear(JsonReader& r, const json& v, const std::string& p, ObstacleDef& 
             PathPoint point;
             if (item.is_string()) {
                 // "enemy N": the chest of enemy N where it stands at that moment.
-                static const std::regex kEnemy(R"(enemy (\d+))");
-                std::smatch m;
-                const std::string s = item.get<std::string>();
-                if (!std::regex_match(s, m, kEnemy)) {
+                const std::string& s = item.get_ref<const std::string&>();
+                const std::optional<std::string_view> digits = EnemyDigits(s);
+                if (!digits) {
                     r.Fail(ip, Quote(s) + " is neither a point [x, y, z] nor \"enemy N\"");
                     return;
                 }
-                point.enemy = std::atoi(m[1].str().c_str());
-                if (point.enemy >= static_cast<int>(o.enemies.size())) {
-                    r.Fail(ip, "names enemy " + m[1].str() + " of an obstacle with " +
-                                   std::to_string(o.enemies.size()) + " enemies");
+                int enemy = -1;
+                const auto [end, error] =
+                    std::from_chars(digits->data(), digits->data() + digits->size(), enemy);
+                if (error != std::errc() || end != digits->data() + digits->size() ||
+                    enemy >= static_cast<int>(o.enemies.size())) {
+                    r.Fail(ip, "names enemy " + engine::PrintableText(*digits, engine::kQuotedValueMaxBytes) +
+                                   " of an obstacle with " + std::to_string(o.enemies.size()) + " enemies");
                     return;
                 }
+                point.enemy = enemy;
             } else {
                 engine::Vector3 at;
                 if (!r.Vec3Value(item, ip, at, 30.0f)) return;

@@ -36,21 +36,13 @@ const char* FailName(config::LocalAdFailure fail) {
 config::LocalAdSettings Checked(const config::LocalAdSettings& in) {
     config::LocalAdSettings out = in;
     const config::LocalAdSettings defaults;
-    auto fix = [](double& value, double fallback, bool ok, const char* name) {
-        if (ok) return;
-        engine::Log::Warning("ads: local network {} = {} is out of range; using {}", name, value, fallback);
-        value = fallback;
-    };
-    fix(out.fillRate, defaults.fillRate, std::isfinite(in.fillRate) && in.fillRate >= 0 && in.fillRate <= 1,
-        "fill_rate");
-    fix(out.loadLatencySeconds, defaults.loadLatencySeconds,
-        std::isfinite(in.loadLatencySeconds) && in.loadLatencySeconds >= 0, "load_latency_s");
-    fix(out.interstitialCountdownSeconds, defaults.interstitialCountdownSeconds,
-        std::isfinite(in.interstitialCountdownSeconds) && in.interstitialCountdownSeconds >= 0,
-        "interstitial_countdown_s");
-    fix(out.rewardedCountdownSeconds, defaults.rewardedCountdownSeconds,
-        std::isfinite(in.rewardedCountdownSeconds) && in.rewardedCountdownSeconds >= 0,
-        "rewarded_countdown_s");
+    for (const config::LocalAdNumber& number : config::kLocalAdNumbers) {
+        double& value = out.*number.field;
+        if (number.Accepts(value)) continue;
+        engine::Log::Warning("ads: local network {} = {} is out of range ({}); using {}", number.key, value,
+                             number.expected, defaults.*number.field);
+        value = defaults.*number.field;
+    }
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "services/analytics/AnswerHandling.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -63,7 +64,9 @@ public:
         return step.wait;
     }
 
-    milliseconds Refused(const ServerAnswer& answer) {
+    /// A 400 that names events; nullopt when none of them is in the batch (then the answer says
+    /// nothing about ours and is a failure of the request).
+    std::optional<milliseconds> Refused(const ServerAnswer& answer) {
         std::unordered_map<std::string, std::int64_t> byInsertId;
         for (const StoredEvent& e : sent) byInsertId.emplace(e.event.insertId, e.rowId);
         std::vector<std::int64_t> named;
@@ -73,24 +76,12 @@ public:
             if (index < sent.size()) named.push_back(sent[index].rowId);
         std::sort(named.begin(), named.end());
         named.erase(std::unique(named.begin(), named.end()), named.end());
-        if (!named.empty()) {
-            engine::Log::Warning(
-                "analytics: the service refused {} of {} events; they are kept aside, the rest are sent "
-                "again",
-                named.size(), sent.size());
-            c.rules.Answered();
-            return SetAside(named);
-        }
-        if (c.rules.RefusedUnnamed(sent.size())) {
-            // The answer names no event: halve until the culprit is alone.
-            if (c.logging)
-                engine::Log::Debug("analytics: a batch of {} was refused without naming events; trying {}",
-                                   sent.size(), c.rules.Limit());
-            return milliseconds(0);
-        }
-        engine::Log::Warning("analytics: the service refused event '{}'; it is kept aside",
-                             sent.front().event.eventType);
-        return SetAside(RowIds(sent));
+        if (named.empty()) return std::nullopt;
+        engine::Log::Warning(
+            "analytics: the service refused {} of {} events; they are kept aside, the rest are sent again",
+            named.size(), sent.size());
+        c.rules.Answered();
+        return SetAside(named);
     }
 
     void KeyRefused() {
@@ -100,12 +91,14 @@ public:
             Describe(result), c.keyRefusedUntil);
     }
 
-    milliseconds RetryLater() {
+    /// `unclear` says why an answer that arrived is still a failure; empty: the status or the
+    /// transport error says it.
+    milliseconds RetryLater(const std::string& unclear) {
         if (c.stopping) return milliseconds(0);  // the batch stays queued for the next run
         const bool first = c.rules.Failures() == 0;
         const milliseconds wait = c.rules.RetryLater();
         // A service may echo the request back; the key must not reach a log line.
-        const std::string what = RedactKey(Describe(result), c.apiKey);
+        const std::string what = unclear.empty() ? RedactKey(Describe(result), c.apiKey) : unclear;
         if (first)
             engine::Log::Warning(
                 "analytics: upload failed ({}); trying again in {:.2f} s, events stay queued", what,
@@ -135,7 +128,7 @@ private:
 
 AnswerEffect ApplyAnswer(const AnswerContext& context, const BatchRequest& request,
                          const HttpResult& result) {
-    const ServerAnswer answer = ServerAnswer::Classify(result);
+    const ServerAnswer answer = ServerAnswer::Classify(result, request.events.size());
     AnswerStep step(context, request, result);
     switch (answer.kind) {
         case ServerAnswer::Kind::Delivered:
@@ -143,14 +136,15 @@ AnswerEffect ApplyAnswer(const AnswerContext& context, const BatchRequest& reque
         case ServerAnswer::Kind::TooLarge:
             return {step.TooLarge()};
         case ServerAnswer::Kind::Refused:
-            return {step.Refused(answer)};
+            if (const std::optional<milliseconds> wait = step.Refused(answer)) return {*wait};
+            return {step.RetryLater("HTTP 400 naming none of the batch's events")};
         case ServerAnswer::Kind::KeyRefused:
             step.KeyRefused();
             return {milliseconds(0), true};
         case ServerAnswer::Kind::RetryLater:
             break;
     }
-    return {step.RetryLater()};
+    return {step.RetryLater(answer.unclear)};
 }
 
 }  // namespace services::analytics

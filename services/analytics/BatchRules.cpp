@@ -8,11 +8,10 @@ BatchRules::BatchRules(const UploadPolicy& policy, std::uint64_t seed)
     : m_policy(policy),
       m_max(std::max<std::size_t>(1, policy.maxBatchEvents)),
       m_batchLimit(m_max),
-      m_probeLimit(m_max),
       m_backoff(policy.backoffBase, policy.backoffCap, seed) {}
 
 std::size_t BatchRules::Limit() const {
-    return std::max<std::size_t>(1, std::min(m_batchLimit, m_probeLimit));
+    return std::max<std::size_t>(1, m_batchLimit);
 }
 
 void BatchRules::Delivered(std::size_t events) {
@@ -25,7 +24,6 @@ void BatchRules::Delivered(std::size_t events) {
     if (++m_deliveredInRow < std::max<std::size_t>(1, m_policy.growAfterDeliveries)) return;
     m_deliveredInRow = 0;
     m_batchLimit = std::min(m_max, m_batchLimit * 2);
-    m_probeLimit = std::max(m_probeLimit, m_batchLimit);
 }
 
 BatchRules::TooLargeStep BatchRules::TooLarge(std::size_t events, std::int64_t rowId, std::size_t bodyBytes) {
@@ -33,7 +31,6 @@ BatchRules::TooLargeStep BatchRules::TooLarge(std::size_t events, std::int64_t r
     if (events > 1) {
         m_backoff.Reset();
         m_batchLimit = std::max<std::size_t>(1, events / 2);
-        m_probeLimit = std::min(m_probeLimit, m_batchLimit);
         return {};
     }
     m_batchLimit = 1;
@@ -49,16 +46,6 @@ BatchRules::TooLargeStep BatchRules::TooLarge(std::size_t events, std::int64_t r
         return {true, std::chrono::milliseconds(0)};
     }
     return {false, m_backoff.Next()};
-}
-
-bool BatchRules::RefusedUnnamed(std::size_t events) {
-    m_backoff.Reset();
-    if (events > 1) {
-        m_probeLimit = std::max<std::size_t>(1, events / 2);
-        return true;
-    }
-    m_probeLimit = m_batchLimit;
-    return false;
 }
 
 }  // namespace services::analytics

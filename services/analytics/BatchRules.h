@@ -9,8 +9,8 @@
 //   413, many        the batch halves and goes again at once
 //   413, one event   tried again with backoff; set aside only after tooLargeTries 413s in a row,
 //                    or at once when its request is above maxEventBytes (it can never fit)
-//   400 naming none  the batch halves until the culprit is alone (see ServerAnswer.h)
-//   429, 5xx, none   everything stays queued; waits double with jitter up to backoffCap
+//   400 naming none, a 2xx that does not confirm the batch, 429, 5xx, no answer
+//                    everything stays queued; waits double with jitter up to backoffCap
 
 #include <chrono>
 #include <cstddef>
@@ -34,7 +34,7 @@ public:
 
     /// Events the next request may carry (at least 1).
     std::size_t Limit() const;
-    /// The limit learnt from 413s alone (without a 400 being narrowed down).
+    /// The limit learnt from 413s (what Limit() returns, without its floor of 1).
     std::size_t BatchLimit() const { return m_batchLimit; }
 
     /// A 2xx for `events` events.
@@ -44,10 +44,8 @@ public:
     TooLargeStep TooLarge(std::size_t events, std::int64_t rowId, std::size_t bodyBytes);
     /// A 400 that names the events it refuses: the service works, so the wait resets.
     void Answered() { m_backoff.Reset(); }
-    /// A 400 that names no event, for `events` events: true when the batch was narrowed (send
-    /// again at once), false when the event is alone and is to be set aside.
-    bool RefusedUnnamed(std::size_t events);
-    /// 429, 5xx, a timeout or no connection: the wait before trying again.
+    /// 429, 5xx, a timeout, no connection, or an answer that says nothing of the events (a 400
+    /// naming none, a 2xx that does not confirm them): the wait before trying again.
     std::chrono::milliseconds RetryLater() { return m_backoff.Next(); }
     /// A local fault (the queue file): the wait before trying again.
     std::chrono::milliseconds LocalFault() { return m_backoff.Next(); }
@@ -58,7 +56,6 @@ private:
     UploadPolicy m_policy;
     std::size_t m_max;
     std::size_t m_batchLimit;  // lowered by 413s, raised again by deliveries
-    std::size_t m_probeLimit;  // lowered while a 400 that names no event is narrowed down
     std::size_t m_deliveredInRow = 0;
     std::int64_t m_tooLargeRow = -1;  // the single event the 413 strikes are for
     std::size_t m_tooLargeStrikes = 0;

@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "services/config/AccountSettingsRules.h"
 #include "services/config/HouseAdUnits.h"
+#include "services/config/LocalAdSettings.h"
 #include "services/config/SettingValue.h"
 
 namespace services::config {
@@ -55,10 +56,11 @@ public:
             known.insert({"enabled", "local"});
             WarnUnknown(*adsTable, "ads", known);
         }
-        if (localTable)
-            WarnUnknown(
-                *localTable, "ads.local",
-                {"fill_rate", "load_latency_s", "interstitial_countdown_s", "rewarded_countdown_s", "fail"});
+        if (localTable) {
+            std::set<std::string> known = {"fail"};
+            for (const LocalAdNumber& number : kLocalAdNumbers) known.insert(number.key);
+            WarnUnknown(*localTable, "ads.local", known);
+        }
 
         ReadAnalytics(analyticsTable, settings.analytics, analytics);
         ReadAds(adsTable, localTable, settings.ads, ads);
@@ -132,16 +134,8 @@ private:
 
     // Tuning of the local network: a bad value keeps its default and leaves the ads on.
     void ReadLocal(const toml::table* table, LocalAdSettings& local) {
-        const auto anyNonNegative = [](double v) { return v >= 0.0; };
-        const char* seconds = "must be a number of seconds, 0 or more";
-        Number(
-            Find(table, "ads.local", "fill_rate"), local.fillRate,
-            [](double v) { return v >= 0.0 && v <= 1.0; }, "must be a number from 0 to 1");
-        Number(Find(table, "ads.local", "load_latency_s"), local.loadLatencySeconds, anyNonNegative, seconds);
-        Number(Find(table, "ads.local", "interstitial_countdown_s"), local.interstitialCountdownSeconds,
-               anyNonNegative, seconds);
-        Number(Find(table, "ads.local", "rewarded_countdown_s"), local.rewardedCountdownSeconds,
-               anyNonNegative, seconds);
+        for (const LocalAdNumber& number : kLocalAdNumbers)
+            Number(Find(table, "ads.local", number.key), number, local);
         Failure(Find(table, "ads.local", "fail"), local.fail);
     }
 
@@ -211,15 +205,15 @@ private:
         return text;
     }
 
-    template <typename Valid>
-    static void Number(const SettingValue& value, double& target, Valid valid, const char* expected) {
+    static void Number(const SettingValue& value, const LocalAdNumber& number, LocalAdSettings& local) {
         if (!value.Present()) return;
-        const SettingValue::Reading<double> number = value.Number();
-        if (!number.value || !valid(*number.value)) {
-            Refuse(value, fmt::format("{}; the default {} is used", expected, target));
+        double& target = local.*number.field;
+        const SettingValue::Reading<double> reading = value.Number();
+        if (!reading.value || !number.Accepts(*reading.value)) {
+            Refuse(value, fmt::format("must be {}; the default {} is used", number.expected, target));
             return;
         }
-        target = *number.value;
+        target = *reading.value;
     }
 
     static void Failure(const SettingValue& value, LocalAdFailure& target) {

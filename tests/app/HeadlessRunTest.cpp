@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -97,22 +98,36 @@ TEST(HeadlessRun, ScriptedQuitEndsTheRunAndABadScriptIsRefused) {
 }
 
 TEST(HeadlessRun, ABrokenContentFileIsOneLineAndExitTwo) {
-    RunDir run;
-    const fs::path content = run.dir / "levels.json";
-    const fs::path err = run.dir / "stderr.txt";
-    std::ofstream(content) << R"({"version": 1e999})";
-    const std::string cmd = "SLOWSHOT_CONTENT=" + content.string() + " " + SLOWSHOT_BINARY +
-                            " --headless --frames 1 --data-dir " + (run.dir / "data").string() +
-                            " >/dev/null 2>" + err.string();
-    const int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status)) << "killed by a signal: " << status;
-    EXPECT_EQ(WEXITSTATUS(status), 2);
-    std::ifstream in(err);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 1u) << "the problem once, nothing else";
-    EXPECT_NE(lines[0].find(content.string() + ": /version: holds a number too large"), std::string::npos)
-        << lines[0];
+    std::ifstream shippedIn(SLOWSHOT_SHIPPED_CONTENT, std::ios::binary);
+    const std::string shipped((std::istreambuf_iterator<char>(shippedIn)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(shipped.empty());
+    struct Case {
+        std::string text;
+        std::string line;  // after "<file>: "
+    };
+    const std::vector<Case> cases = {
+        {R"({"version": 1e999})", "/version: holds a number too large"},
+        // The whole shipped file, then a NUL byte and junk: the document alone is not the file.
+        {shipped + std::string("\0junk", 5), "(document): has bytes after its JSON document"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        RunDir run;
+        const fs::path content = run.dir / "levels.json";
+        const fs::path err = run.dir / "stderr.txt";
+        std::ofstream(content, std::ios::binary) << c.text;
+        const std::string cmd = "SLOWSHOT_CONTENT=" + content.string() + " " + SLOWSHOT_BINARY +
+                                " --headless --frames 1 --data-dir " + (run.dir / "data").string() +
+                                " >/dev/null 2>" + err.string();
+        const int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by a signal: " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        std::ifstream in(err);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        ASSERT_EQ(lines.size(), 1u) << "the problem once, nothing else";
+        EXPECT_NE(lines[0].find(content.string() + ": " + c.line), std::string::npos) << lines[0];
+    }
 }
 
 // A newcomer's first run: a fresh data directory, no configuration file, no variables. The house
@@ -141,6 +156,32 @@ TEST(HeadlessRun, AFreshRunWithNoConfigurationShowsTheHouseBannerRewardedAndInte
         for (const char* word : {"ads", "Applovin", "Banner", "Interstitial", "Rewarded"})
             EXPECT_EQ(text.find(word), std::string::npos) << text;
     }
+}
+
+// A countdown far past any range (1e308 s would hold the house ad, and the level, for ever) is
+// refused with one line naming the variable, and the ads run on their defaults.
+TEST(HeadlessRun, ATuningValueOutsideItsRangeIsRefusedAndTheLevelsStillFinish) {
+    ForgetAccountVariables();
+    RunDir run;
+    fs::path trace = run.dir / "trace.jsonl";
+    ::setenv("SLOWSHOT_ADS_LOCAL_INTERSTITIAL_COUNTDOWN_S", "1e308", 1);
+    ::setenv("SLOWSHOT_ADS_LOCAL_LOAD_LATENCY_S", "1e9", 1);
+    const int exitCode = RunGame("--headless --autoplay clear --levels 2 --data-dir " +
+                                 (run.dir / "data").string() + " --trace " + trace.string());
+    ForgetAccountVariables();
+    ASSERT_EQ(exitCode, 0);
+    auto lines = ReadTrace(trace);
+    EXPECT_EQ(CountLines(lines, {{"callback", "interstitial.hidden"}}), 1);
+    int refusals = 0;
+    for (const auto& l : lines) {
+        if (l["type"] != "log") continue;
+        const std::string text = l["text"];
+        EXPECT_EQ(text.find("1e308"), std::string::npos) << text;
+        EXPECT_EQ(text.find("1e+308"), std::string::npos) << text;
+        EXPECT_EQ(text.find("1e9"), std::string::npos) << text;
+        refusals += text.find("environment variable SLOWSHOT_ADS_LOCAL_") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(refusals, 2);
 }
 
 TEST(HeadlessRun, AdsTurnedOffInTheConfigurationAskNothingOfTheNetwork) {

@@ -115,8 +115,36 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { PlayerPrefs::SetString("FirstSession", "x"); }, "\"FirstSession\" holds text",
                    [] { EXPECT_TRUE(PlayerPrefs::HasKey("FirstSession")); }, true},
         StoredCase{"StrangerKeysAreReportedAndLeftAlone", [] { PlayerPrefs::SetInt("Levem", 12); },
-                   "\"Levem\"", EXPECT_INT("Levem", 12), true}),
+                   "\"Levem\"", EXPECT_INT("Levem", 12), true},
+        // Text written into the file by anyone: escaped, and cut to a short prefix.
+        StoredCase{"HostileTextIsShownEscapedAndShort",
+                   [] {
+                       PlayerPrefs::SetString("Level",
+                                              std::string("a\0b\x1b[2J\nc\xff", 10) + std::string(3000, 'x'));
+                   },
+                   "\"Level\" holds text "
+                   "(\"a\\x00b\\x1B[2J\\x0Ac\\xFFxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+                   "xxxxxxxxxxxxxxxxx...\")",
+                   EXPECT_INT("Level", 1)}),
     [](const ::testing::TestParamInfo<StoredCase>& info) { return std::string(info.param.name); });
+
+// Keys are outside text as well; a store full of strange keys still gives one short line.
+TEST(StoredKeysCheckStrangers, HostileKeysAreShownEscapedShortAndFew) {
+    std::string pattern = (fs::temp_directory_path() / "slowshot-stored-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    ASSERT_TRUE(PlayerPrefs::Open(pattern));
+    SoundStore();
+    for (int i = 0; i < 12; ++i) PlayerPrefs::SetInt("\x1b]" + std::string(3000, 'k') + std::to_string(i), i);
+    engine::LogCapture log;
+    EXPECT_EQ(StoredKeysCheck::Run(), 1);
+    ASSERT_EQ(log.Lines().size(), 1u) << log.Text();
+    const std::string line = log.Lines()[0].text;
+    EXPECT_NE(line.find("(\"\\x1B]" + std::string(78, 'k') + "...\", "), std::string::npos) << line;
+    EXPECT_NE(line.find(" and 2 more)"), std::string::npos) << line;
+    EXPECT_LT(line.size(), 1200u);
+    PlayerPrefs::Close();
+    fs::remove_all(pattern);
+}
 
 TEST(StoredKeysCheckMissing, AKeyEveryLaunchWritesMissingFromAWrittenStoreIsReported) {
     std::string pattern = (fs::temp_directory_path() / "slowshot-stored-XXXXXX").string();

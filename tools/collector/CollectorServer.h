@@ -6,7 +6,9 @@
 //                       "session_id": 1, "time": 1, "insert_id": "...", "event_properties": {}}]}
 //
 // Answers:
-//   200 {"code":200,"events_ingested":n}            every event accepted and appended to the file
+//   200 {"code":200,"events_ingested":n}            every event accepted and appended to the file;
+//                                                  n counts repeats too, so a batch sent again
+//                                                  is confirmed whole
 //   400 {"code":400,"error":"invalid_events","rejected_insert_ids":[...],"rejected_indexes":[...],
 //        "reasons":[{"index":i,"reason":"..."}]}     nothing stored; the named events are bad
 //   400 {"code":400,"error":"invalid_json"|"missing_events"}

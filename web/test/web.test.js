@@ -233,14 +233,16 @@ async function collector(answers) {
       const body = JSON.parse(text);
       const status = answers[batches.length] ?? 200;
       batches.push({ status, body });
-      res.writeHead(status, { ...cors, 'Content-Type': 'application/json' }).end('{}');
+      // A success confirms how many events it took, as the service's does.
+      const answer = status === 200 ? { code: 200, events_ingested: body.events.length } : {};
+      res.writeHead(status, { ...cors, 'Content-Type': 'application/json' }).end(JSON.stringify(answer));
     });
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return { batches, url: `http://127.0.0.1:${server.address().port}/batch`, close: () => server.close() };
 }
 
-test('analytics leave the page through fetch: a 503 is retried with the same events, then they are delivered', async () => {
+test('analytics leave the page through fetch: a 503 is retried with the same events, then they are delivered, and once confirmed not sent again', async () => {
   const endpoint = await collector([503]);
   const context = await freshContext();
   try {
@@ -263,6 +265,12 @@ test('analytics leave the page through fetch: a 503 is retried with the same eve
     // The retried batch is the same events (the service drops repeats by insert_id).
     const ids = (b) => b.body.events.map((e) => e.insert_id);
     assert.deepEqual(ids(delivered).slice(0, ids(endpoint.batches[0]).length), ids(endpoint.batches[0]));
+    // The confirmed batch is done with: the page read the answer and does not send it again.
+    // (longer than the backoff after a second failed try, 2 s and its jitter)
+    await new Promise((r) => setTimeout(r, 4000));
+    const later = endpoint.batches.slice(endpoint.batches.indexOf(delivered) + 1);
+    assert.ok(!later.some((b) => ids(b).some((id) => ids(delivered).includes(id))),
+      `a confirmed event was sent again (${later.length} later batches)`);
     assert.ok(!log.some((l) => l.includes('0123456789abcdef0123456789abcdef')), 'the key is never logged');
     assert.deepEqual(errors, []);
   } finally {

@@ -228,6 +228,13 @@ TEST(ContentLoader, TextThatDoesNotParseIsOneProblemWithItsPlace) {
          "malformed number", "-]"},
         {"{\"version\": 1, \"tuning\": {\"slowlyTime\": 0.1", "/tuning", "ends early", ""},
         {"", "(document)", "ends early", ""},
+        // Nothing may follow the document: not text, and not a NUL byte (which the parser alone
+        // would take for the end of the file) with anything after it.
+        {R"({"version": 1} {"version": 2})", "(document)", "something follows the document", "2"},
+        {std::string("{\"version\": 1}\n\0junk", 20), "(document)",
+         "bytes after its JSON document (a NUL byte at line 2, column 1)", "junk"},
+        {std::string("{\"version\": 1}\0", 15), "(document)", "bytes after its JSON document", ""},
+        {std::string("{\"version\":\0 1}", 15), "/version", "ends early", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -259,6 +266,51 @@ TEST(ContentLoader, ControlCharactersAndHugeWholeNumbersStayReadable) {
         << message;
     EXPECT_NE(message.find("line one\\x0Aline two"), std::string::npos) << message;
     EXPECT_EQ(log.Lines().size(), result.problems.size()) << log.Text();
+}
+
+// A refused value of megabytes is quoted by a short prefix, so that one bad string cannot turn
+// the log into megabytes; a member name in a place is held to the same.
+TEST(ContentLoader, AHugeValueIsQuotedByAShortPrefix) {
+    const std::string huge(3'000'000, 'x');
+    struct Case {
+        const char* what;
+        std::function<void(json&)> breakIt;
+        std::string shown;  // what the message holds in place of the value
+    };
+    const std::vector<Case> cases = {
+        {"a choice", [&](json& d) { d["routes"][0]["scenery"][0]["side"] = huge; },
+         "'" + std::string(80, 'x') + "...' is not one of 'left', 'right'"},
+        {"a name nothing is called", [&](json& d) { d["routes"][3]["stops"][0]["obstacle"] = huge; },
+         "names '" + std::string(80, 'x') + "...'"},
+        {"an enemy number of megabytes",
+         [&](json& d) {
+             d["obstacles"][3]["clear"]["path"] = json::array({"enemy " + std::string(3'000'000, '9')});
+         },
+         "names enemy " + std::string(80, '9') + "... of an obstacle"},
+        {"a path point that is no point", [&](json& d) { d["obstacles"][3]["clear"]["path"][0] = huge; },
+         "'" + std::string(80, 'x') + "...' is neither"},
+        {"an unknown member", [&](json& d) { d["tuning"][huge] = 1; },
+         "/tuning/" + std::string(80, 'x') + "...: is not a member"},
+        {"control characters", [&](json& d) { d["routes"][0]["scenery"][0]["side"] = "\x1b[2J\x07"; },
+         "'\\x1B[2J\\x07' is not one of"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        json doc = ShippedJson();
+        c.breakIt(doc);
+        engine::LogCapture log;
+        content::LoadResult result = content::ContentLoader::LoadJson(doc, "levels.json");
+        ASSERT_FALSE(result.Ok());
+        const std::string message = result.Message();
+        EXPECT_NE(message.find(c.shown), std::string::npos) << message.substr(0, 400);
+        EXPECT_LT(message.size(), 400u);
+        for (const auto& line : log.Lines()) EXPECT_LT(line.text.size(), 400u);
+    }
+    engine::LogCapture log;
+    content::LoadResult text = content::ContentLoader::LoadText("{\"" + huge + "\": tru}", "levels.json");
+    ASSERT_FALSE(text.Ok());
+    EXPECT_EQ(text.Message().rfind("levels.json: /" + std::string(80, 'x') + "...: is not valid JSON", 0), 0u)
+        << text.Message().substr(0, 400);
 }
 
 TEST(ContentLoader, ABrokenFileRegistersNoScene) {

@@ -59,6 +59,9 @@ public:
     ~ScriptedServer();
     std::string Url() const;
     tools::collector::CollectorServer::Stats Stats() const { return m_collector.GetStats(); }
+    /// Lets the collector take `request` as it would without a script; for a script that stores
+    /// a batch and then answers something else, as a proxy in front of the service may.
+    Reply Store(const nlohmann::json& request) { return m_collector.Handle(request.dump()); }
     /// Every request body, parsed, in arrival order.
     std::vector<nlohmann::json> Requests() const;
     std::vector<std::chrono::steady_clock::time_point> Arrivals() const;

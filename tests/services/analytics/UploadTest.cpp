@@ -360,32 +360,82 @@ TEST(AnalyticsUpload, NamedRefusalsAreKeptAsideAndTheRestSentAgain) {
     EXPECT_EQ(rows[0].rfind("bad 400 {", 0), 0u) << rows[0];
 }
 
-TEST(AnalyticsUpload, UnnamedRefusalIsNarrowedDownToTheOneBadEvent) {
+// Answers that arrive but say nothing of the events: a proxy's HTML page with a 400, a 400 naming
+// events of another batch, and successes that do not confirm the batch. Each is a failed request:
+// the whole batch is sent again with backoff, never halved, and nothing is set aside or lost.
+TEST(AnalyticsUpload, AnswersThatSayNothingOfTheEventsAreRetriedAndLoseNone) {
+    constexpr int kEvents = 37;
+    const std::vector<Reply> unclear = {
+        {400, "<html><head><title>400 Bad Request</title></head><body>nginx</body></html>"},
+        {400, ""},
+        {400, R"({"code":400,"error":"bad request"})"},
+        {400, R"({"code":400,"error":"invalid_events","rejected_insert_ids":["not-one-of-ours"]})"},
+        {200, "<html><body>OK</body></html>"},
+        {200, ""},
+        {200, R"({"code":200})"},
+        {200, R"({"code":200,"events_ingested":1})"},
+        {204, ""},
+    };
     ScratchDir dir;
-    QueueOffline(dir, 40, "e", {29});
+    QueueOffline(dir, kEvents);
     ScriptedServer server(dir.Path() / "out.jsonl",
-                          [](const nlohmann::json& request, int) -> std::optional<Reply> {
-                              for (const auto& e : request["events"])
-                                  if (e["event_type"] == "bad")
-                                      return Reply{400, R"({"code":400,"error":"bad batch"})"};
+                          [&](const nlohmann::json&, int index) -> std::optional<Reply> {
+                              if (index < int(unclear.size())) return unclear[std::size_t(index)];
                               return std::nullopt;
                           });
+    engine::LogCapture log;
     AnalyticsClient client(FastPolicy());
     client.SetServerUrl(server.Url());
     client.Init(kApiKey, dir.Path());
-    ASSERT_TRUE(
-        test::WaitFor([&] { return client.RejectedCount() == 1 && server.Stats().eventsStored >= 39; }));
-    client.LogEvent("after");  // batches are back to full size afterwards
-    ASSERT_TRUE(test::WaitFor([&] { return server.Stats().eventsStored >= 40; }));
+    ASSERT_TRUE(test::WaitFor([&] { return client.PendingCount() == 0; }))
+        << "stored " << server.Stats().eventsStored << ", set aside " << client.RejectedCount();
+    EXPECT_EQ(client.RejectedCount(), 0) << "nothing set aside on an answer that names nothing";
+    client.Shutdown();
+
+    auto events = ReadLines(dir.Path() / "out.jsonl");
+    EXPECT_EQ(events.size(), std::size_t(kEvents)) << "none lost";
+    ExpectEachOnce(events, server.Stats());
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), unclear.size() + 1);
+    for (const auto& request : requests)
+        EXPECT_EQ(InsertIds(request["events"]), InsertIds(requests.front()["events"]))
+            << "the same whole batch each time";
+    EXPECT_EQ(requests.front()["events"].size(), std::size_t(kEvents));
+    // With backoff between the tries: a failed request, not a refusal to narrow down.
+    const auto arrivals = server.Arrivals();
+    for (std::size_t i = 1; i < 4; ++i)
+        EXPECT_GE(
+            std::chrono::duration_cast<std::chrono::milliseconds>(arrivals[i] - arrivals[i - 1]).count(),
+            20 << (i - 1))
+            << "wait before attempt " << i;
+    EXPECT_TRUE(log.Contains("upload failed (HTTP 400 naming no event)")) << log.Text();
+}
+
+// The service took the batch but the answer was lost on the way (a proxy's page in its place):
+// the batch goes again and the service keeps one copy.
+TEST(AnalyticsUpload, ABatchTakenButNotConfirmedIsSentAgainAndStoredOnce) {
+    constexpr int kEvents = 20;
+    ScratchDir dir;
+    QueueOffline(dir, kEvents);
+    ScriptedServer* self = nullptr;
+    ScriptedServer server(dir.Path() / "out.jsonl",
+                          [&](const nlohmann::json& request, int index) -> std::optional<Reply> {
+                              if (index >= 3) return std::nullopt;
+                              self->Store(request);
+                              return Reply{200, "<html><body>Thank you</body></html>"};
+                          });
+    self = &server;
+    AnalyticsClient client(FastPolicy());
+    client.SetServerUrl(server.Url());
+    client.Init(kApiKey, dir.Path());
+    ASSERT_TRUE(test::WaitFor([&] { return client.PendingCount() == 0; }));
+    EXPECT_EQ(client.RejectedCount(), 0);
     client.Shutdown();
     auto events = ReadLines(dir.Path() / "out.jsonl");
-    EXPECT_EQ(events.size(), 40u);
-    EXPECT_EQ(Names(events).count("bad"), 0u);
-    ExpectEachOnce(events, server.Stats());
-    auto requests = server.Requests();
-    EXPECT_EQ(requests.front()["events"].size(), 40u);
-    EXPECT_EQ(requests.back()["events"].size(), 1u);
-    EXPECT_EQ(requests.back()["events"][0]["event_type"], "after");
+    const std::vector<std::string> ids = InsertIds(events);
+    EXPECT_EQ(ids.size(), std::size_t(kEvents));
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size()) << "an event stored twice";
+    EXPECT_EQ(server.Stats().duplicates, 3 * kEvents) << "three repeats, each dropped by insert id";
 }
 
 TEST(AnalyticsUpload, RefusedKeyStopsUploadAndKeepsEverything) {
@@ -438,7 +488,11 @@ TEST(AnalyticsUpload, ApiKeyNeverReachesTheLogTheTraceOrTheFile) {
                           [](const nlohmann::json& request, int index) -> std::optional<Reply> {
                               if (index < 2) return Reply{500, request.dump()};
                               for (const auto& e : request["events"])
-                                  if (e["event_type"] == "bad") return Reply{400, request.dump()};
+                                  if (e["event_type"] == "bad") {
+                                      nlohmann::json echo = request;
+                                      echo["rejected_insert_ids"] = {e["insert_id"]};
+                                      return Reply{400, echo.dump()};
+                                  }
                               return std::nullopt;
                           });
     engine::LogCapture log;

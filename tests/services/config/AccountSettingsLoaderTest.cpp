@@ -5,10 +5,12 @@
 #include <fstream>
 #include <map>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
 #include "services/config/HouseAdUnits.h"
+#include "services/config/LocalAdSettings.h"
 #include "services/config/MaskSecret.h"
 #include "services/config/SettingValue.h"
 
@@ -142,6 +144,53 @@ TEST(AccountSettingsLoader, ABadLocalValueIsRefusedInOneLineAndItsDefaultKept) {
     EXPECT_TRUE(
         log.Contains("test.toml: [ads.local] fill_rate must be a number from 0 to 1; the default 1 is used"))
         << log.Text();
+}
+
+// Every number of [ads.local] has a range: its ends are taken, anything past them is refused like
+// any bad value (one line naming the place, never the value) and the default is kept, from the
+// file and from the variable alike.
+TEST(AccountSettingsLoader, EveryLocalNumberIsHeldToItsRange) {
+    for (const LocalAdNumber& number : kLocalAdNumbers) {
+        const double fallback = LocalAdSettings{}.*number.field;
+        const double span = number.max - number.min;
+        struct Case {
+            std::string text;
+            bool accepted;
+            double value;
+        };
+        const std::vector<Case> cases = {
+            {fmt::format("{}", number.min), true, number.min},
+            {fmt::format("{}", number.max), true, number.max},
+            {fmt::format("{}", number.min + span / 4), true, number.min + span / 4},
+            {fmt::format("{}", number.max + span / 100), false, fallback},
+            {fmt::format("{}", number.min - span / 100), false, fallback},
+            {"1e9", false, fallback},
+            {"1e308", false, fallback},
+            {"-1e308", false, fallback},
+        };
+        for (const Case& c : cases) {
+            for (bool fromFile : {true, false}) {
+                SCOPED_TRACE(std::string(number.key) + " = " + c.text +
+                             (fromFile ? " in the file" : " in a variable"));
+                FakeEnvironment env;
+                std::string file;
+                if (fromFile)
+                    file = "[ads.local]\n" + std::string(number.key) + " = " + c.text + "\n";
+                else
+                    env.values[SettingValue::VariableFor("ads.local", number.key)] = c.text;
+                engine::LogCapture log;
+                AccountSettings s = AccountSettingsLoader::Parse(file, "conf.toml", env.Lookup());
+                EXPECT_DOUBLE_EQ(s.ads.local.*number.field, c.value);
+                EXPECT_TRUE(s.ads.online);
+                const std::string origin = fromFile ? "conf.toml: [ads.local] " + std::string(number.key)
+                                                    : SettingValue::VariableFor("ads.local", number.key);
+                EXPECT_EQ(log.Count(origin), c.accepted ? 0 : 1) << log.Text();
+                if (c.accepted) continue;
+                EXPECT_TRUE(log.Contains(origin + " must be " + number.expected)) << log.Text();
+                EXPECT_FALSE(log.Contains(c.text)) << log.Text();
+            }
+        }
+    }
 }
 
 // Where the ads come from: the house ads unless an account is configured, nothing when turned
@@ -444,6 +493,16 @@ TEST(AccountSettingsLoader, TheExampleFileListsEverySettingAndChangesNothingAsSh
           "banner_id_ios", "interstitial_id_ios", "rewarded_id_ios", "fill_rate", "load_latency_s",
           "interstitial_countdown_s", "rewarded_countdown_s", "fail"})
         EXPECT_NE(uncommented.find(std::string("\n") + key + " = "), std::string::npos) << key;
+
+    // Each number's comment, just above its line, states the range the loader holds it to.
+    for (const LocalAdNumber& number : kLocalAdNumbers) {
+        const std::size_t setting = shipped.find("\n# " + std::string(number.key) + " = ");
+        ASSERT_NE(setting, std::string::npos) << number.key;
+        const std::size_t comment = shipped.rfind("\n\n", setting);
+        const std::string above = shipped.substr(comment, setting - comment);
+        EXPECT_NE(above.find(fmt::format("Range {} to {}.", number.min, number.max)), std::string::npos)
+            << number.key << ":" << above;
+    }
 }
 
 TEST(MaskSecret, KeepsOnlyTheLastFourOfALongSecret) {

@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 int RunGame(const std::string& args) {
-    const std::string cmd = "SDL_AUDIODRIVER=dummy " + std::string(SLOWSHOT_BINARY) + " " + args + " >/dev/null 2>&1";
+    const std::string cmd =
+        "SDL_AUDIODRIVER=dummy " + std::string(SLOWSHOT_BINARY) + " " + args + " >/dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -122,14 +123,15 @@ TEST_P(Replay, ABotRunReplaysToTheFrameFromSeveralStartLevels) {
 INSTANTIATE_TEST_SUITE_P(EveryPolicy, Replay, ::testing::Values("clear", "miss", "continue", "restart"));
 
 TEST(ReplayRefusals, AScriptIsNeverRecordedOverItselfNorPlayedBesideTheBot) {
-    const fs::path dir = fs::temp_directory_path() / ("slowshot-replay-refusals-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("slowshot-replay-refusals-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path script = dir / "input.txt";
     std::ofstream(script) << "0.5 down 360 900\n0.6 up\n";
     const std::string data = " --headless --frames 5 --data-dir " + (dir / "data").string();
     EXPECT_EQ(RunGame("--script " + script.string() + " --record " + script.string() + data), 2);
-    EXPECT_EQ(RunGame("--script " + script.string() + " --record " + (dir / "." / "input.txt").string() + data),
-              2);
+    EXPECT_EQ(
+        RunGame("--script " + script.string() + " --record " + (dir / "." / "input.txt").string() + data), 2);
     std::ifstream in(script);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "0.5 down 360 900\n0.6 up\n");
     EXPECT_EQ(RunGame("--autoplay --script " + script.string() + data), 2);

@@ -16,6 +16,7 @@
 #include "app/autoplay/act/Bot.h"
 #include "app/autoplay/run/Validator.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/core/BoundedFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrintableText.h"
@@ -238,13 +239,37 @@ int OpenPlayerStore(Session& s) {
     return 0;
 }
 
+// The largest settings file read: a few dozen keys take a few kilobytes.
+constexpr std::size_t kMaxSettingsFileBytes = std::size_t{1} << 20;
+
+// The settings as the file (--config, else slowshot.toml in the data directory when there is one)
+// and the environment give them; nothing when the file itself cannot be taken (not a regular file,
+// too big, unreadable), which is said in one line.
+std::optional<services::config::AccountSettings> LoadAccountSettings(const AppOptions& options) {
+    namespace fs = std::filesystem;
+    using services::config::AccountSettingsLoader;
+    const bool named = !options.configPath.empty();
+    const fs::path path = named ? fs::path(options.configPath)
+                                : fs::path(options.dataDir) / AccountSettingsLoader::kDefaultFileName;
+    std::error_code ec;
+    if (!named && !fs::exists(fs::symlink_status(path, ec)))
+        return AccountSettingsLoader::Load(std::nullopt, options.dataDir);
+    // Read here with a bound, so a FIFO, a device or a huge file never stalls or fills the memory.
+    engine::BoundedFileRead read = engine::ReadBoundedFile(path, kMaxSettingsFileBytes);
+    if (!read.text) {
+        std::fprintf(stderr, "slowshot: the settings file '%s' %s\n",
+                     engine::PrintableText(path.string()).c_str(), read.problem.c_str());
+        return std::nullopt;
+    }
+    return AccountSettingsLoader::Parse(*read.text, engine::PrintableText(path.string()));
+}
+
 // Account settings: a bad or missing value takes that service offline; the game still runs.
 int ReadAccounts(Session& s) {
     const AppOptions& options = s.options;
-    std::optional<std::filesystem::path> configFile;
-    if (!options.configPath.empty()) configFile = options.configPath;
-    const services::config::AccountSettings settings =
-        services::config::AccountSettingsLoader::Load(configFile, options.dataDir);
+    const std::optional<services::config::AccountSettings> loaded = LoadAccountSettings(options);
+    if (!loaded) return 2;
+    const services::config::AccountSettings& settings = *loaded;
     // No ads account configured: the house ads, so the banner, the interstitial and the rewarded
     // continue all show on a fresh checkout.
     if (settings.ads.source == services::config::AdsSource::House)
@@ -313,7 +338,8 @@ int Open(Session& s, const SceneSet& scenes) {
 #if defined(__EMSCRIPTEN__)
     engine::PersistentFiles::Install();  // before the data directory is made and the first database opens
 #endif
-    for (int (*stage)(Session&) : {LockDataDir, OpenTrace, SeedRandom, LoadScript, OpenPlatform,
+    // The script is read once the platform has set the window's size, which bounds its positions.
+    for (int (*stage)(Session&) : {LockDataDir, OpenTrace, SeedRandom, OpenPlatform, LoadScript,
                                    OpenPlayerStore, ReadAccounts, AttachRecorder}) {
         if (const int code = stage(s); code != 0) return code;
     }

@@ -24,6 +24,7 @@
 #include "app/autoplay/run/CurveReport.h"
 #include "app/autoplay/run/ProgressLine.h"
 #include "engine/core/Log.h"
+#include "engine/core/PrintableText.h"
 #include "engine/core/Trace.h"
 
 extern char** environ;
@@ -406,7 +407,8 @@ int RunValidation(const AutoplayOptions& options, const ValidationScenes& scenes
     o.progress = true;  // shown only when standard error is a terminal
     if (!tracePath.empty()) {
         if (!engine::Trace::Open(tracePath)) {
-            std::fprintf(stderr, "slowshot: cannot write the trace file '%s'\n", tracePath.c_str());
+            std::fprintf(stderr, "slowshot: cannot write the trace file '%s'\n",
+                         engine::PrintableText(tracePath).c_str());
             return 2;
         }
         const int code = Validator::Run(o, scenes, std::cout);

@@ -52,7 +52,9 @@ namespace {
 
 // The data directory made when missing and tried once with a file of our own: one that cannot
 // hold a file (a file in its place, no permission, a read-only disk) would lose everything the
-// run earns, so the run does not start. The reason, or nothing when it can be used.
+// run earns, so the run does not start. A full disk is no such case: it may be freed while the
+// game runs, and the store keeps what it cannot write until then. The reason, or nothing when
+// it can be used.
 std::optional<std::string> PrepareDataDir(const std::string& dir) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -62,7 +64,9 @@ std::optional<std::string> PrepareDataDir(const std::string& dir) {
 #if !defined(__EMSCRIPTEN__)  // the page's directory is its own memory, written to IndexedDB
     const fs::path probe = fs::path(dir) / (".slowshot-probe-" + std::to_string(::getpid()));
     const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return std::string("cannot hold a file (") + std::strerror(errno) + ")";
+    if (fd < 0 && errno != ENOSPC && errno != EDQUOT)
+        return std::string("cannot hold a file (") + std::strerror(errno) + ")";
+    if (fd < 0) return std::nullopt;
     ::close(fd);
     fs::remove(probe, ec);
 #endif

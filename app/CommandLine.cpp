@@ -63,13 +63,18 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     cli.add_flag("--headless", o.headless, "No window or audio device; frames run on a virtual clock");
     std::string framesText, benchmarkText, seedText, atFrameText;
     CLI::Option* framesOption = cli.add_option("--frames", framesText, "Quit after N frames (1 or more)");
-    cli.add_option("--script", o.scriptPath, "Replay timed input from FILE")->check(CLI::ExistingFile);
-    cli.add_option("--record", o.recordPath, "Write live input to FILE in the script format");
+    cli.add_option("--script", o.scriptPath,
+                   "Replay timed input from FILE (a regular file of at most 64 MiB)")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--record", o.recordPath,
+                   "Write live input to FILE in the script format; it replays to the frame with the --seed "
+                   "its header names");
     cli.add_option("--trace", o.tracePath, "Write a JSON-lines trace of the run to FILE");
     CLI::Option* dataDirOption =
         cli.add_option("--data-dir", o.dataDir, "Where preferences and queues are kept")
             ->default_str("$XDG_DATA_HOME/slowshot or ~/.local/share/slowshot");
-    cli.add_option("--config", o.configPath, "Account settings (TOML); default slowshot.toml in the data dir")
+    cli.add_option("--config", o.configPath,
+                   "Account settings (TOML, at most 1 MiB); default slowshot.toml in the data dir")
         ->check(CLI::ExistingFile);
     cli.add_option(
            "--content", o.contentPath,

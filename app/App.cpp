@@ -1,8 +1,14 @@
 #include "app/App.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <thread>
 
 #include "app/RunOwners.h"
@@ -10,8 +16,10 @@
 #include "app/autoplay/act/Bot.h"
 #include "app/autoplay/run/Validator.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/core/BoundedFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/PrintableText.h"
 #include "engine/core/Random.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
@@ -42,15 +50,27 @@
 namespace app {
 namespace {
 
-bool PrepareDataDir(const std::string& dir) {
+// The data directory made when missing and tried once with a file of our own: one that cannot
+// hold a file (a file in its place, no permission, a read-only disk) would lose everything the
+// run earns, so the run does not start. A full disk is no such case: it may be freed while the
+// game runs, and the store keeps what it cannot write until then. The reason, or nothing when
+// it can be used.
+std::optional<std::string> PrepareDataDir(const std::string& dir) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) {
-        engine::Log::Error("data directory '{}' cannot be created ({}); preferences stay in memory this run",
-                           dir, ec.message());
-        return false;
-    }
-    return true;
+    fs::create_directories(dir, ec);
+    if (ec) return "cannot be made (" + ec.message() + ")";
+    if (!fs::is_directory(dir, ec)) return "is not a directory";
+#if !defined(__EMSCRIPTEN__)  // the page's directory is its own memory, written to IndexedDB
+    const fs::path probe = fs::path(dir) / (".slowshot-probe-" + std::to_string(::getpid()));
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != ENOSPC && errno != EDQUOT)
+        return std::string("cannot hold a file (") + std::strerror(errno) + ")";
+    if (fd < 0) return std::nullopt;
+    ::close(fd);
+    fs::remove(probe, ec);
+#endif
+    return std::nullopt;
 }
 
 // What one run has opened. The members are declared in the order they are closed last to first:
@@ -104,8 +124,19 @@ struct Session {
 int LockDataDir(Session& s) {
     using engine::DataDirLock;
     const AppOptions& options = s.options;
-    s.dataDirReady = PrepareDataDir(options.dataDir);
-    if (!s.dataDirReady) return 0;
+    if (const auto problem = PrepareDataDir(options.dataDir)) {
+#if defined(__EMSCRIPTEN__)
+        // The page's files live in its own memory and IndexedDB: play on from memory.
+        engine::Log::Error("the data directory '{}' {}; preferences stay in memory this run",
+                           engine::PrintableText(options.dataDir), *problem);
+        return 0;
+#else
+        std::fprintf(stderr, "slowshot: the data directory '%s' %s; pass another --data-dir\n",
+                     engine::PrintableText(options.dataDir).c_str(), problem->c_str());
+        return 2;
+#endif
+    }
+    s.dataDirReady = true;
     DataDirLock& lock = s.opened->dataDirLock;
     switch (lock.Acquire(options.dataDir)) {
         case DataDirLock::Result::Locked:
@@ -115,12 +146,12 @@ int LockDataDir(Session& s) {
                 stderr,
                 "slowshot: another Slowshot is already running on the data directory '%s'; quit it or "
                 "pass another --data-dir\n",
-                options.dataDir.c_str());
+                engine::PrintableText(options.dataDir).c_str());
             return 2;
         case DataDirLock::Result::Failed:
             engine::Log::Warning(
                 "the data directory '{}' cannot be locked ({}); do not start a second game on it",
-                options.dataDir, lock.Problem());
+                engine::PrintableText(options.dataDir), lock.Problem());
             break;
     }
     return 0;
@@ -129,11 +160,17 @@ int LockDataDir(Session& s) {
 int OpenTrace(Session& s) {
     const std::string& path = s.options.tracePath;
     if (path.empty() || s.opened->trace.Open(path)) return 0;
-    std::fprintf(stderr, "slowshot: cannot write the trace file '%s'\n", path.c_str());
+    std::fprintf(stderr, "slowshot: cannot write the trace file '%s'\n", engine::PrintableText(path).c_str());
     return 2;
 }
 
 int SeedRandom(Session& s) {
+    // A recording replays only with the random draws it was played with: without --seed one is
+    // chosen here, so the record can name it.
+    if (!s.options.seed && !s.options.recordPath.empty()) {
+        std::random_device device;
+        s.options.seed = (std::uint64_t{device()} << 32) | device();
+    }
     if (s.options.seed) engine::Random::InitState(*s.options.seed);
     return 0;
 }
@@ -210,17 +247,41 @@ int OpenPlayerStore(Session& s) {
     // could not use it.
     StoredKeysCheck::Run();
     InstallStoreCrashPoint(PlayerPrefs::Store());
-    Log::Info("Slowshot starting (data in '{}')", options.dataDir);
+    Log::Info("Slowshot starting (data in '{}')", PrintableText(options.dataDir));
     return 0;
+}
+
+// The largest settings file read: a few dozen keys take a few kilobytes.
+constexpr std::size_t kMaxSettingsFileBytes = std::size_t{1} << 20;
+
+// The settings as the file (--config, else slowshot.toml in the data directory when there is one)
+// and the environment give them; nothing when the file itself cannot be taken (not a regular file,
+// too big, unreadable), which is said in one line.
+std::optional<services::config::AccountSettings> LoadAccountSettings(const AppOptions& options) {
+    namespace fs = std::filesystem;
+    using services::config::AccountSettingsLoader;
+    const bool named = !options.configPath.empty();
+    const fs::path path = named ? fs::path(options.configPath)
+                                : fs::path(options.dataDir) / AccountSettingsLoader::kDefaultFileName;
+    std::error_code ec;
+    if (!named && !fs::exists(fs::symlink_status(path, ec)))
+        return AccountSettingsLoader::Load(std::nullopt, options.dataDir);
+    // Read here with a bound, so a FIFO, a device or a huge file never stalls or fills the memory.
+    engine::BoundedFileRead read = engine::ReadBoundedFile(path, kMaxSettingsFileBytes);
+    if (!read.text) {
+        std::fprintf(stderr, "slowshot: the settings file '%s' %s\n",
+                     engine::PrintableText(path.string()).c_str(), read.problem.c_str());
+        return std::nullopt;
+    }
+    return AccountSettingsLoader::Parse(*read.text, engine::PrintableText(path.string()));
 }
 
 // Account settings: a bad or missing value takes that service offline; the game still runs.
 int ReadAccounts(Session& s) {
     const AppOptions& options = s.options;
-    std::optional<std::filesystem::path> configFile;
-    if (!options.configPath.empty()) configFile = options.configPath;
-    const services::config::AccountSettings settings =
-        services::config::AccountSettingsLoader::Load(configFile, options.dataDir);
+    const std::optional<services::config::AccountSettings> loaded = LoadAccountSettings(options);
+    if (!loaded) return 2;
+    const services::config::AccountSettings& settings = *loaded;
     // No ads account configured: the house ads, so the banner, the interstitial and the rewarded
     // continue all show on a fresh checkout.
     if (settings.ads.source == services::config::AdsSource::House)
@@ -237,8 +298,13 @@ int AttachRecorder(Session& s) {
     Input::Reset();  // before the recorder attaches: a reset also detaches it
     if (s.options.recordPath.empty()) return 0;
     auto recorder = std::make_unique<InputRecorder>();
-    if (!recorder->Open(s.options.recordPath)) {
-        std::fprintf(stderr, "slowshot: cannot write the input record '%s'\n", s.options.recordPath.c_str());
+    // What a replay needs besides the events: the same random draws, from a copy of the data
+    // directory as it was when this run started.
+    const std::string note = "replay: --script <this file> --seed " + std::to_string(*s.options.seed) +
+                             " on a copy of the data directory as it was before this run";
+    if (!recorder->Open(s.options.recordPath, note)) {
+        std::fprintf(stderr, "slowshot: cannot write the input record '%s'\n",
+                     engine::PrintableText(s.options.recordPath).c_str());
         return 2;
     }
     Input::SetRecorder(recorder.get());
@@ -272,7 +338,7 @@ int StartEngine(Session& s, const SceneSet& scenes) {
     if (scenes.attachTools) scenes.attachTools(engine, s.ads);
     std::string first = options.scene.empty() ? scenes.firstScene : options.scene;
     if (!engine.LoadSceneNow(first)) {
-        std::fprintf(stderr, "slowshot: no scene named '%s'\n", first.c_str());
+        std::fprintf(stderr, "slowshot: no scene named '%s'\n", engine::PrintableText(first).c_str());
         return 2;
     }
     return 0;
@@ -284,7 +350,8 @@ int Open(Session& s, const SceneSet& scenes) {
 #if defined(__EMSCRIPTEN__)
     engine::PersistentFiles::Install();  // before the data directory is made and the first database opens
 #endif
-    for (int (*stage)(Session&) : {LockDataDir, OpenTrace, SeedRandom, LoadScript, OpenPlatform,
+    // The script is read once the platform has set the window's size, which bounds its positions.
+    for (int (*stage)(Session&) : {LockDataDir, OpenTrace, SeedRandom, OpenPlatform, LoadScript,
                                    OpenPlayerStore, ReadAccounts, AttachRecorder}) {
         if (const int code = stage(s); code != 0) return code;
     }
@@ -330,8 +397,10 @@ void FramesEnded(Session& s, std::int64_t frames) {
         std::fprintf(stderr,
                      s.shotDue ? "slowshot: the screenshot '%s' could not be written\n"
                                : "slowshot: the run ended before the screenshot '%s' was due\n",
-                     s.options.screenshotPath.c_str());
-        s.exitCode = 1;
+                     engine::PrintableText(s.options.screenshotPath).c_str());
+        // A picture that cannot be written is refused like any other output (2); one whose
+        // moment never came is a run that did not do what it was for (1).
+        s.exitCode = s.shotDue ? 2 : 1;
     }
 }
 

@@ -77,8 +77,11 @@ public:
         m_store.SetInt(key, sane);
     }
 
-    /// An int flag: 0 or 1; anything else becomes `sane` (reported).
-    void Flag(const char* key, std::int32_t sane, const char* meaning) {
+    /// An int flag: 0 or 1. Its readers ask only whether it is 1, so anything else (another
+    /// number, another kind) already reads as 0: it becomes 0 (reported), which keeps what the
+    /// game would have done with it.
+    void Flag(const char* key, const char* meaning) {
+        constexpr std::int32_t sane = Constants::Number::FALSE;
         const std::string because = std::string("it reads as ") + std::to_string(sane) + " (" + meaning + ")";
         if (!KindIs(key, Kind::Int, because, [&] { m_store.SetInt(key, sane); })) return;
         const std::int32_t v = m_store.GetInt(key);
@@ -156,9 +159,9 @@ int StoredKeysCheck::Run() {
     check.NoneMissing();
     check.IntInRange(Prefs::LEVEL, 1, kHighestLevel, 1, "it reads as level");
     check.IntInRange(Prefs::COINS, 0, INT32_MAX, 0, "it reads as");
-    check.Flag(Prefs::LEVEL_IS_END, Constants::Number::TRUE, "a new layout is made for the level");
-    check.Flag(Prefs::IS_CONTINUE, Constants::Number::FALSE, "the level waits on the start screen");
-    check.Flag(Prefs::VIBRATION_IS, Constants::Number::TRUE, "vibration on");
+    check.Flag(Prefs::LEVEL_IS_END, "the saved layout is played");
+    check.Flag(Prefs::IS_CONTINUE, "the level waits on the start screen");
+    check.Flag(Prefs::VIBRATION_IS, "vibration off");
     check.Volume();
     // Only its presence matters; another kind still says "not the first session".
     check.KindIs(Prefs::FIRST_SESSION, Kind::Int, "it still counts as present", [] {});

@@ -38,7 +38,6 @@
 #include "game/Levels/LevelConst.h"
 #include "game/Levels/LevelGenerator.h"
 #include "game/Levels/LevelManager.h"
-#include "game/Levels/LevelRules.h"
 #include "game/Levels/Obstacle.h"
 #include "game/Levels/Way.h"
 #include "game/Managers/AmplitudeManager.h"
@@ -113,26 +112,15 @@ void BuildLevelScene(const ContentData& data, const RunSettings& run) {
     for (const RouteParts& r : routes) {
         for (const auto& w : r.windows) generator._windows.push_back(w);
     }
-    // The scene values of the level's band: the level about to be played is the stored one.
+    // Every route and template, in the content's order, so a saved layout's ids mean the same
+    // whatever band reads them; the band of the level about to be played (the stored one) only
+    // narrows what a new layout is drawn from.
+    for (const RouteParts& r : routes) generator._ways.push_back(r.way);
+    for (Levels::Obstacle* o : templates) generator._obstaclesPref.emplace_back(o);
     const GeneratorBand band =
         t.generator.For(std::max(1, engine::PlayerPrefs::GetInt(Constants::Prefs::LEVEL, 1)));
-    if (band.routes.empty()) {
-        for (const RouteParts& r : routes) generator._ways.push_back(r.way);
-    } else if (!routes.empty()) {
-        // Later levels draw from the seventh route to the second last: the band's routes go
-        // there, after the first six and before one that is never drawn.
-        const std::size_t firstDrawn = Levels::LevelRules::kFirstDrawnRoute;
-        for (std::size_t i = 0; i < routes.size() && i < firstDrawn; ++i)
-            generator._ways.push_back(routes[i].way);
-        for (int i : band.routes) generator._ways.push_back(routes[static_cast<std::size_t>(i)].way);
-        generator._ways.push_back(routes.back().way);
-    }
-    if (band.obstacles.empty()) {
-        for (Levels::Obstacle* o : templates) generator._obstaclesPref.emplace_back(o);
-    } else {
-        for (int i : band.obstacles)
-            generator._obstaclesPref.emplace_back(templates[static_cast<std::size_t>(i)]);
-    }
+    generator._drawnWays = band.routes;
+    generator._drawnObstacles = band.obstacles;
     generator._bulletPref = &bullet;
     generator._startLevelCount = t.generator.startLevelCount;
     generator._percentObstacles = band.percentObstacles;

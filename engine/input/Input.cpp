@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/core/Time.h"
 #include "engine/input/InputRecorder.h"
 
 namespace engine {
@@ -26,6 +27,9 @@ struct InputState {
 
     bool quit = false;
     InputRecorder* recorder = nullptr;
+    // Queued as the caller gave them (a key press whole), for the recorder to write once they
+    // take effect.
+    std::vector<InputEvent> unrecorded;
 
     int captures = 0;            // overlays that own the pointer
     bool pressCaptured = false;  // the current (or last) press began while captured
@@ -61,7 +65,7 @@ void Input::Queue(const InputEvent& event) {
                      InputEvent::VerbName(event.type), event.x, event.y);
         return;
     }
-    if (s.recorder != nullptr) s.recorder->Record(event);
+    if (s.recorder != nullptr) s.unrecorded.push_back(event);
     if (event.type == InputEventType::KeyPress) {
         InputEvent down = event;
         down.type = InputEventType::KeyDown;
@@ -97,7 +101,18 @@ void Input::QueueQuit() {
 }
 
 void Input::BeginFrame() {
+    BeginFrame(Time::UnscaledNow());
+}
+
+void Input::BeginFrame(double frameTime) {
     InputState& s = State();
+    // Written with the frame they take effect on, not the moment they were queued: an event
+    // queued during a frame (the bot's, from its Tick) or before it (the window's) only changes
+    // what this frame reads, and a script fed with this frame's time queues it here again.
+    if (s.recorder != nullptr) {
+        for (const InputEvent& e : s.unrecorded) s.recorder->Record(e, frameTime);
+    }
+    s.unrecorded.clear();
     s.pointerDown = false;
     s.pointerUp = false;
     s.keyDown.fill(false);
@@ -224,6 +239,7 @@ bool Input::QuitRequested() {
 
 void Input::SetRecorder(InputRecorder* recorder) {
     State().recorder = recorder;
+    State().unrecorded.clear();
 }
 InputRecorder* Input::Recorder() {
     return State().recorder;

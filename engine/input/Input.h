@@ -20,6 +20,11 @@ public:
     /// Applies every event queued since the last call, in order, to this frame's state. Called
     /// once per frame by the platform loop before any game code. A down and an up queued in the
     /// same frame both show this frame and leave the pointer released (touch phase Ended).
+    /// `frameTime` is the unscaled time the frame stands for (its end, the time the loop feeds
+    /// scripts with): the recorder writes the events applied now with it, so a recording replays
+    /// on the frames it was recorded on.
+    static void BeginFrame(double frameTime);
+    /// The same with Time::UnscaledNow() as the frame's time (tests and harnesses).
     static void BeginFrame();
     /// Clears the queue, all state, the quit request and the recorder (tests, scene harnesses).
     static void Reset();
@@ -71,8 +76,9 @@ public:
     static bool RawPointerHeld();
     static bool RawPointerUp();
 
-    /// Observer that sees every queued event (nullptr for none). The caller keeps it alive
-    /// until it is replaced, Reset, or destroyed (an InputRecorder detaches itself).
+    /// Observer that is handed every queued event when the frame that applies it begins
+    /// (nullptr for none; events queued before it was set are not handed). The caller keeps it
+    /// alive until it is replaced, Reset, or destroyed (an InputRecorder detaches itself).
     static void SetRecorder(InputRecorder* recorder);
     static InputRecorder* Recorder();
 };

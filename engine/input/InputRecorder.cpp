@@ -1,19 +1,16 @@
 #include "engine/input/InputRecorder.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 
 namespace engine {
-
-InputRecorder::InputRecorder(Clock clock) : m_clock(clock ? std::move(clock) : Clock(&Time::UnscaledNow)) {}
 
 InputRecorder::~InputRecorder() {
     if (Input::Recorder() == this) Input::SetRecorder(nullptr);
     Close();
 }
 
-bool InputRecorder::Open(const std::filesystem::path& path) {
+bool InputRecorder::Open(const std::filesystem::path& path, const std::string& note) {
     Close();
     m_out.open(path, std::ios::out | std::ios::trunc);
     m_path = path;
@@ -24,6 +21,7 @@ bool InputRecorder::Open(const std::filesystem::path& path) {
         return false;
     }
     m_out << "# Slowshot input recording: <seconds> <event> [arguments], window pixels, y down\n";
+    if (!note.empty()) m_out << "# " << note << '\n';
     m_out.flush();
     return true;
 }
@@ -32,10 +30,10 @@ void InputRecorder::Close() {
     if (m_out.is_open()) m_out.close();
 }
 
-void InputRecorder::Record(const InputEvent& event) {
+void InputRecorder::Record(const InputEvent& event, double frameTime) {
     if (!m_out.is_open()) return;
     InputEvent stamped = event;
-    stamped.time = m_clock();
+    stamped.time = frameTime;
     m_out << stamped.ToScriptLine() << '\n';
     m_out.flush();
     if (!m_out && !m_failed) {

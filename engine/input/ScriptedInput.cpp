@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
+#include "engine/core/BoundedFile.h"
 #include "engine/core/CharConv.h"
 #include "engine/core/Log.h"
+#include "engine/core/PrintableText.h"
+#include "engine/core/Screen.h"
 #include "engine/input/Input.h"
 
 namespace engine {
@@ -45,16 +46,33 @@ std::string Seconds(double v) {
     return std::string(buffer, result.ptr);
 }
 
+// A piece of the script as a message shows it: a script may hold any byte, and none of them may
+// reach the terminal raw (an escape sequence would set its title or colours; a NUL cuts a line).
 std::string Quoted(std::string_view s) {
-    return "'" + std::string(s) + "'";
+    return "'" + PrintableText(s, kQuotedValueMaxBytes) + "'";
+}
+
+std::string Pixels(float v) {
+    char buffer[32];
+    const auto result = engine::to_chars(buffer, buffer + sizeof buffer, v);
+    return std::string(buffer, result.ptr);
+}
+
+// Within the window, or outside it by no more than its own size (a drag may leave it): anything
+// further is no finger's position.
+bool NearTheWindow(const InputEvent& e, int width, int height) {
+    if (!e.hasPosition) return true;
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    return e.x >= -w && e.x <= 2 * w && e.y >= -h && e.y <= 2 * h;
 }
 
 }  // namespace
 
 std::string ScriptedInput::LoadResult::Message() const {
     if (ok) return {};
-    if (line > 0) return file + ":" + std::to_string(line) + ": " + problem;
-    return file + ": " + problem;
+    const std::string shownFile = PrintableText(file, 200);
+    if (line > 0) return shownFile + ":" + std::to_string(line) + ": " + problem;
+    return shownFile + ": " + problem;
 }
 
 bool ScriptedInput::ParseLine(std::string_view line, InputEvent& event, bool& hasEvent,
@@ -148,6 +166,11 @@ ScriptedInput::LoadResult ScriptedInput::LoadText(std::string_view text, const s
             result.ok = false;
             problem = "the time " + Seconds(event.time) + " is earlier than the line before it (" +
                       Seconds(events.back().time) + ")";
+        } else if (hasEvent && !NearTheWindow(event, Screen::Width(), Screen::Height())) {
+            result.ok = false;
+            problem = "the position " + Pixels(event.x) + " " + Pixels(event.y) + " lies outside the " +
+                      std::to_string(Screen::Width()) + "x" + std::to_string(Screen::Height()) +
+                      " window by more than its size";
         }
         if (!result.ok) {
             result.line = lineNumber;
@@ -165,19 +188,17 @@ ScriptedInput::LoadResult ScriptedInput::LoadText(std::string_view text, const s
 }
 
 ScriptedInput::LoadResult ScriptedInput::LoadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    BoundedFileRead read = ReadBoundedFile(path, kMaxFileBytes);
+    if (!read.text) {
         LoadResult result;
         result.ok = false;
         result.file = path.string();
-        result.problem = "cannot be opened for reading";
+        result.problem = read.problem;
         Log::Error("input script: {}", result.Message());
         Clear();
         return result;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return LoadText(text.str(), path.string());
+    return LoadText(*read.text, path.string());
 }
 
 void ScriptedInput::Add(const InputEvent& event) {

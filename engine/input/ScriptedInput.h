@@ -2,8 +2,9 @@
 // A scripted input device: timed events read from a plain-text script (or added by code, such as
 // the autoplay bot) and fed into Input as their time comes. Main thread only.
 //
-// Script format, one event a line, times in unscaled seconds since start (never decreasing),
-// positions in window pixels with y down:
+// Script format, one event a line, times in unscaled seconds since start (never decreasing; an
+// event takes effect on the first frame that ends at or after its time), positions in window
+// pixels with y down (at most the window's own size outside it):
 //   1.50 down 360 900
 //   1.60 move 380 880
 //   2.00 up            (or "up X Y")
@@ -26,6 +27,9 @@ public:
     /// Events whose time is at most this far past `now` count as due, so a recorded session
     /// replays on the frames it was recorded on.
     static constexpr double kTimeTolerance = 1e-6;
+    /// The largest script file read: 64 MiB, millions of events (an hour of steering at 60 moves
+    /// a second is about 5 MB).
+    static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
 
     struct LoadResult {
         bool ok = true;
@@ -39,8 +43,10 @@ public:
         std::string Message() const;
     };
 
-    /// Reads a script file. On success its events replace the current ones; on any malformed
-    /// line nothing is kept, the result names the file, the line and the problem, and it is logged.
+    /// Reads a script file: a regular file of at most kMaxFileBytes (a FIFO or a device is refused,
+    /// never waited on). On success its events replace the current ones; on any malformed line
+    /// nothing is kept, the result names the file, the line and the problem (outside bytes
+    /// escaped), and it is logged. Positions are checked against the Screen size of the moment.
     LoadResult LoadFile(const std::filesystem::path& path);
     /// The same from text; `sourceName` stands for the file name in messages.
     LoadResult LoadText(std::string_view text, const std::string& sourceName = "<script>");

@@ -9,9 +9,11 @@
 namespace engine {
 
 void FrameLoop::RunFrame(Engine& engine, double unscaledDelta, ScriptedInput* script) {
-    // Script times are unscaled seconds since start; this frame stands for the time at its end.
-    if (script) script->Feed(Time::UnscaledNow() + unscaledDelta);
-    Input::BeginFrame();
+    // Script times are unscaled seconds since start; this frame stands for the time at its end,
+    // for the script and for the recorder alike.
+    const double frameTime = Time::UnscaledNow() + unscaledDelta;
+    if (script) script->Feed(frameTime);
+    Input::BeginFrame(frameTime);
     engine.Tick(unscaledDelta);
 }
 

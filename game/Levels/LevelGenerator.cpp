@@ -1,5 +1,6 @@
 #include "game/Levels/LevelGenerator.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -80,6 +81,7 @@ std::string LevelGenerator::LevelIds::ToJson() const {
     for (int id : EnvironmentIds) j["EnvironmentIds"].push_back(id);
     j["WindowIds"] = OrderedJson::array();
     for (bool shown : WindowIds) j["WindowIds"].push_back(shown);
+    j["Format"] = Format;
     return j.dump();
 }
 
@@ -101,6 +103,9 @@ std::optional<LevelGenerator::LevelIds> LevelGenerator::LevelIds::FromJson(const
         return fail("has an \"EnvironmentIds\" that is not a list of whole numbers");
     if (auto it = j.find("WindowIds"); it != j.end() && !ReadBoolList(*it, ids.WindowIds))
         return fail("has a \"WindowIds\" that is not a list of true/false");
+    ids.Format = kBandListsFormat;
+    if (auto it = j.find("Format"); it != j.end() && !ReadInt(*it, ids.Format))
+        return fail("has a \"Format\" that is not a whole number");
     return ids;
 }
 
@@ -160,10 +165,13 @@ void LevelGenerator::SaveIds() {
 bool LevelGenerator::LoadLevel() {
     std::string why;
     std::optional<LevelIds> loaded;
+    bool bandIds = false;
     if (!engine::PlayerPrefs::HasKey(Constants::Prefs::IDS)) {
         why = "is missing";
     } else {
         loaded = LevelIds::FromJson(engine::PlayerPrefs::GetString(Constants::Prefs::IDS), &why);
+        bandIds = loaded && loaded->Format == LevelIds::kBandListsFormat;
+        if (bandIds && !ToWholeLists(*loaded, why)) loaded.reset();
         if (loaded && !FitsScene(*loaded, why)) loaded.reset();
     }
     if (!loaded) {
@@ -174,6 +182,42 @@ bool LevelGenerator::LoadLevel() {
     }
     ReportOddEntries(*loaded);
     _ids = std::move(*loaded);
+    if (bandIds) {
+        // Saved again in whole-list ids at once: from now on no band can change what it means.
+        SaveIds();
+        engine::Log::Info(
+            "LevelGenerator: level {}'s layout, written with its band's ids, is kept in whole-list ids",
+            _level);
+    }
+    return true;
+}
+
+bool LevelGenerator::ToWholeLists(LevelIds& ids, std::string& why) const {
+    // The lists the band-relative ids were drawn from: the first six routes, the band's, the
+    // last route; the band's templates.
+    if (!_drawnWays.empty() && ids.WayId >= LevelRules::kFirstDrawnRoute) {
+        const int bandEnd = LevelRules::kFirstDrawnRoute + static_cast<int>(_drawnWays.size());
+        if (ids.WayId > bandEnd) {
+            why = "names route " + std::to_string(ids.WayId) + " of its band's list, which has " +
+                  std::to_string(bandEnd + 1) + " routes";
+            return false;
+        }
+        ids.WayId = ids.WayId == bandEnd
+                        ? static_cast<int>(_ways.size()) - 1
+                        : _drawnWays[static_cast<std::size_t>(ids.WayId - LevelRules::kFirstDrawnRoute)];
+    }
+    if (!_drawnObstacles.empty()) {
+        for (int& id : ids.ObstacleIds) {
+            if (id == -1) continue;
+            if (id < 0 || id >= static_cast<int>(_drawnObstacles.size())) {
+                why = "names obstacle template " + std::to_string(id) + " of its band's list, which has " +
+                      std::to_string(_drawnObstacles.size()) + " templates";
+                return false;
+            }
+            id = _drawnObstacles[static_cast<std::size_t>(id)];
+        }
+    }
+    ids.Format = LevelIds::kWholeListsFormat;
     return true;
 }
 
@@ -208,8 +252,11 @@ void LevelGenerator::ReportOddEntries(const LevelIds& ids) const {
     // A route no generation gives this level: the level number or the layout was changed on its
     // own. The layout is still played until the next win, as after the debug key.
     const int routes = static_cast<int>(_ways.size());
-    const bool ownRoute = LevelRules::PlaysOwnRoute(_level) ? ids.WayId == LevelRules::OwnRoute(_level)
-                                                            : LevelRules::IsDrawnRoute(ids.WayId, routes);
+    const bool drawnHere =
+        _drawnWays.empty() ? LevelRules::IsDrawnRoute(ids.WayId, routes)
+                           : std::find(_drawnWays.begin(), _drawnWays.end(), ids.WayId) != _drawnWays.end();
+    const bool ownRoute =
+        LevelRules::PlaysOwnRoute(_level) ? ids.WayId == LevelRules::OwnRoute(_level) : drawnHere;
     if (!ownRoute)
         odd("plays route " + std::to_string(ids.WayId) + ", which level " + std::to_string(_level) +
             " is never given");
@@ -234,6 +281,8 @@ void LevelGenerator::ReportOddEntries(const LevelIds& ids) const {
     if (ids.WindowIds.size() > _windows.size())
         odd("has " + std::to_string(ids.WindowIds.size()) + " window entries for the " +
             std::to_string(_windows.size()) + " windows of the scene");
+    if (ids.Format != LevelIds::kWholeListsFormat && ids.Format != LevelIds::kBandListsFormat)
+        odd("says \"Format\" " + std::to_string(ids.Format) + ", which the game never writes");
 }
 
 void LevelGenerator::GenerateWayId() {
@@ -243,9 +292,14 @@ void LevelGenerator::GenerateWayId() {
         _ids.WayId = 0;
         return;
     }
-    int id = LevelRules::PlaysOwnRoute(_level)
-                 ? LevelRules::OwnRoute(_level)
-                 : engine::Random::Range(LevelRules::kFirstDrawnRoute, LevelRules::DrawnRoutesEnd(count));
+    int id = 0;
+    if (LevelRules::PlaysOwnRoute(_level))
+        id = LevelRules::OwnRoute(_level);
+    else if (_drawnWays.empty())
+        id = engine::Random::Range(LevelRules::kFirstDrawnRoute, LevelRules::DrawnRoutesEnd(count));
+    else
+        id = _drawnWays[static_cast<std::size_t>(
+            engine::Random::Range(0, static_cast<int>(_drawnWays.size())))];
     if (id < 0 || id >= count || !_ways[static_cast<std::size_t>(id)]) {
         int fallback = id < 0 ? 0 : (id >= count ? count - 1 : id);
         while (fallback > 0 && !_ways[static_cast<std::size_t>(fallback)]) --fallback;
@@ -261,7 +315,8 @@ void LevelGenerator::GenerateWayId() {
 std::vector<int> LevelGenerator::GenerateObstacles() {
     Way* way = WayNow();
     if (!way) return {};
-    const int templates = static_cast<int>(_obstaclesPref.size());
+    const int templates =
+        static_cast<int>(_drawnObstacles.empty() ? _obstaclesPref.size() : _drawnObstacles.size());
     const bool bounded = LevelRules::IsBoundedDraw(_level, _startLevelCount);
     std::vector<int> best;
     int bestMiss = INT_MAX;
@@ -276,8 +331,10 @@ std::vector<int> LevelGenerator::GenerateObstacles() {
                 list.push_back(-1);
                 continue;
             }
-            const int c = engine::Random::Range(0, templates);
-            Obstacle* chosen = c < templates ? _obstaclesPref[static_cast<std::size_t>(c)].Get() : nullptr;
+            const int c = DrawnTemplate(engine::Random::Range(0, templates));
+            Obstacle* chosen = c >= 0 && c < static_cast<int>(_obstaclesPref.size())
+                                   ? _obstaclesPref[static_cast<std::size_t>(c)].Get()
+                                   : nullptr;
             if (!chosen) {
                 if (!reportedNoTemplates)
                     engine::Log::Error(
@@ -307,6 +364,13 @@ std::vector<int> LevelGenerator::GenerateObstacles() {
         "passes; the closest one ({} off) is kept",
         _level, _ids.WayId, _minObstacles, _maxObstacles, kMaxObstaclePasses, bestMiss);
     return best;
+}
+
+int LevelGenerator::DrawnTemplate(int c) const {
+    if (_drawnObstacles.empty()) return c;
+    return c >= 0 && c < static_cast<int>(_drawnObstacles.size())
+               ? _drawnObstacles[static_cast<std::size_t>(c)]
+               : -1;
 }
 
 std::vector<bool> LevelGenerator::GenerateWindowIds() {

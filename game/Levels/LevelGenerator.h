@@ -28,6 +28,13 @@ public:
     /// The layout of one level, saved as compact JSON with the members in this order.
     class LevelIds {
     public:
+        /// The ids index the scene's whole lists (_ways, _obstaclesPref: the content's order),
+        /// so a layout means the same level whatever band later reads it.
+        static constexpr int kWholeListsFormat = 2;
+        /// Layouts saved without "Format" index the lists of the band of the level that loads
+        /// them (the first six routes, the band's routes, the last route; the band's templates).
+        static constexpr int kBandListsFormat = 1;
+
         /// Index of the route in _ways.
         int WayId = 0;
         /// One entry per generation stop in route order: a template index, or -1 for none.
@@ -36,12 +43,15 @@ public:
         std::vector<int> EnvironmentIds;
         /// One entry per window: true to show it.
         std::vector<bool> WindowIds;
+        /// What the ids index; kBandListsFormat when the saved text has no "Format".
+        int Format = kWholeListsFormat;
 
-        /// {"WayId":..,"ObstacleIds":[..],"EnvironmentIds":[..],"WindowIds":[..]}, no white space.
+        /// {"WayId":..,"ObstacleIds":[..],"EnvironmentIds":[..],"WindowIds":[..],"Format":2}, no
+        /// white space.
         std::string ToJson() const;
-        /// Reads members by name; a missing member keeps its initial value, unknown ones are
-        /// ignored. Text that is not a JSON object, or a member of the wrong type, gives nothing
-        /// and `error` (when given) says what was wrong.
+        /// Reads members by name; a missing member keeps its initial value ("Format" reads as
+        /// kBandListsFormat), unknown ones are ignored. Text that is not a JSON object, or a member
+        /// of the wrong type, gives nothing and `error` (when given) says what was wrong.
         static std::optional<LevelIds> FromJson(const std::string& text, std::string* error = nullptr);
 
         bool operator==(const LevelIds&) const = default;
@@ -56,6 +66,12 @@ public:
     /// Obstacle templates (objects built from templates, usually kept inactive); a template's
     /// place here is its obstacle id.
     std::vector<engine::Ref<Obstacle>> _obstaclesPref;
+    /// The routes levels above the hand-made ones draw from, as indices into _ways; empty: from
+    /// route 6 to the second last.
+    std::vector<int> _drawnWays;
+    /// The templates a generated obstacle is drawn from, as indices into _obstaclesPref; empty:
+    /// every template.
+    std::vector<int> _drawnObstacles;
     /// The bullet template (kept inactive so a new bullet rests until its first release).
     engine::Ref<Players::Bullet> _bulletPref;
     /// Optional windows, each shown or not per level.
@@ -109,6 +125,11 @@ private:
     void BuildObstacles(const std::vector<int>& ids);
     void BuildWindows(const std::vector<bool>& ids);
     bool FitsScene(const LevelIds& ids, std::string& why) const;
+    /// Turns a layout saved with band-relative ids into whole-list ids, reading them against this
+    /// level's band as the build that wrote them did; false with `why` when they do not fit it.
+    bool ToWholeLists(LevelIds& ids, std::string& why) const;
+    /// The template a draw of `c` (from 0 to the number of drawable templates) stands for.
+    int DrawnTemplate(int c) const;
     /// Logs what a saved layout holds that the game never writes, but can still play around.
     void ReportOddEntries(const LevelIds& ids) const;
     void ChangeGS(GameStatusType status);

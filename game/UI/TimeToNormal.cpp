@@ -29,9 +29,10 @@ void TimeToNormal::Update() {
     const float t = constants->DistToTarget();
     const float b = bullet->DistToTarget() - t;
     if (!std::isfinite(p) || !std::isfinite(b)) {
-        // No near target: there is nothing to drain toward.
+        // No near target: there is nothing to drain toward. That is the end of every level (the
+        // last stop is behind), not a fault, so it is a debug line.
         if (!m_warned) {
-            engine::Log::Warning(
+            engine::Log::Debug(
                 "TimeToNormal '{}': the player character has no near target; the indicator stays as it is",
                 Name());
             m_warned = true;

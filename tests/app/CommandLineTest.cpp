@@ -40,28 +40,64 @@ TEST(CommandLine, APhonesScreenForTesting) {
 }
 
 TEST(CommandLine, BadInputIsOneLineAndExitCodeTwo) {
-    const std::vector<std::vector<std::string>> cases = {{"--bogus"},
-                                                         {"--frames", "x"},
-                                                         {"--frames", "-3"},
-                                                         {"--seed", "abc"},
-                                                         {"--script", "/no/such/file"},
-                                                         {"--config", "/no/such/config.toml"},
-                                                         {"--content", "/no/such/levels.json"},
-                                                         {"--frames"},
-                                                         {"--window-size", "720"},
-                                                         {"--window-size", "0x1280"},
-                                                         {"--window-size", "720x1280x3"},
-                                                         {"--point-scale", "0"},
-                                                         {"--point-scale", "nan"},
-                                                         {"--safe-insets", "10,20,30"},
-                                                         {"--safe-insets", "10,-1,0,0"},
-                                                         {"--safe-insets", "1,2,3,4,5"}};
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"},
+        {"--frames", "x"},
+        {"--frames", "-3"},
+        {"--seed", "abc"},
+        {"--script", "/no/such/file"},
+        {"--config", "/no/such/config.toml"},
+        {"--content", "/no/such/levels.json"},
+        {"--frames"},
+        // a phone's screen for testing
+        {"--window-size", "720"},
+        {"--window-size", "0x1280"},
+        {"--window-size", "720x1280x3"},
+        {"--point-scale", "0"},
+        {"--point-scale", "nan"},
+        {"--safe-insets", "10,20,30"},
+        {"--safe-insets", "10,-1,0,0"},
+        {"--safe-insets", "1,2,3,4,5"},
+        // 0 would run without end
+        {"--frames", "0"},
+        {"--benchmark-frames", "0"},
+        {"--autoplay", "--levels", "0"},
+        // beyond the type, or not plain digits
+        {"--frames", "1180591620717411303424"},
+        {"--frames", "0x10"},
+        {"--seed", "-3"},
+        {"--seed", "99999999999999999999999"},
+        {"--seed", "18446744073709551616"},
+        {"--at-frame", "+1", "--screenshot", "a.png"},
+        // what a data directory cannot be
+        {"--data-dir", ""},
+        {"--data-dir", "/tmp/a\nb"},
+        // flags the validator would ignore
+        {"--validate", "1", "--script", "/dev/null"},
+        {"--validate", "1", "--record", "r.txt"},
+        {"--validate", "1", "--frames", "5"},
+        {"--validate", "1", "--offscreen"},
+        {"--validate", "1", "--screenshot", "a.png"},
+        // two players at once, a script recorded over itself
+        {"--autoplay", "--script", "/dev/null"},
+        {"--script", "/dev/null", "--record", "/dev/../dev/null"}};
     for (const auto& c : cases) {
         auto r = Parse(c);
-        EXPECT_EQ(r.exitCode, 2) << c[0];
+        EXPECT_EQ(r.exitCode, 2) << c[0] << " " << (c.size() > 1 ? c[1] : "");
         EXPECT_EQ(r.message.find('\n'), std::string::npos) << r.message;
         EXPECT_EQ(r.message.rfind("slowshot: ", 0), 0u) << r.message;
     }
+}
+
+TEST(CommandLine, TheEdgesOfEachNumberAreTaken) {
+    auto r = Parse({"--frames", "1", "--seed", "18446744073709551615", "--data-dir", "/tmp/x"});
+    ASSERT_FALSE(r.ShouldExit()) << r.message;
+    EXPECT_EQ(r.options.frames, 1);
+    EXPECT_EQ(*r.options.seed, UINT64_MAX);
+    r = Parse({"--seed", "0", "--autoplay", "--levels", "1"});
+    ASSERT_FALSE(r.ShouldExit()) << r.message;
+    EXPECT_EQ(*r.options.seed, 0u);
+    EXPECT_EQ(r.options.autoplay.levels, 1);
 }
 
 TEST(CommandLine, HelpExitsZeroWithTheFlags) {

@@ -74,11 +74,12 @@ TEST(RenderFlags, ParsesAndRefusesWhatCannotWork) {
         {{"--headless", "--benchmark-frames", "10"}, "--headless"},
         {{"--headless", "--offscreen"}, "--headless"},
         {{"--at-frame", "3"}, "need --screenshot"},
-        {{"--screenshot", "a.png", "--at-frame", "0"}, "1 or more"},
+        {{"--screenshot", "a.png", "--at-frame", "0"}, "from 1"},
         {{"--screenshot", "a.png", "--at-time", "-1"}, "0 or more"},
         {{"--screenshot", "a.png", "--at-frame", "2", "--at-time", "1"}, "excludes"},
         {{"--screenshot", "a.png", "--benchmark-frames", "5"}, "separate"},
-        {{"--benchmark-frames", "-5"}, "0 or more"},
+        {{"--benchmark-frames", "-5"}, "from 1"},
+        {{"--benchmark-frames", "0"}, "from 1"},
     };
     for (const Case& c : refused) {
         const app::ParseResult r = Parse(c.args);
@@ -116,6 +117,12 @@ TEST(RenderFlags, OffscreenScreenshotsAtAFrameOrATime) {
     EXPECT_EQ(o.code, 1) << o.text;
     EXPECT_NE(o.text.find("ended before the screenshot"), std::string::npos) << o.text;
     EXPECT_FALSE(fs::exists(run.dir / "never.png"));
+
+    // A picture that cannot be written is refused, with the exit code of every refusal.
+    o = RunGame("",
+                "--offscreen --screenshot " + (run.dir / "no" / "such" / "dir.png").string() + run.Data());
+    EXPECT_EQ(o.code, 2) << o.text;
+    EXPECT_NE(o.text.find("could not be written"), std::string::npos) << o.text;
 }
 
 TEST(RenderFlags, BenchmarkPrintsSceneAndBareFigures) {

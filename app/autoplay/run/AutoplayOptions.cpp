@@ -27,7 +27,8 @@ void AddFlags(CLI::App& cli, AutoplayOptions& o) {
            "rewarded continue, clear) or restart (miss once, restart, clear)")
         ->expected(0, 1)
         ->default_str("clear");
-    cli.add_option("--levels", o.levels, "With --autoplay: play N levels in a row, then quit");
+    cli.add_option("--levels", o.levels, "With --autoplay: play N levels (1 or more) in a row, then quit")
+        ->each([&o](const std::string&) { o.levelsGiven = true; });
     cli.add_option(
         "--validate", o.rangeText,
         "Headless: play levels FIRST-LAST (or one level) with the bot from a fresh store and report "
@@ -44,14 +45,14 @@ void AddFlags(CLI::App& cli, AutoplayOptions& o) {
 std::optional<std::string> FinishFlags(AutoplayOptions& o) {
     // A bare --autoplay reads as its default text, "clear"; no --autoplay leaves it empty.
     o.autoplay = !o.policyText.empty();
-    o.levelsGiven = o.levels != 0;
     o.seedsGiven = o.seeds != 1;
     if (o.autoplay) {
         const std::optional<Policy> policy = ParsePolicy(o.policyText);
         if (!policy) return "--autoplay takes clear, miss, continue or restart, not '" + o.policyText + "'";
         o.policy = *policy;
     }
-    if (o.levels < 0) return "--levels must be 1 or more, not " + std::to_string(o.levels);
+    // 0 would mean "until the game is closed" inside: a --levels 0 that never ends is refused.
+    if (o.levelsGiven && o.levels < 1) return "--levels must be 1 or more, not " + std::to_string(o.levels);
     if (o.levelsGiven && !o.autoplay) return "--levels needs --autoplay";
     o.validate = !o.rangeText.empty();
     if (o.validate) {

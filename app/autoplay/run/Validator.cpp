@@ -22,7 +22,9 @@
 #include <unistd.h>
 
 #include "app/autoplay/run/CurveReport.h"
+#include "app/autoplay/run/ProgressLine.h"
 #include "engine/core/Log.h"
+#include "engine/core/PrintableText.h"
 #include "engine/core/Trace.h"
 
 extern char** environ;
@@ -226,9 +228,19 @@ int Validator::Run(const Options& o, const ValidationScenes& scenes, std::ostrea
         << (workers == 1 ? " worker" : " workers") << std::endl;
 
     std::size_t printed = 0;
+    ProgressLine progress(o.progress ? stderr : nullptr, jobs.size());
     auto printReady = [&] {
+        progress.Clear();
         while (printed < reports.size() && reports[printed]) out << reports[printed++]->Line() << std::endl;
+        if (!progress.Shown()) return;
+        std::size_t done = 0, cleared = 0;
+        for (const auto& r : reports) {
+            done += r ? 1 : 0;
+            cleared += r && r->cleared ? 1 : 0;
+        }
+        if (done < reports.size()) progress.Show(done, cleared);
     };
+    printReady();
 
     int code = 0;
     if (o.workerCommand.empty()) {
@@ -341,6 +353,7 @@ int Validator::Run(const Options& o, const ValidationScenes& scenes, std::ostrea
         printReady();
     }
 
+    progress.Clear();
     ValidationSummary s;
     s.workers = workers;
     s.runs = int(jobs.size());
@@ -391,9 +404,11 @@ int RunValidation(const AutoplayOptions& options, const ValidationScenes& scenes
     o.workers = options.workers;
     o.randomSeed = randomSeed;
     o.reportPath = options.reportPath;
+    o.progress = true;  // shown only when standard error is a terminal
     if (!tracePath.empty()) {
         if (!engine::Trace::Open(tracePath)) {
-            std::fprintf(stderr, "slowshot: cannot write the trace file '%s'\n", tracePath.c_str());
+            std::fprintf(stderr, "slowshot: cannot write the trace file '%s'\n",
+                         engine::PrintableText(tracePath).c_str());
             return 2;
         }
         const int code = Validator::Run(o, scenes, std::cout);

@@ -82,6 +82,8 @@ public:
         std::vector<std::string> workerCommand;
         /// Game seconds after which a run counts as not cleared.
         double maxGameSeconds = 900.0;
+        /// Draw a progress line on standard error while the runs go, when it is a terminal.
+        bool progress = false;
     };
 
     /// Validates, printing the level lines (in level and seed order) and the summary to `out`.

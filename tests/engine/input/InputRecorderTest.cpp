@@ -33,7 +33,6 @@ protected:
     }
 
     fs::path m_dir;
-    double m_now = 0.0;
 };
 
 TEST_F(InputRecorderTest, ARecordingParsesBackToTheSameEvents) {
@@ -49,14 +48,14 @@ TEST_F(InputRecorderTest, ARecordingParsesBackToTheSameEvents) {
         {.time = 1234.567891, .type = T::Quit},
     };
     {
-        InputRecorder recorder([this] { return m_now; });
+        InputRecorder recorder;
         ASSERT_TRUE(recorder.Open(m_dir / "session.txt"));
         Input::SetRecorder(&recorder);
         for (const InputEvent& e : live) {
-            m_now = e.time;
             InputEvent queued = e;
-            queued.time = -7.0;  // the recorder stamps its own clock
+            queued.time = -7.0;  // the recorder stamps the time of the frame that applies it
             Input::Queue(queued);
+            Input::BeginFrame(e.time);
         }
     }
     EXPECT_EQ(Input::Recorder(), nullptr);  // the recorder detached itself
@@ -73,12 +72,12 @@ TEST_F(InputRecorderTest, ARecordingParsesBackToTheSameEvents) {
 TEST_F(InputRecorderTest, AnOddTimeReplaysOnTheFrameItWasRecordedOn) {
     const double frames[] = {0.1234567, 0.14, 2.0 / 3.0, 1.0 + 1e-7};
     {
-        InputRecorder recorder([this] { return m_now; });
+        InputRecorder recorder;
         ASSERT_TRUE(recorder.Open(m_dir / "times.txt"));
         Input::SetRecorder(&recorder);
         for (double t : frames) {
-            m_now = t;
             Input::QueuePointerMove(1, 1);
+            Input::BeginFrame(t);
         }
     }
     ScriptedInput replay;
@@ -98,11 +97,11 @@ TEST_F(InputRecorderTest, AnOddTimeReplaysOnTheFrameItWasRecordedOn) {
 
 TEST_F(InputRecorderTest, AnUnwritablePathIsReported) {
     LogCapture log;
-    InputRecorder recorder([] { return 0.0; });
+    InputRecorder recorder;
     EXPECT_FALSE(recorder.Open(m_dir / "no" / "such" / "dir.txt"));
     EXPECT_FALSE(recorder.IsOpen());
     EXPECT_TRUE(log.Contains("dir.txt")) << log.Text();
-    recorder.Record({.type = InputEventType::Quit});  // harmless when closed
+    recorder.Record({.type = InputEventType::Quit}, 1.0);  // harmless when closed
 }
 
 }  // namespace

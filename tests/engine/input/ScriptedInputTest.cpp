@@ -1,5 +1,7 @@
 #include "engine/input/ScriptedInput.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -127,6 +129,35 @@ TEST(ScriptedInputLoadTest, AMalformedLineIsNamedByFileAndLineAndNothingIsKept) 
     EXPECT_NE(backwards.problem.find("earlier"), std::string::npos) << backwards.problem;
 }
 
+// A script may hold any byte; a message shows none of them raw, so a file cannot drive the
+// terminal (an OSC sets its title, CSI its colours) nor cut the line (a NUL).
+TEST(ScriptedInputLoadTest, AProblemShowsOutsideBytesEscapedAndLongOnesCut) {
+    ScriptedInput script;
+    const ScriptedInput::LoadResult escape =
+        script.LoadText(std::string("0.5 \x1b]0;PWNED\x07\x1b[31mred\n"), "s\nnext");
+    EXPECT_EQ(escape.Message(),
+              "s\\x0Anext:1: unknown event '\\x1B]0;PWNED\\x07\\x1B[31mred' (expected down, "
+              "move, up, key, keydown, keyup or quit)");
+    const ScriptedInput::LoadResult nul = script.LoadText(std::string("0.5 key A\0B\n", 13), "s");
+    EXPECT_NE(nul.Message().find("'A\\x00B'"), std::string::npos) << nul.Message();
+    const ScriptedInput::LoadResult huge = script.LoadText("0.5 " + std::string(100000, 'z') + "\n", "s");
+    EXPECT_LT(huge.Message().size(), 300u);
+    EXPECT_NE(huge.Message().find("..."), std::string::npos);
+}
+
+// Positions are window pixels; a finger may leave the window by up to its size while dragging,
+// not by 3.4e38 (which would reach the joystick as an overflowing sum).
+TEST(ScriptedInputLoadTest, PositionsFarOutsideTheWindowAreRefused) {
+    Screen::SetSize(720, 1280);
+    ScriptedInput script;
+    EXPECT_TRUE(script.LoadText("1 down -720 -1280\n2 move 1440 2560\n3 up 0 0\n"));
+    for (const char* line : {"1 down 3.4e38 5\n", "1 move -721 0\n", "1 up 0 2561\n"}) {
+        const ScriptedInput::LoadResult far = script.LoadText(line, "s");
+        EXPECT_FALSE(far) << line;
+        EXPECT_NE(far.problem.find("outside the 720x1280 window"), std::string::npos) << far.problem;
+    }
+}
+
 TEST(ScriptedInputLoadTest, FilesLoadAndAMissingFileIsReported) {
     std::string pattern = (fs::temp_directory_path() / "slowshot-script-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -145,6 +176,14 @@ TEST(ScriptedInputLoadTest, FilesLoadAndAMissingFileIsReported) {
     EXPECT_NE(missing.Message().find((dir / "missing.txt").string()), std::string::npos) << missing.Message();
     EXPECT_TRUE(log.Contains("missing.txt"));
     EXPECT_TRUE(script.Events().empty());
+
+    // Only a regular file, and never one waited on.
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    for (const fs::path& odd : {dir / "fifo", fs::path("/dev/zero"), dir}) {
+        const ScriptedInput::LoadResult refused = script.LoadFile(odd);
+        EXPECT_FALSE(refused) << odd;
+        EXPECT_NE(refused.problem.find("not a regular file"), std::string::npos) << refused.Message();
+    }
 
     std::error_code ec;
     fs::remove_all(dir, ec);

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputRecorder.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/FrameLoop.h"
 #include "engine/platform/HeadlessBackend.h"
@@ -94,4 +101,75 @@ TEST(FrameLoop, ABackendThatOwnsItsLoopGetsFramesAfterStartReturned) {
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(endedAfter, 3);
     EXPECT_NEAR(Time::UnscaledNow(), 0.03, 1e-9);
+}
+
+namespace {
+
+// Input the way the game gets it live: a window's events arrive before a frame (while the
+// backend polls), a bot's during one (from its Update), taking effect the frame after.
+struct LiveInputBackend final : PlatformBackend {
+    bool Init() override { return true; }
+    double BeginFrame() override {
+        if (Time::FrameCount() == 10) Input::QueueKeyDown(KeyCode::A);
+        if (Time::FrameCount() == 11) Input::QueueKeyUp(KeyCode::A);
+        return HeadlessBackend::kDefaultStep;
+    }
+    bool QuitRequested() const override { return Input::QuitRequested(); }
+};
+
+struct BotLikeFinger : Component {
+    void Update() override {
+        const std::int64_t frame = Time::FrameCount();
+        if (frame == 3) Input::QueuePointerDown(100, 200);
+        if (frame == 4) Input::QueuePointerUp(100, 200);
+        if (frame == 20) {
+            Input::QueuePointerDown(300, 300);
+            Input::QueuePointerUp();
+        }
+        if (frame == 30) Input::QueueQuit();
+    }
+};
+
+// Runs one game with `script` and a recorder writing to `recordPath`; what the probe saw.
+std::vector<std::string> PlayAndRecord(PlatformBackend& backend, ScriptedInput* script, bool bot,
+                                       const std::filesystem::path& recordPath) {
+    Engine e;
+    Input::Reset();
+    backend.Init();
+    auto& probe = GameObject::Create("probe").AddComponent<PointerProbe>();
+    if (bot) GameObject::Create("bot").AddComponent<BotLikeFinger>();
+    InputRecorder recorder;
+    EXPECT_TRUE(recorder.Open(recordPath));
+    Input::SetRecorder(&recorder);
+    FrameLoopOptions options;
+    options.script = script;
+    options.maxFrames = 100;
+    EXPECT_EQ(FrameLoop::Run(e, backend, options), 31);  // the quit ends it after its frame
+    std::vector<std::string> seen = probe.seen;
+    Input::Reset();
+    return seen;
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST(FrameLoop, ARecordingReplaysOnTheFramesItWasRecordedOnGenerationAfterGeneration) {
+    const std::filesystem::path dir =
+        std::filesystem::path(::testing::TempDir()) / ("slowshot-replay-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    LiveInputBackend live;
+    const std::vector<std::string> played = PlayAndRecord(live, nullptr, true, dir / "live.txt");
+    ASSERT_EQ(played, (std::vector<std::string>{"down@4", "up@5", "A@11", "down@21", "up@21"}));
+
+    HeadlessBackend quiet;
+    ScriptedInput first;
+    ASSERT_TRUE(first.LoadFile(dir / "live.txt")) << ReadText(dir / "live.txt");
+    EXPECT_EQ(PlayAndRecord(quiet, &first, false, dir / "replay.txt"), played) << ReadText(dir / "live.txt");
+    // The replay's own recording is the same file: no drift from one generation to the next.
+    EXPECT_EQ(ReadText(dir / "replay.txt"), ReadText(dir / "live.txt"));
+    std::filesystem::remove_all(dir);
 }

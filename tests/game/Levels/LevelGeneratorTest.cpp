@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
@@ -34,11 +35,13 @@ TEST(LevelIdsJson, WritesTheCompactTextInMemberOrder) {
     ids.EnvironmentIds = {2, 0, 1};
     ids.WindowIds = {true, false, false, true};
     const std::string text = ids.ToJson();
+    // "Format" last: the ids index the scene's whole lists.
     EXPECT_EQ(
         text,
-        R"({"WayId":12,"ObstacleIds":[-1,0,3,-1,1],"EnvironmentIds":[2,0,1],"WindowIds":[true,false,false,true]})");
-    EXPECT_EQ(text.size(), 101u);
-    EXPECT_EQ(LevelIds{}.ToJson(), R"({"WayId":0,"ObstacleIds":[],"EnvironmentIds":[],"WindowIds":[]})");
+        R"({"WayId":12,"ObstacleIds":[-1,0,3,-1,1],"EnvironmentIds":[2,0,1],"WindowIds":[true,false,false,)"
+        R"(true],"Format":2})");
+    EXPECT_EQ(LevelIds{}.ToJson(),
+              R"({"WayId":0,"ObstacleIds":[],"EnvironmentIds":[],"WindowIds":[],"Format":2})");
 }
 
 TEST(LevelIdsJson, ReadsMembersByNameAndKeepsDefaultsForMissingOnes) {
@@ -55,7 +58,10 @@ TEST(LevelIdsJson, ReadsMembersByNameAndKeepsDefaultsForMissingOnes) {
     EXPECT_EQ(partial->ObstacleIds, (std::vector<int>{4}));
     EXPECT_TRUE(partial->EnvironmentIds.empty());
     EXPECT_TRUE(partial->WindowIds.empty());
-    EXPECT_EQ(LevelIds::FromJson("{}"), LevelIds{});
+    EXPECT_EQ(partial->Format, LevelIds::kBandListsFormat) << "saved before \"Format\" was written";
+    LevelIds empty;
+    empty.Format = LevelIds::kBandListsFormat;
+    EXPECT_EQ(LevelIds::FromJson("{}"), empty);
 }
 
 TEST(LevelIdsJson, RefusesTextThatIsNoLayout) {
@@ -137,6 +143,80 @@ TEST_F(LevelGeneratorTest, LaterLevelsDrawFromTheSeventhToTheSecondLastRoute) {
     for (int r : {6, 7, 8}) EXPECT_GT(seen[static_cast<std::size_t>(r)], 0) << "route " << r;
 }
 
+// A band narrows the draw; the ids stay indices into the scene's whole lists, so a layout saved
+// under one band is the same level when another band (a changed level number, new content)
+// reads it.
+TEST_F(LevelGeneratorTest, ABandNarrowsTheDrawAndTheSavedIdsMeanTheSameUnderAnyBand) {
+    GameTest::FlowLevelOptions banded;
+    banded.routes = 24;
+    banded.templates = {false, false, false, false};
+    banded.generator.drawnWays = {20, 9};
+    banded.generator.drawnObstacles = {3, 1};
+    std::set<int> routes, templates;
+    for (int i = 0; i < 30; ++i) {
+        engine::PlayerPrefs::SetInt("LevelEnd", 1);
+        Load(31, banded);
+        routes.insert(Gen().Ids().WayId);
+        for (int id : Gen().Ids().ObstacleIds)
+            if (id != -1) templates.insert(id);
+    }
+    EXPECT_EQ(routes, (std::set<int>{9, 20}));
+    EXPECT_EQ(templates, (std::set<int>{1, 3}));
+
+    const std::string saved = StoredIds();
+    const LevelIds ids = Gen().Ids();
+    GameTest::FlowLevelOptions otherBand = banded;
+    otherBand.generator.drawnWays = {7};
+    otherBand.generator.drawnObstacles = {0};
+    Load(32, otherBand);
+    EXPECT_EQ(Layouts().back()["source"], "loaded");
+    EXPECT_EQ(Gen().Ids(), ids);
+    EXPECT_EQ(StoredIds(), saved);
+    GameTest::FlowLevelOptions noBand = banded;
+    noBand.generator = {};
+    Load(32, noBand);
+    EXPECT_EQ(Gen().Ids(), ids);
+}
+
+// A layout the build before wrote (no "Format") indexes its band's lists: the first six routes,
+// the band's, the last one; the band's templates. It is read so, and saved again in whole ids.
+TEST_F(LevelGeneratorTest, ALayoutSavedWithBandIdsIsReadAgainstItsBandAndSavedInWholeIds) {
+    GameTest::FlowLevelOptions banded;
+    banded.routes = 24;
+    banded.templates = {false, false, false, false};
+    banded.generator.drawnWays = {20, 9};
+    banded.generator.drawnObstacles = {3, 1};
+    const struct {
+        const char* stored;
+        int way;
+        std::vector<int> obstacles;
+    } cases[] = {
+        {R"({"WayId":6,"ObstacleIds":[1,-1]})", 20, {1, -1}},
+        {R"({"WayId":7,"ObstacleIds":[0,0]})", 9, {3, 3}},
+        {R"({"WayId":8,"ObstacleIds":[]})", 23, {}},  // the band's list ended with the last route
+        {R"({"WayId":2,"ObstacleIds":[-1,1]})", 2, {-1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        engine::PlayerPrefs::SetInt("LevelEnd", 0);
+        engine::PlayerPrefs::SetString("Ids", c.stored);
+        Load(31, banded);
+        EXPECT_EQ(Layouts().back()["source"], "loaded");
+        EXPECT_EQ(Gen().Ids().WayId, c.way);
+        EXPECT_EQ(Gen().Ids().ObstacleIds, c.obstacles);
+        EXPECT_EQ(StoredIds(), Gen().Ids().ToJson());
+        EXPECT_EQ(Gen().Ids().Format, LevelIds::kWholeListsFormat);
+    }
+    // Ids beyond the band's lists were thrown away by the build that wrote them: still so.
+    for (const char* stored : {R"({"WayId":9})", R"({"WayId":6,"ObstacleIds":[2]})"}) {
+        SCOPED_TRACE(stored);
+        engine::PlayerPrefs::SetInt("LevelEnd", 0);
+        engine::PlayerPrefs::SetString("Ids", stored);
+        Load(31, banded);
+        EXPECT_EQ(Layouts().back()["source"], "generated");
+    }
+}
+
 TEST_F(LevelGeneratorTest, ALevelBeyondTheScenesRoutesFallsBackWithALogLine) {
     GameTest::FlowLevelOptions few;
     few.routes = 3;
@@ -163,7 +243,12 @@ TEST_F(LevelGeneratorTest, EveryGenerationStopDrawsAtFullChanceButAnUpStopRefuse
 
 TEST_F(LevelGeneratorTest, EarlyLevelsTakeTheFirstDrawEvenWithoutObstacles) {
     GameTest::FlowLevelOptions o;
-    o.generator = {.startLevelCount = 5, .percentObstacles = 0.0f, .minObstacles = 1, .maxObstacles = 2};
+    o.generator = {.startLevelCount = 5,
+                   .percentObstacles = 0.0f,
+                   .minObstacles = 1,
+                   .maxObstacles = 2,
+                   .drawnWays = {},
+                   .drawnObstacles = {}};
     Load(3, o);
     EXPECT_EQ(Gen().Ids().ObstacleIds, (std::vector<int>{-1, -1}));
     EXPECT_FALSE(world.Log().Contains("passes"));
@@ -174,7 +259,12 @@ TEST_F(LevelGeneratorTest, LaterLevelsRedrawUntilTheObstacleCountFits) {
     o.stops = 8;
     o.generationStops = {0, 1, 2, 3, 4, 5, 6, 7};
     o.templates = {false, false, false};
-    o.generator = {.startLevelCount = 5, .percentObstacles = 0.5f, .minObstacles = 2, .maxObstacles = 3};
+    o.generator = {.startLevelCount = 5,
+                   .percentObstacles = 0.5f,
+                   .minObstacles = 2,
+                   .maxObstacles = 3,
+                   .drawnWays = {},
+                   .drawnObstacles = {}};
     for (int i = 0; i < 30; ++i) {
         engine::PlayerPrefs::SetInt("LevelEnd", 1);
         Load(6 + i % 10, o);
@@ -187,7 +277,12 @@ TEST_F(LevelGeneratorTest, LaterLevelsRedrawUntilTheObstacleCountFits) {
 
 TEST_F(LevelGeneratorTest, AnUnreachableCountGivesUpAndKeepsTheClosestDraw) {
     GameTest::FlowLevelOptions o;
-    o.generator = {.startLevelCount = 0, .percentObstacles = 0.5f, .minObstacles = 5, .maxObstacles = 6};
+    o.generator = {.startLevelCount = 0,
+                   .percentObstacles = 0.5f,
+                   .minObstacles = 5,
+                   .maxObstacles = 6,
+                   .drawnWays = {},
+                   .drawnObstacles = {}};
     Load(4, o);
     EXPECT_EQ(Gen().Ids().ObstacleIds, (std::vector<int>{0, 0})) << "two placed is the closest to five";
     EXPECT_EQ(world.Log().Count("after 10000 passes"), 1);

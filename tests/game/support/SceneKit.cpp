@@ -166,6 +166,8 @@ Levels::LevelGenerator& AddLevelGenerator(const std::vector<Levels::Way*>& ways,
     generator._percentObstacles = settings.percentObstacles;
     generator._minObstacles = settings.minObstacles;
     generator._maxObstacles = settings.maxObstacles;
+    generator._drawnWays = settings.drawnWays;
+    generator._drawnObstacles = settings.drawnObstacles;
     return generator;
 }
 

@@ -83,6 +83,9 @@ struct GeneratorSettings {
     float percentObstacles = 1.0f;
     int minObstacles = 0;
     int maxObstacles = 100;
+    /// The band's lists: routes and templates a new layout is drawn from (empty: the plain rule).
+    std::vector<int> drawnWays;
+    std::vector<int> drawnObstacles;
 };
 /// A generator over `ways` and `templates` (plus `windows`), with `settings`.
 Levels::LevelGenerator& AddLevelGenerator(const std::vector<Levels::Way*>& ways,

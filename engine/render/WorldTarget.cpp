@@ -1,0 +1,69 @@
+#include "engine/render/WorldTarget.h"
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+WorldTarget::~WorldTarget() {
+    Destroy();
+}
+
+float WorldTarget::Scale(int width, int height, long budget) {
+    const double pixels = double(width) * double(height);
+    if (budget <= 0 || pixels <= double(budget)) return 1.0f;
+    return float(std::sqrt(double(budget) / pixels));
+}
+
+bool WorldTarget::Ensure(int width, int height) {
+    if (m_framebuffer && width == m_width && height == m_height) return true;
+    Destroy();
+    glGenRenderbuffers(1, &m_color);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glGenRenderbuffers(1, &m_depthStencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_depthStencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &m_framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depthStencil);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        if (!m_failureLogged) {
+            Log::Error("renderer: the {}x{} world target is incomplete (status 0x{:x}); the world is drawn "
+                       "at the screen's full size",
+                       width, height, unsigned(status));
+            m_failureLogged = true;
+        }
+        Destroy();
+        return false;
+    }
+    m_width = width;
+    m_height = height;
+    return true;
+}
+
+void WorldTarget::BlitToScreen(int screenW, int screenH) const {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, screenW, screenH, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void WorldTarget::Destroy() {
+    if (m_framebuffer) glDeleteFramebuffers(1, &m_framebuffer);
+    if (m_color) glDeleteRenderbuffers(1, &m_color);
+    if (m_depthStencil) glDeleteRenderbuffers(1, &m_depthStencil);
+    Forget();
+}
+
+void WorldTarget::Forget() {
+    m_framebuffer = m_color = m_depthStencil = 0;
+    m_width = m_height = 0;
+}
+
+}  // namespace engine

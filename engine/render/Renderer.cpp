@@ -419,6 +419,13 @@ void Renderer::EndFrame() {
     // runs while a software rasteriser's threads draw, instead of before they start.
     glFlush();
     const GLenum error = glGetError();
+    // A context lost under the frame (the platform says so a moment later, ContextLost) is not a
+    // fault of the drawing: GL_CONTEXT_LOST, or WebGL's CONTEXT_LOST_WEBGL.
+    constexpr GLenum kContextLost = 0x0507, kContextLostWebGl = 0x9242;
+    if (error == kContextLost || error == kContextLostWebGl) {
+        Log::Info("renderer: the GL context was lost under the frame");
+        return;
+    }
     if (error != GL_NO_ERROR && !m_errorLogged) {
         Log::Error("renderer: OpenGL reported error 0x{:x} during the frame (logged once)", unsigned(error));
         m_errorLogged = true;

@@ -34,9 +34,10 @@ bool WorldTarget::Ensure(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         if (!m_failureLogged) {
-            Log::Error("renderer: the {}x{} world target is incomplete (status 0x{:x}); the world is drawn "
-                       "at the screen's full size",
-                       width, height, unsigned(status));
+            Log::Error(
+                "renderer: the {}x{} world target is incomplete (status 0x{:x}); the world is drawn "
+                "at the screen's full size",
+                width, height, unsigned(status));
             m_failureLogged = true;
         }
         Destroy();
@@ -44,6 +45,7 @@ bool WorldTarget::Ensure(int width, int height) {
     }
     m_width = width;
     m_height = height;
+    Log::Info("renderer: the 3D view is drawn at {}x{} and scaled up to the screen", width, height);
     return true;
 }
 

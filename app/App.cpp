@@ -176,6 +176,8 @@ std::unique_ptr<engine::PlatformBackend> MakeBackend(Session& s) {
     SdlBackendOptions sdl;
     sdl.gles = options.gles;
     sdl.offscreen = options.offscreen;
+    // A window that loses the focus pauses the game; an offscreen run has no one to come back.
+    sdl.pauseWhenAway = !options.offscreen;
     sdl.vsync = options.benchmarkFrames == 0;  // a benchmark measures frames, not the refresh rate
     sdl.screenshotDir = options.dataDir;
     auto owned = std::make_unique<SdlBackend>(sdl);

@@ -199,8 +199,7 @@ bool SdlBackend::ResetContext() {
 }
 
 void SdlBackend::UpdatePause() {
-    const bool paused =
-        m_options.pauseWhenAway && !m_options.offscreen && m_window && (!m_focused || m_minimised);
+    const bool paused = m_options.pauseWhenAway && m_window && (!m_focused || m_minimised);
     if (paused == m_pauseActive) return;
     m_pauseActive = paused;
     if (paused) {

@@ -11,7 +11,7 @@
 //
 // A window that loses the focus or is minimised pauses the game as a hidden page does: no frame
 // runs and game time stands still until it is back (BeginFrame waits for it); the frame after
-// covers one nominal frame, not the time away. Never offscreen.
+// covers one nominal frame, not the time away (SdlBackendOptions::pauseWhenAway).
 //
 // The GL context can be replaced while the game runs (RequestContextReset, F9 in a window, or
 // --gl-reset-at): the context handlers are told it is gone, a new context is made on the same
@@ -42,8 +42,8 @@ struct SdlBackendOptions {
     bool offscreen = false;
     /// Wait for the display's refresh when the driver allows (a refusal is only logged).
     bool vsync = true;
-    /// Pause while the window is unfocused or minimised (never offscreen; a page pauses on its own
-    /// events instead, web/WebBackend).
+    /// Pause while the window is unfocused or minimised. Off for offscreen runs (the app's choice:
+    /// nothing there comes back to a window) and in a page, which pauses on its own events.
     bool pauseWhenAway = true;
     /// Unscaled seconds a frame stands for in offscreen mode.
     double offscreenStep = 1.0 / 60.0;
@@ -101,7 +101,7 @@ public:
     /// Called with true when the window's pause begins and with false when it ends (the app
     /// holds the sound meanwhile).
     void SetPauseHandler(std::function<void(bool paused)> handler) { m_pauseHandler = std::move(handler); }
-    /// True while the window is unfocused or minimised (never offscreen).
+    /// True while the window is unfocused or minimised (and pauseWhenAway is on).
     bool Paused() const { return m_pauseActive; }
 
     /// Saves the next presented frame to `path` (F12 picks a name in the screenshot directory).

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "app/CommandLine.h"
@@ -79,6 +80,8 @@ TEST(RenderFlags, ParsesAndRefusesWhatCannotWork) {
         {{"--screenshot", "a.png", "--at-frame", "2", "--at-time", "1"}, "excludes"},
         {{"--screenshot", "a.png", "--benchmark-frames", "5"}, "separate"},
         {{"--benchmark-frames", "-5"}, "0 or more"},
+        {{"--gl-reset-at", "-1"}, "0 or more"},
+        {{"--headless", "--gl-reset-at", "1"}, "--headless"},
     };
     for (const Case& c : refused) {
         const app::ParseResult r = Parse(c.args);
@@ -116,6 +119,32 @@ TEST(RenderFlags, OffscreenScreenshotsAtAFrameOrATime) {
     EXPECT_EQ(o.code, 1) << o.text;
     EXPECT_NE(o.text.find("ended before the screenshot"), std::string::npos) << o.text;
     EXPECT_FALSE(fs::exists(run.dir / "never.png"));
+}
+
+// The game's own scene through a replaced GL context (as after a phone's lost GPU): the frame
+// after it is the frame a run without it draws, pixel for pixel, and play goes on.
+TEST(RenderFlags, AContextReplacedMidRunDrawsTheSameFrames) {
+    RunDir run;
+    const fs::path plain = run.dir / "plain.png", reset = run.dir / "reset.png";
+    const std::string common = " --offscreen --seed 7 --at-time 1.5";
+    Output o =
+        RunGame("", "--screenshot " + plain.string() + common + " --data-dir " + (run.dir / "a").string());
+    if (o.code == 2 && o.text.find("GL context") != std::string::npos)
+        GTEST_SKIP() << "no offscreen GL here: " << o.text;
+    ASSERT_EQ(o.code, 0) << o.text;
+    o = RunGame("", "--screenshot " + reset.string() + common + " --gl-reset-at 1.0 --data-dir " +
+                        (run.dir / "b").string());
+    ASSERT_EQ(o.code, 0) << o.text;
+    EXPECT_NE(o.text.find("replacing the GL context"), std::string::npos) << o.text;
+    EXPECT_NE(o.text.find("rebuilt on the new GL context"), std::string::npos) << o.text;
+    EXPECT_EQ(o.text.find("OpenGL reported error"), std::string::npos) << o.text;
+    auto bytes = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    ASSERT_FALSE(bytes(plain).empty());
+    EXPECT_TRUE(bytes(plain) == bytes(reset))
+        << "the frame after the reset differs from the frame without it";
 }
 
 TEST(RenderFlags, BenchmarkPrintsSceneAndBareFigures) {

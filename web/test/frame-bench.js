@@ -1,6 +1,6 @@
 // Frame times of the game's page in slow motion against the bare page (scripts/bench-web runs it):
-//   node web/test/frame-bench.js GAME_BUILD BARE_BUILD DPR ROUNDS
-// Each round opens both pages in turn at 390x844 CSS pixels and the given pixel ratio and times
+//   node web/test/frame-bench.js BARE_BUILD DPR ROUNDS GAME_BUILD...
+// Each round opens every game build and the bare page in turn at 390x844 CSS pixels and the given pixel ratio and times
 // animation-frame intervals for a few seconds: on the game's page from the moment the bot's first
 // bullet leaves the gun (slow motion; the bot keeps steering), on the bare page from its first frame.
 
@@ -8,7 +8,7 @@
 const { serve } = require('../serve');
 const { launch } = require('./chromium');
 
-const [gameDir, bareDir, dprText = '3', roundsText = '3'] = process.argv.slice(2);
+const [bareDir, dprText = '3', roundsText = '3', ...gameDirs] = process.argv.slice(2);
 const DPR = Number(dprText);
 const ROUNDS = Number(roundsText);
 const SECONDS = 2.5;
@@ -55,27 +55,34 @@ async function measure(browser, url, waitForSlowMotion) {
 }
 
 (async () => {
-  const game = await serve(gameDir, 0);
+  const games = await Promise.all(gameDirs.map((dir) => serve(dir, 0)));
   const bare = await serve(bareDir, 0);
   const chromium = await launch();
-  const gameUrl = `http://127.0.0.1:${game.address().port}/?autoplay=clear&levels=1&trace`;
   const bareUrl = `http://127.0.0.1:${bare.address().port}/`;
-  const all = { game: [], bare: [] };
+  const medians = gameDirs.map(() => []);
+  const bareMedians = [];
   try {
     for (let round = 0; round < ROUNDS; round++) {
-      const g = await measure(chromium.browser, gameUrl, true);
+      const parts = [];
+      for (let g = 0; g < games.length; g++) {
+        const url = `http://127.0.0.1:${games[g].address().port}/?autoplay=clear&levels=1&trace`;
+        const m = await measure(chromium.browser, url, true);
+        medians[g].push(median(m.intervals));
+        parts.push(`${gameDirs[g]} ${median(m.intervals).toFixed(1)} ms (canvas ${m.canvas}, ${m.intervals.length} frames)`);
+      }
       const b = await measure(chromium.browser, bareUrl, false);
-      all.game.push(median(g.intervals));
-      all.bare.push(median(b.intervals));
-      console.log(`round ${round + 1}: game ${median(g.intervals).toFixed(1)} ms (canvas ${g.canvas}, ` +
-                  `${g.intervals.length} frames), bare ${median(b.intervals).toFixed(1)} ms (canvas ${b.canvas})`);
+      bareMedians.push(median(b.intervals));
+      console.log(`round ${round + 1}: ${parts.join(', ')}, bare ${median(b.intervals).toFixed(1)} ms (canvas ${b.canvas})`);
     }
-    const m = median(all.game), r = median(all.bare);
-    console.log(`frame in slow motion at dpr ${DPR}, median: ${m.toFixed(1)} ms; bare page ${r.toFixed(1)} ms; ` +
-                `ratio ${(m / r).toFixed(2)}x`);
+    const r = median(bareMedians);
+    gameDirs.forEach((dir, g) => {
+      const m = median(medians[g]);
+      console.log(`${dir}: frame in slow motion at dpr ${DPR}, median ${m.toFixed(1)} ms; bare page ${r.toFixed(1)} ms; ` +
+                  `ratio ${(m / r).toFixed(2)}x`);
+    });
   } finally {
     await chromium.close();
-    game.close();
+    games.forEach((s) => s.close());
     bare.close();
   }
 })().catch((e) => {

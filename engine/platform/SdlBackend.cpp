@@ -273,11 +273,13 @@ void SdlBackend::HandleEvent(const void* raw) {
                     UpdatePause();
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
                     m_minimised = true;
                     UpdatePause();
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_SHOWN:
                     m_minimised = false;
                     UpdatePause();
                     break;

@@ -188,6 +188,7 @@ bool Renderer::ContextRestored() {
     m_worldFrames = 0;
     m_outlinesWarm = false;
     m_errorLogged = false;
+    m_lossLogged = false;
     if (!Attach(m_api)) return false;
     Log::Info("renderer: rebuilt on the new GL context");
     return true;
@@ -423,7 +424,8 @@ void Renderer::EndFrame() {
     // fault of the drawing: GL_CONTEXT_LOST, or WebGL's CONTEXT_LOST_WEBGL.
     constexpr GLenum kContextLost = 0x0507, kContextLostWebGl = 0x9242;
     if (error == kContextLost || error == kContextLostWebGl) {
-        Log::Info("renderer: the GL context was lost under the frame");
+        if (!m_lossLogged) Log::Info("renderer: the GL context was lost under the frame");
+        m_lossLogged = true;
         return;
     }
     if (error != GL_NO_ERROR && !m_errorLogged) {

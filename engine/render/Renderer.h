@@ -171,6 +171,7 @@ private:
     int m_worldFrames = 0;        // frames that drew a camera's view, for WarmUpOutlines
     bool m_outlinesWarm = false;  // both outline passes have been drawn once
     bool m_errorLogged = false;
+    bool m_lossLogged = false;
 
     ShaderProgram m_scene;
     struct {

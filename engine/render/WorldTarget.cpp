@@ -18,6 +18,7 @@ float WorldTarget::Scale(int width, int height, long budget) {
 
 bool WorldTarget::Ensure(int width, int height) {
     if (m_framebuffer && width == m_width && height == m_height) return true;
+    if (width == m_failedWidth && height == m_failedHeight) return false;
     Destroy();
     glGenRenderbuffers(1, &m_color);
     glBindRenderbuffer(GL_RENDERBUFFER, m_color);
@@ -33,14 +34,13 @@ bool WorldTarget::Ensure(int width, int height) {
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
-        if (!m_failureLogged) {
-            Log::Error(
-                "renderer: the {}x{} world target is incomplete (status 0x{:x}); the world is drawn "
-                "at the screen's full size",
-                width, height, unsigned(status));
-            m_failureLogged = true;
-        }
+        Log::Error(
+            "renderer: the {}x{} world target is incomplete (status 0x{:x}); the world is drawn at "
+            "the screen's full size",
+            width, height, unsigned(status));
         Destroy();
+        m_failedWidth = width;
+        m_failedHeight = height;
         return false;
     }
     m_width = width;
@@ -60,12 +60,14 @@ void WorldTarget::Destroy() {
     if (m_framebuffer) glDeleteFramebuffers(1, &m_framebuffer);
     if (m_color) glDeleteRenderbuffers(1, &m_color);
     if (m_depthStencil) glDeleteRenderbuffers(1, &m_depthStencil);
-    Forget();
+    m_framebuffer = m_color = m_depthStencil = 0;
+    m_width = m_height = 0;
 }
 
 void WorldTarget::Forget() {
     m_framebuffer = m_color = m_depthStencil = 0;
     m_width = m_height = 0;
+    m_failedWidth = m_failedHeight = 0;  // a new context may take that size
 }
 
 }  // namespace engine

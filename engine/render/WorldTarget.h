@@ -21,7 +21,8 @@ public:
     static float Scale(int width, int height, long budget);
 
     /// Makes the storage `width` x `height` pixels (again only when the size changed). False when
-    /// the framebuffer is incomplete (logged once); the caller then draws straight to the screen.
+    /// the framebuffer is incomplete (logged, and that size not tried again); the caller then
+    /// draws straight to the screen.
     bool Ensure(int width, int height);
     void Destroy();
     /// Drops the names without deleting them (their context is gone); calls no GL.
@@ -37,7 +38,7 @@ public:
 private:
     GLuint m_framebuffer = 0, m_color = 0, m_depthStencil = 0;
     int m_width = 0, m_height = 0;
-    bool m_failureLogged = false;
+    int m_failedWidth = 0, m_failedHeight = 0;  // a size the driver refused: not tried every frame
 };
 
 }  // namespace engine

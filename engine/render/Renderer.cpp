@@ -233,24 +233,25 @@ void Renderer::Render() {
     m_stats = RenderStats{};
     const int screenW = std::max(1, Screen::Width()), screenH = std::max(1, Screen::Height());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    ClearScreen(screenW, screenH);
-    if (const Camera* camera = ResolveCamera()) {
-        const float scale =
-            m_defaultMultisampled ? 1.0f : WorldTarget::Scale(screenW, screenH, m_worldPixelBudget);
-        const int targetW = std::max(1, int(std::lround(float(screenW) * scale)));
-        const int targetH = std::max(1, int(std::lround(float(screenH) * scale)));
-        if (scale < 1.0f && m_worldTarget.Ensure(targetW, targetH)) {
-            m_sceneFramebuffer = m_worldTarget.Framebuffer();
-            glBindFramebuffer(GL_FRAMEBUFFER, m_sceneFramebuffer);
-            ClearScreen(targetW, targetH);
-            DrawWorld(*camera, targetW, targetH, scale);
-            m_worldTarget.BlitToScreen(screenW, screenH);
-        } else {
-            if (scale >= 1.0f && m_worldTarget.Framebuffer()) m_worldTarget.Destroy();  // back within budget
-            m_sceneFramebuffer = 0;
-            DrawWorld(*camera, screenW, screenH, 1.0f);
-        }
+    const Camera* camera = ResolveCamera();
+    const float scale =
+        !camera || m_defaultMultisampled ? 1.0f : WorldTarget::Scale(screenW, screenH, m_worldPixelBudget);
+    const int targetW = std::max(1, int(std::lround(float(screenW) * scale)));
+    const int targetH = std::max(1, int(std::lround(float(screenH) * scale)));
+    if (scale < 1.0f && m_worldTarget.Ensure(targetW, targetH)) {
+        // The scaled world covers the whole screen, so the screen itself needs no clear: at a
+        // high pixel ratio that clear is a pass over every pixel.
+        m_sceneFramebuffer = m_worldTarget.Framebuffer();
+        glBindFramebuffer(GL_FRAMEBUFFER, m_sceneFramebuffer);
+        ClearScreen(targetW, targetH);
+        DrawWorld(*camera, targetW, targetH, scale);
+        m_worldTarget.BlitToScreen(screenW, screenH);
         glViewport(0, 0, screenW, screenH);
+    } else {
+        if (scale >= 1.0f && m_worldTarget.Framebuffer()) m_worldTarget.Destroy();  // back within budget
+        m_sceneFramebuffer = 0;
+        ClearScreen(screenW, screenH);
+        if (camera) DrawWorld(*camera, screenW, screenH, 1.0f);
     }
     DrawInterface(screenW, screenH);
     EndFrame();

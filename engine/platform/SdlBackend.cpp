@@ -287,6 +287,14 @@ void SdlBackend::HandleEvent(const void* raw) {
                     break;
             }
             break;
+        case SDL_APP_WILLENTERBACKGROUND:  // a phone's app switcher or home screen
+            m_minimised = true;
+            UpdatePause();
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            m_minimised = false;
+            UpdatePause();
+            break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID &&
                 m_activeFinger < 0) {

@@ -191,16 +191,13 @@ void WebBackend::SetPaused(PauseReason reason, bool on) {
     if (m_pauseReasons == before) return;
     Log::Info("page: {} {}", ReasonName(reason), on ? "(the game pauses)" : "no more");
     Trace::Emit("pause", {{"paused", Paused()}, {"reason", ReasonName(reason)}});
-    // Away from the page: what is stored goes to IndexedDB now, the sound is held.
+    // Away from the page: what is stored goes to IndexedDB now.
     const unsigned away = kHidden | kLeft | kFrozen;
-    if ((m_pauseReasons & away) && !(before & away)) {
-        slowshot_audio_suspend(1);
-        PersistentFiles::SyncNow();
-    } else if (!(m_pauseReasons & away) && (before & away)) {
-        slowshot_audio_suspend(0);
-    }
+    if ((m_pauseReasons & away) && !(before & away)) PersistentFiles::SyncNow();
     slowshot_page_paused(Paused() ? 1 : 0);
     if (Paused() == (before != 0)) return;
+    // Paused for any reason, the sound is held with the game.
+    slowshot_audio_suspend(Paused() ? 1 : 0);
     if (Paused()) {
         if (m_running) emscripten_pause_main_loop();
     } else {

@@ -8,9 +8,9 @@
 // The game pauses while the page is hidden (another tab, the phone's home screen), left
 // (pagehide, which a page kept in the back-forward cache gets) or frozen by the browser (freeze),
 // and while its WebGL context is lost: no frame runs and time does not go on, and the first frame
-// after covers one nominal frame, not the time away. Hidden or left, the stored files (the prefs
-// and the analytics queue) are written to IndexedDB at once and the sound is paused; if the
-// browser keeps the sound off when the page comes back, the next touch resumes it (web/pre.js).
+// after covers one nominal frame, not the time away; the sound is held meanwhile. Hidden, left or
+// frozen, the stored files (the prefs and the analytics queue) are written to IndexedDB at once.
+// If the browser keeps the sound off when the game goes on, the next touch resumes it (web/pre.js).
 //
 // A lost context (a phone under memory pressure, a GPU reset) is taken back: the loss is
 // prevented from being final (webglcontextlost's default), the window's context handlers forget

@@ -80,6 +80,7 @@ test('a lost WebGL context pauses the game with a line on screen; restored, the 
     await page.waitForFunction(() => Module.gamePaused === true, { timeout: 10000 });
     assert.match(await pauseLine(page), /graphics/i, 'a line says what is going on');
     const lost = await clock(page);
+    await tap(page, PLAY);  // a touch on the black screen aims at nothing
     await sleep(1500);
     const still = await clock(page);
     assert.ok(still.frames - lost.frames <= 1, `frames ran while the context was lost (${lost.frames} -> ${still.frames})`);
@@ -90,6 +91,8 @@ test('a lost WebGL context pauses the game with a line on screen; restored, the 
     assert.equal(await pauseLine(page), '', 'the line is gone');
     const again = await clock(page);
     assert.ok(again.seconds - still.seconds < 2.0, `the clock did not jump over the loss (${still.seconds} -> ${again.seconds})`);
+    assert.ok(!(await trace(page)).some((l) => l.type === 'status' && l.to === 'Play'),
+      'a touch made while the picture was gone started the level');
     const restored = await thumbnail(page);
     const share = changedShare(before, restored);
     assert.ok(share < 0.05, `the start screen is drawn as before the loss (${(share * 100).toFixed(1)}% of it changed)`);

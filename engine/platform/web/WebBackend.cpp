@@ -1,5 +1,6 @@
 #include "engine/platform/web/WebBackend.h"
 
+#include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -130,6 +131,13 @@ bool WebBackend::Init() {
 }
 
 double WebBackend::BeginFrame() {
+    if (m_resumed) {
+        // A finger put down while the game could not be seen (the picture lost, the page away)
+        // aimed at nothing: it must not start a level or fire once the game goes on. Lifts stay,
+        // so a finger held from before the pause still ends.
+        SDL_FlushEvent(SDL_FINGERDOWN);
+        SDL_FlushEvent(SDL_MOUSEBUTTONDOWN);
+    }
     const double dt = m_window.BeginFrame();
     if (!m_resumed) return dt;
     m_resumed = false;

@@ -37,7 +37,7 @@ public:
 
     bool Init() override;
     /// Events since the last frame; the first frame after a pause covers one nominal frame, not
-    /// the time away.
+    /// the time away, and drops the touches and clicks that began during the pause.
     double BeginFrame() override;
     void Present() override;
     /// Always false; the first quit request is logged.

@@ -98,6 +98,7 @@ struct Session {
     SceneSet::Ads ads;  // the account's, for the scenes' advertising manager
     std::int64_t frame = 0;
     bool shotDue = false, shotSaved = false;
+    bool glResetDone = false;
     int exitCode = 0;
     bool closed = false;
 
@@ -106,6 +107,11 @@ struct Session {
     // thread) and before the platform quits SDL.
     void Close() {
         std::thread audioQuit;
+        if (opened->window) {
+            // What they call belongs to the engine, which goes now.
+            opened->window->SetContextHandlers({});
+            opened->window->SetPauseHandler({});
+        }
         if (opened->engine) {
             if (auto* mixer = opened->engine->FindModule<engine::AudioMixer>())
                 audioQuit = mixer->CloseDeviceInBackground();
@@ -211,6 +217,8 @@ std::unique_ptr<engine::PlatformBackend> MakeBackend(Session& s) {
     sdl.height = height;
     sdl.gles = options.gles;
     sdl.offscreen = options.offscreen;
+    // A window that loses the focus pauses the game; an offscreen run has no one to come back.
+    sdl.pauseWhenAway = !options.offscreen;
     sdl.vsync = options.benchmarkFrames == 0;  // a benchmark measures frames, not the refresh rate
     sdl.screenshotDir = options.dataDir;
     auto owned = std::make_unique<SdlBackend>(sdl);
@@ -321,13 +329,18 @@ int StartEngine(Session& s, const SceneSet& scenes) {
     if (o.window) {
         // Created before the scene so it draws from the first frame; it dies with the engine,
         // before the backend drops the context.
-        o.renderer = &engine.GetModule<Renderer>();
-        if (!o.renderer->Attach(o.window->Api())) {
+        Renderer* renderer = o.renderer = &engine.GetModule<Renderer>();
+        if (!renderer->Attach(o.window->Api())) {
             std::fprintf(stderr, "slowshot: the renderer cannot start (see the log above)\n");
             return 2;
         }
+        // A lost or replaced context: the renderer builds again on the new one.
+        o.window->SetContextHandlers(
+            {[renderer] { renderer->ContextLost(); }, [renderer] { return renderer->ContextRestored(); }});
         // Without a sound device the mixer pumps itself, so play goes on silently.
-        engine.GetModule<AudioMixer>().OpenDevice();
+        AudioMixer& mixer = engine.GetModule<AudioMixer>();
+        mixer.OpenDevice();
+        o.window->SetPauseHandler([&mixer](bool paused) { mixer.PauseDevice(paused); });
     }
     // The bot looks at each drawn frame and answers through the input layer, like a person.
     if (options.autoplay.autoplay) autoplay::Bot::Attach(engine, autoplay::BotOptionsFor(options.autoplay));
@@ -386,6 +399,15 @@ bool TakeScreenshotWhenDue(Session& s) {
     return false;
 }
 
+// After each frame: asks the window for the context reset --gl-reset-at wants, once its moment has
+// come (the window replaces the context before the next frame).
+void RequestGlResetWhenDue(Session& s) {
+    if (s.glResetDone || !s.options.glResetAt || !s.opened->window) return;
+    if (engine::Time::UnscaledNow() < *s.options.glResetAt - 1e-9) return;
+    s.glResetDone = true;
+    s.opened->window->RequestContextReset();
+}
+
 // What the frames were for is over: the exit code of the run.
 void FramesEnded(Session& s, std::int64_t frames) {
     using namespace engine;
@@ -412,7 +434,10 @@ void StartFrames(const std::shared_ptr<Session>& session) {
     FrameLoopOptions loop;
     loop.maxFrames = s.options.frames;
     loop.script = s.opened->script.get();
-    if (!s.options.screenshotPath.empty()) loop.afterTick = [&s] { return TakeScreenshotWhenDue(s); };
+    loop.afterTick = [&s] {
+        RequestGlResetWhenDue(s);
+        return s.options.screenshotPath.empty() || TakeScreenshotWhenDue(s);
+    };
     FrameLoop::Start(*s.opened->engine, *s.opened->platform.Backend(), std::move(loop),
                      [session](std::int64_t frames) {
                          FramesEnded(*session, frames);

@@ -28,6 +28,7 @@ struct AppOptions {
     std::string screenshotPath;           ///< save a PNG of one frame here, then quit
     std::optional<std::int64_t> atFrame;  ///< the screenshot's frame (1 = the first); default 1
     std::optional<double> atTime;         ///< or the first frame at or after these unscaled seconds
+    std::optional<double> glResetAt;      ///< replace the GL context at these unscaled seconds
     std::int64_t benchmarkFrames = 0;     ///< time this many frames (and a bare loop), then quit
     std::optional<std::pair<int, int>> windowSize;  ///< --window-size WxH: the window or virtual screen
     std::optional<float> pointScale;                ///< --point-scale: pixels per point, for testing

@@ -95,6 +95,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     double atTime = 0;
     CLI::Option* atTimeOption = cli.add_option("--at-time", atTime, "Seconds into the run of the screenshot");
     atFrameOption->excludes(atTimeOption);
+    double glResetAt = 0;
+    CLI::Option* glResetOption = cli.add_option(
+        "--gl-reset-at", glResetAt,
+        "Replace the GL context at these seconds into the run, as a lost GPU would (F9 does it too)");
     CLI::Option* benchmarkOption = cli.add_option(
         "--benchmark-frames", benchmarkText,
         "Time N frames (1 or more) of the scene and of a bare loop, print median, p95 and worst, then quit");
@@ -161,6 +165,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     if (*atTimeOption) {
         if (!(atTime >= 0.0) || !std::isfinite(atTime)) return refuse("--at-time must be 0 or more seconds");
         o.atTime = atTime;
+    }
+    if (*glResetOption) {
+        if (!(glResetAt >= 0.0) || !std::isfinite(glResetAt))
+            return refuse("--gl-reset-at must be 0 or more seconds");
+        if (o.headless) return refuse("--gl-reset-at replaces a GL context, which --headless does not have");
+        o.glResetAt = glResetAt;
     }
     if ((o.atFrame || o.atTime) && o.screenshotPath.empty())
         return refuse("--at-frame and --at-time need --screenshot");

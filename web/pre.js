@@ -3,19 +3,37 @@
 
 var Module = typeof Module !== 'undefined' ? Module : {};
 
-// Browsers keep a page's sound off until the player touches it. SDL's audio driver asks the
-// runtime for this helper, which emscripten 3.1.6 does not have yet: resume on the first touch,
-// click or key.
+// Browsers keep a page's sound off until the player touches it, and some suspend it again on
+// their own (a phone call, the page brought back from the background): SDL's audio driver asks
+// the runtime for this helper, which emscripten 3.1.6 does not have yet. Every touch, click or
+// key resumes the sound if it is not running, unless the game itself is paused (it holds the
+// sound then, web/WebBackend).
 function autoResumeAudioContext(ctx) {
-  if (typeof document === 'undefined' || !ctx || ctx.state !== 'suspended') return;
-  var events = ['touchend', 'mousedown', 'keydown'];
+  if (typeof document === 'undefined' || !ctx) return;
   var resume = function () {
-    ctx.resume().then(function () {
-      events.forEach(function (name) { document.removeEventListener(name, resume, true); });
-    }, function () {});
+    if (ctx.state === 'running' || ctx.state === 'closed' || Module['gamePaused']) return;
+    ctx.resume().catch(function () {});
   };
-  events.forEach(function (name) { document.addEventListener(name, resume, true); });
+  ['touchend', 'mousedown', 'keydown'].forEach(function (name) { document.addEventListener(name, resume, true); });
 }
+
+// The line the game shows while it cannot draw (its WebGL context lost), over the canvas; ''
+// hides it.
+Module['showPauseLine'] = function (text) {
+  if (typeof document === 'undefined') return;
+  var line = document.getElementById('slowshot-pause-line');
+  if (!line) {
+    if (!text) return;
+    line = document.createElement('div');
+    line.id = 'slowshot-pause-line';
+    line.setAttribute('role', 'status');
+    line.style.cssText = 'position:fixed;left:0;right:0;top:45%;padding:0 24px;text-align:center;' +
+      'color:#fff;font:600 18px/1.4 sans-serif;pointer-events:none;z-index:10';
+    document.body.appendChild(line);
+  }
+  line.textContent = text;
+  line.style.display = text ? 'block' : 'none';
+};
 
 (function () {
   var DATA_DIR = '/data';

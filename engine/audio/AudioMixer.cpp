@@ -81,6 +81,10 @@ void AudioMixer::CloseDevice() {
     }
 }
 
+void AudioMixer::PauseDevice(bool paused) {
+    if (m_device != 0) SDL_PauseAudioDevice(m_device, paused ? 1 : 0);
+}
+
 void AudioMixer::CloseDeviceOnly() {
     if (m_device == 0) return;
     SDL_CloseAudioDevice(m_device);  // returns once the callback thread is gone

@@ -89,6 +89,10 @@ public:
     [[nodiscard]] std::thread CloseDeviceInBackground();
     /// Main thread. True while SDL's callback does the mixing.
     bool DeviceOpen() const { return m_device != 0; }
+    /// Main thread. Holds the device's sound where it is (true) or lets it go on (false), for a
+    /// game that pauses while its window is away; without a device nothing mixes between frames
+    /// anyway.
+    void PauseDevice(bool paused);
 
     /// Main thread. Starts `clip` at `gain` (clamped to [0, 16]; 0 plays silently and still
     /// counts as played). `source` names the asker in the played-log. An empty or null clip

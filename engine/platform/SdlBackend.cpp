@@ -139,29 +139,76 @@ bool SdlBackend::Init() {
         Shutdown();
         return false;
     }
-    m_context = SDL_GL_CreateContext(m_window);
-    if (!m_context) {
-        Log::Error("window: no {} context ({})", m_options.gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core",
-                   SDL_GetError());
-        Shutdown();
-        return false;
-    }
-    if (SDL_GL_MakeCurrent(m_window, m_context) != 0) {
-        Log::Error("window: the GL context cannot be made current ({})", SDL_GetError());
+    if (!MakeContext()) {
         Shutdown();
         return false;
     }
     KeepGlDriversLoaded();
-    const int interval = m_options.vsync && !m_options.offscreen ? 1 : 0;
-    if (SDL_GL_SetSwapInterval(interval) != 0) {
-        Log::Info("window: the driver keeps its own swap interval ({}); frames are not paced by vsync",
-                  SDL_GetError());
-    }
     UpdateDrawableSize();
     m_lastCounter = SDL_GetPerformanceCounter();
     Log::Info("window: {} driver, {}x{} drawable{}", SDL_GetCurrentVideoDriver(), m_drawableWidth,
               m_drawableHeight, m_options.offscreen ? " (offscreen)" : "");
     return true;
+}
+
+bool SdlBackend::MakeContext() {
+    m_context = SDL_GL_CreateContext(m_window);
+    if (!m_context) {
+        Log::Error("window: no {} context ({})", m_options.gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core",
+                   SDL_GetError());
+        return false;
+    }
+    if (SDL_GL_MakeCurrent(m_window, m_context) != 0) {
+        Log::Error("window: the GL context cannot be made current ({})", SDL_GetError());
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
+        m_context = nullptr;
+        return false;
+    }
+    const int interval = m_options.vsync && !m_options.offscreen ? 1 : 0;
+    if (SDL_GL_SetSwapInterval(interval) != 0) {
+        Log::Info("window: the driver keeps its own swap interval ({}); frames are not paced by vsync",
+                  SDL_GetError());
+    }
+    return true;
+}
+
+void SdlBackend::ContextLost() {
+    if (m_contextHandlers.lost) m_contextHandlers.lost();
+}
+
+bool SdlBackend::ContextRestored() {
+    return !m_contextHandlers.restored || m_contextHandlers.restored();
+}
+
+bool SdlBackend::ResetContext() {
+    m_contextResetDue = false;
+    if (!m_window || !m_context) return false;
+    Log::Info("window: replacing the GL context");
+    ContextLost();
+    SDL_GL_MakeCurrent(m_window, nullptr);
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
+    m_context = nullptr;
+    if (!MakeContext()) {
+        Log::Error("window: no new GL context after the reset; the game stops (its progress is stored)");
+        Input::QueueQuit();
+        return false;
+    }
+    ++m_contextResets;
+    Trace::Emit("gl_context", {{"event", "reset"}, {"resets", m_contextResets}});
+    return ContextRestored();
+}
+
+void SdlBackend::UpdatePause() {
+    const bool paused = m_options.pauseWhenAway && m_window && (!m_focused || m_minimised);
+    if (paused == m_pauseActive) return;
+    m_pauseActive = paused;
+    if (paused) {
+        Log::Info("window: {}; the game pauses", m_minimised ? "minimised" : "lost the focus");
+    } else {
+        Log::Info("window: back; the game goes on");
+    }
+    Trace::Emit("pause", {{"paused", paused}, {"reason", "window"}});
+    if (m_pauseHandler) m_pauseHandler(paused);
 }
 
 void SdlBackend::UpdateDrawableSize() {
@@ -181,6 +228,14 @@ void SdlBackend::UpdateDrawableSize() {
 double SdlBackend::BeginFrame() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(&event);
+    if (m_pauseActive) {
+        // No frame while the window is away: time stands still until it is back (or a quit).
+        while (m_pauseActive && !m_quitEventSeen) {
+            if (SDL_WaitEventTimeout(&event, 250)) HandleEvent(&event);
+        }
+        m_lastCounter = SDL_GetPerformanceCounter() - SDL_GetPerformanceFrequency() / 60;
+    }
+    if (m_contextResetDue) ResetContext();
     // Asked every frame: after a fullscreen switch some window systems report the new drawable
     // only a few frames later and send no resize for it, so an event alone can leave the game
     // laying out for one size while drawing into another.
@@ -197,14 +252,49 @@ void SdlBackend::HandleEvent(const void* raw) {
     const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
     switch (e.type) {
         case SDL_QUIT:
+            m_quitEventSeen = true;
             Input::QueueQuit();
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
-                UpdateDrawableSize();
-            } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-                Input::QueueQuit();
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED:
+                    UpdateDrawableSize();
+                    break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    m_quitEventSeen = true;
+                    Input::QueueQuit();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    m_focused = false;
+                    UpdatePause();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    m_focused = true;
+                    UpdatePause();
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    m_minimised = true;
+                    UpdatePause();
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    m_minimised = false;
+                    UpdatePause();
+                    break;
+                default:
+                    break;
             }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:  // a phone's app switcher or home screen
+            m_minimised = true;
+            UpdatePause();
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            m_minimised = false;
+            UpdatePause();
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID &&
@@ -252,6 +342,7 @@ void SdlBackend::HandleEvent(const void* raw) {
             if (e.type == SDL_KEYDOWN) {
                 if (key == KeyCode::F11) ToggleFullscreen();
                 if (key == KeyCode::F12) m_pendingScreenshot = NextScreenshotPath(m_options.screenshotDir);
+                if (key == KeyCode::F9) m_contextResetDue = true;
             }
             if (key == KeyCode::None) break;
             if (e.type == SDL_KEYDOWN) {

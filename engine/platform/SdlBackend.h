@@ -9,11 +9,20 @@
 // and a virtual clock of `offscreenStep` per frame, so runs in CI are repeatable: this is what
 // --screenshot uses there.
 //
+// A window that loses the focus or is minimised pauses the game as a hidden page does: no frame
+// runs and game time stands still until it is back (BeginFrame waits for it); the frame after
+// covers one nominal frame, not the time away (SdlBackendOptions::pauseWhenAway).
+//
+// The GL context can be replaced while the game runs (RequestContextReset, F9 in a window, or
+// --gl-reset-at): the context handlers are told it is gone, a new context is made on the same
+// window, and they build again on it, as after a phone's lost GPU.
+//
 // Sound is not opened here: the audio device belongs to engine/audio (AudioMixer::OpenDevice,
 // which brings up SDL's audio subsystem itself); the app opens it once the engine exists.
 // Shutdown leaves SDL running while another subsystem (audio) still uses it.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/input/KeyCode.h"
@@ -33,10 +42,21 @@ struct SdlBackendOptions {
     bool offscreen = false;
     /// Wait for the display's refresh when the driver allows (a refusal is only logged).
     bool vsync = true;
+    /// Pause while the window is unfocused or minimised. Off for offscreen runs (the app's choice:
+    /// nothing there comes back to a window) and in a page, which pauses on its own events.
+    bool pauseWhenAway = true;
     /// Unscaled seconds a frame stands for in offscreen mode.
     double offscreenStep = 1.0 / 60.0;
     /// Where F12 writes screenshots ("" is the working directory).
     std::string screenshotDir;
+};
+
+/// What the owner of the GL objects (the renderer) does when the context goes and comes back.
+struct GraphicsContextHandlers {
+    /// The context is gone or about to go: forget every GL name, call no GL.
+    std::function<void()> lost;
+    /// A new (or restored) context is current: build everything again; false when that failed.
+    std::function<bool()> restored;
 };
 
 class SdlBackend final : public PlatformBackend {
@@ -65,6 +85,25 @@ public:
     int DrawableWidth() const { return m_drawableWidth; }
     int DrawableHeight() const { return m_drawableHeight; }
 
+    void SetContextHandlers(GraphicsContextHandlers handlers) { m_contextHandlers = std::move(handlers); }
+    /// Tells the handlers that the context is gone (the page's webglcontextlost).
+    void ContextLost();
+    /// Tells the handlers that a context is current again; their answer (true without handlers).
+    bool ContextRestored();
+    /// Replaces the GL context at the start of the next frame (a debug hook: F9, --gl-reset-at).
+    void RequestContextReset() { m_contextResetDue = true; }
+    /// Replaces it now: the handlers' lost, the context deleted, a new one made current on the
+    /// same window, their restored. False (logged) when no new context could be made; the game
+    /// then asks to quit, its progress being stored already.
+    bool ResetContext();
+    std::int64_t ContextResets() const { return m_contextResets; }
+
+    /// Called with true when the window's pause begins and with false when it ends (the app
+    /// holds the sound meanwhile).
+    void SetPauseHandler(std::function<void(bool paused)> handler) { m_pauseHandler = std::move(handler); }
+    /// True while the window is unfocused or minimised (and pauseWhenAway is on).
+    bool Paused() const { return m_pauseActive; }
+
     /// Saves the next presented frame to `path` (F12 picks a name in the screenshot directory).
     void RequestScreenshot(const std::string& path) { m_pendingScreenshot = path; }
     void ToggleFullscreen();
@@ -78,8 +117,21 @@ public:
     static std::string NextScreenshotPath(const std::string& directory);
 
 private:
+    /// The context of `m_options`' kind on the window, made current with the swap interval set;
+    /// false (logged) when any step fails.
+    bool MakeContext();
     void UpdateDrawableSize();
     void HandleEvent(const void* event);
+    /// Applies a focus or minimise change: starts or ends the pause.
+    void UpdatePause();
+
+    GraphicsContextHandlers m_contextHandlers;
+    bool m_contextResetDue = false;
+    std::int64_t m_contextResets = 0;
+    std::function<void(bool)> m_pauseHandler;
+    bool m_focused = true, m_minimised = false;
+    bool m_pauseActive = false;
+    bool m_quitEventSeen = false;
 
     SdlBackendOptions m_options;
     SDL_Window* m_window = nullptr;

@@ -39,6 +39,9 @@ public:
     void EndFrame();
     /// Frees everything.
     void Clear();
+    /// Forgets every GPU copy without freeing it (its context is gone); calls no GL. Each mesh is
+    /// uploaded again from its CPU copy when it is next drawn.
+    void Forget() { m_entries.clear(); }
     std::size_t Size() const { return m_entries.size(); }
 
 private:

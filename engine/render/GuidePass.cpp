@@ -27,6 +27,13 @@ bool GuidePass::Build() {
     return true;
 }
 
+void GuidePass::Forget() {
+    m_program.Forget();
+    m_buffer.Forget();
+    m_vao = 0;
+    m_created = m_buildTried = false;
+}
+
 void GuidePass::Destroy() {
     if (m_vao) glDeleteVertexArrays(1, &m_vao);
     m_buffer.Destroy();

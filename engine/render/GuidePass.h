@@ -26,6 +26,8 @@ public:
     /// first Draw that has lines, not here (a failed build is logged once and draws nothing).
     bool Create(GraphicsApi api);
     void Destroy();
+    /// Drops the GL names without deleting them (their context is gone); calls no GL.
+    void Forget();
     void Draw(const std::vector<GuideLine>& lines, const Matrix4x4& viewProj, RenderStats& stats);
 
 private:

@@ -35,6 +35,12 @@ bool ParticlePass::Create(GraphicsApi api) {
     return true;
 }
 
+void ParticlePass::Forget() {
+    m_program.Forget();
+    m_buffer.Forget();
+    m_vao = 0;
+}
+
 void ParticlePass::Destroy() {
     if (m_vao) glDeleteVertexArrays(1, &m_vao);
     m_buffer.Destroy();

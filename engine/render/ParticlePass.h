@@ -26,6 +26,8 @@ public:
 
     bool Create(GraphicsApi api);
     void Destroy();
+    /// Drops the GL names without deleting them (their context is gone); calls no GL.
+    void Forget();
     /// Expects the scene's depth buffer bound; leaves depth writes off and blending on.
     void Draw(const RenderWorld& world, const Matrix4x4& viewProj, Vector3 cameraPos, Vector3 cameraRight,
               Vector3 cameraUp, RenderStats& stats);

@@ -120,11 +120,13 @@ bool Renderer::Attach(GraphicsApi api) {
 
     glGenVertexArrays(1, &m_emptyVao);
 
-    GLint stencilBits = 0;
+    GLint stencilBits = 0, sampleBuffers = 0;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
                                           &stencilBits);
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
     m_hasStencil = stencilBits > 0;
+    m_defaultMultisampled = sampleBuffers > 0;
     if (!m_hasStencil) Log::Warning("renderer: no stencil buffer; outlines fall back to an inverted hull");
 
 #if !defined(__EMSCRIPTEN__)
@@ -149,6 +151,7 @@ void Renderer::Detach() {
     if (!m_attached && !m_emptyVao && !m_scene.Valid()) return;
     m_meshes.Clear();
     m_shadowMap.Destroy();
+    m_worldTarget.Destroy();
     m_particles.Destroy();
     m_guides.Destroy();
     m_ui.Destroy();
@@ -160,6 +163,35 @@ void Renderer::Detach() {
     m_outline.Reset();
     m_sky.Reset();
     m_attached = false;
+}
+
+void Renderer::ContextLost() {
+    if (m_attached) Log::Warning("renderer: the GL context is gone; nothing is drawn until it is back");
+    m_meshes.Forget();
+    m_shadowMap.Forget();
+    m_worldTarget.Forget();
+    m_particles.Forget();
+    m_guides.Forget();
+    m_ui.Forget();
+    m_instanceBuffer.Forget();
+    m_emptyVao = 0;
+    m_scene.Forget();
+    m_depth.Forget();
+    m_outline.Forget();
+    m_sky.Forget();
+    m_attached = false;
+}
+
+bool Renderer::ContextRestored() {
+    // A new context compiles its draw states again: warm the outlines up again, and report its
+    // first error too.
+    m_worldFrames = 0;
+    m_outlinesWarm = false;
+    m_errorLogged = false;
+    m_lossLogged = false;
+    if (!Attach(m_api)) return false;
+    Log::Info("renderer: rebuilt on the new GL context");
+    return true;
 }
 
 void Renderer::AfterUpdate() {
@@ -200,14 +232,32 @@ void Renderer::Render() {
     if (!m_attached) return;
     m_stats = RenderStats{};
     const int screenW = std::max(1, Screen::Width()), screenH = std::max(1, Screen::Height());
-    ClearScreen(screenW, screenH);
-    if (const Camera* camera = ResolveCamera()) DrawWorld(*camera, screenW, screenH);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const Camera* camera = ResolveCamera();
+    const float scale =
+        !camera || m_defaultMultisampled ? 1.0f : WorldTarget::Scale(screenW, screenH, m_worldPixelBudget);
+    const int targetW = std::max(1, int(std::lround(float(screenW) * scale)));
+    const int targetH = std::max(1, int(std::lround(float(screenH) * scale)));
+    if (scale < 1.0f && m_worldTarget.Ensure(targetW, targetH)) {
+        // The scaled world covers the whole screen, so the screen itself needs no clear: at a
+        // high pixel ratio that clear is a pass over every pixel.
+        m_sceneFramebuffer = m_worldTarget.Framebuffer();
+        glBindFramebuffer(GL_FRAMEBUFFER, m_sceneFramebuffer);
+        ClearScreen(targetW, targetH);
+        DrawWorld(*camera, targetW, targetH, scale);
+        m_worldTarget.BlitToScreen(screenW, screenH);
+        glViewport(0, 0, screenW, screenH);
+    } else {
+        if (scale >= 1.0f && m_worldTarget.Framebuffer()) m_worldTarget.Destroy();  // back within budget
+        m_sceneFramebuffer = 0;
+        ClearScreen(screenW, screenH);
+        if (camera) DrawWorld(*camera, screenW, screenH, 1.0f);
+    }
     DrawInterface(screenW, screenH);
     EndFrame();
 }
 
 void Renderer::ClearScreen(int screenW, int screenH) {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, screenW, screenH);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -218,27 +268,29 @@ void Renderer::ClearScreen(int screenW, int screenH) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
-Renderer::View Renderer::ViewOf(const Camera& camera) {
+Renderer::View Renderer::ViewOf(const Camera& camera, float scale) {
     View view;
     const Camera::Viewport rect = camera.PixelRect();
-    view.x = GLint(std::lround(rect.x));
-    view.y = GLint(std::lround(rect.y));
-    view.width = std::max<GLsizei>(1, GLsizei(std::lround(rect.width)));
-    view.height = std::max<GLsizei>(1, GLsizei(std::lround(rect.height)));
+    view.x = GLint(std::lround(rect.x * scale));
+    view.y = GLint(std::lround(rect.y * scale));
+    view.width = std::max<GLsizei>(1, GLsizei(std::lround(rect.width * scale)));
+    view.height = std::max<GLsizei>(1, GLsizei(std::lround(rect.height * scale)));
     view.viewProj = camera.ProjectionMatrix() * camera.ViewMatrix();
     const Transform& t = camera.transform();
     view.position = t.Position();
     view.right = t.Right();
     view.up = t.Up();
-    // Pixels one world unit covers at distance 1, to size bounding spheres on screen.
-    view.pixelsPerUnitAtOne =
-        float(view.height) * 0.5f / std::tan(camera.FieldOfView() * 0.5f * Mathf::kDeg2Rad);
+    // Screen pixels one world unit covers at distance 1, to size bounding spheres on screen (in
+    // the screen's pixels, so what is too small to draw does not depend on the world target).
+    view.pixelsPerUnitAtOne = float(std::max(1L, std::lround(rect.height))) * 0.5f /
+                              std::tan(camera.FieldOfView() * 0.5f * Mathf::kDeg2Rad);
     return view;
 }
 
-void Renderer::DrawWorld(const Camera& camera, int screenW, int screenH) {
+void Renderer::DrawWorld(const Camera& camera, int targetW, int targetH, float scale) {
     RenderWorld& world = RenderWorld::Get();
-    const View view = ViewOf(camera);
+    m_worldScale = scale;
+    const View view = ViewOf(camera, scale);
     const Light* light = world.MainLight();
     const bool useShadows = FitShadowMap(camera, light, world.Settings());
     PrepareDrawLists(world, view, useShadows);
@@ -258,7 +310,7 @@ void Renderer::DrawWorld(const Camera& camera, int screenW, int screenH) {
     if (Guides::Visible()) m_guides.Draw(CollectGuides(), view.viewProj, m_stats);
 
     glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, screenW, screenH);
+    glViewport(0, 0, targetW, targetH);
     glBindVertexArray(0);
     if (useShadows) glBindTexture(GL_TEXTURE_2D, 0);
 }
@@ -369,6 +421,14 @@ void Renderer::EndFrame() {
     // runs while a software rasteriser's threads draw, instead of before they start.
     glFlush();
     const GLenum error = glGetError();
+    // A context lost under the frame (the platform says so a moment later, ContextLost) is not a
+    // fault of the drawing: GL_CONTEXT_LOST, or WebGL's CONTEXT_LOST_WEBGL.
+    constexpr GLenum kContextLost = 0x0507, kContextLostWebGl = 0x9242;
+    if (error == kContextLost || error == kContextLostWebGl) {
+        if (!m_lossLogged) Log::Info("renderer: the GL context was lost under the frame");
+        m_lossLogged = true;
+        return;
+    }
     if (error != GL_NO_ERROR && !m_errorLogged) {
         Log::Error("renderer: OpenGL reported error 0x{:x} during the frame (logged once)", unsigned(error));
         m_errorLogged = true;
@@ -563,7 +623,7 @@ void Renderer::DrawShadowPass() {
     // one-sided shape (a quad, a plane) still casts when it faces the light.
     DrawBatches(m_casters, m_casterBase, false, false);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_sceneFramebuffer);
 }
 
 void Renderer::DrawSky(const Camera& camera) {
@@ -635,7 +695,8 @@ void Renderer::DrawOutlines(const Matrix4x4& viewProj, Vector2 viewport) {
         m_outline.Use();
         ShaderProgram::Set(m_outlineViewProj, viewProj);
         ShaderProgram::Set(m_outlineViewport, viewport);
-        ShaderProgram::Set(m_outlineWidth, range.width);
+        // Widths are screen pixels, whatever size the world is drawn at.
+        ShaderProgram::Set(m_outlineWidth, range.width * m_worldScale);
         ShaderProgram::Set(m_flatColor, range.color);
         if (m_hasStencil) glDepthFunc(depthFunc);
         for (int k = 0; k < range.count; ++k) {

@@ -11,6 +11,17 @@
 //
 // GL objects are freed by Detach() or the destructor, which need the same context current: the
 // engine (and with it this module) must be destroyed before the platform drops the context.
+//
+// A context can also be taken away (a browser that loses the GPU, a driver reset, a platform that
+// replaces it): ContextLost() forgets every GL name without calling GL, and ContextRestored()
+// builds everything again on the context current then, from what the CPU side keeps (meshes,
+// the font's cached distance field, the sprite atlas's pictures); the shadow map, the world
+// target and the mesh copies come back as the next frame needs them.
+//
+// A screen with more pixels than the world's pixel budget (a phone at a pixel ratio of 3) gets
+// the 3D view drawn into a smaller offscreen target (WorldTarget) scaled up onto it, and the
+// interface over that at the screen's own size. Within the budget the world is drawn straight
+// to the screen, as before.
 
 #include <cstdint>
 #include <memory>
@@ -30,6 +41,7 @@
 #include "engine/render/ShadowMap.h"
 #include "engine/render/StreamBuffer.h"
 #include "engine/render/UiPass.h"
+#include "engine/render/WorldTarget.h"
 
 namespace engine {
 
@@ -53,6 +65,18 @@ public:
     void Detach();
     bool Attached() const { return m_attached; }
     GraphicsApi Api() const { return m_api; }
+
+    /// The context is gone: forgets every GL name without calling GL (their objects went with it)
+    /// and draws nothing until ContextRestored. Safe to call while detached.
+    void ContextLost();
+    /// Builds everything again in the context current now (a restored or a new one), as Attach
+    /// does; false (logged) when it cannot, and the renderer stays detached.
+    bool ContextRestored();
+
+    /// The 3D view's pixel budget (the default: kDefaultWorldPixelBudget; 0: none).
+    static constexpr long kDefaultWorldPixelBudget = 720L * 1280L;
+    void SetWorldPixelBudget(long pixels) { m_worldPixelBudget = pixels < 0 ? 0 : pixels; }
+    long WorldPixelBudget() const { return m_worldPixelBudget; }
 
     /// F3 shows and hides guide lines.
     void AfterUpdate() override;
@@ -103,12 +127,14 @@ private:
     };
 
     Camera* ResolveCamera();
-    static View ViewOf(const Camera& camera);
+    /// `scale`: the world target's size against the screen's (1 when drawing to the screen).
+    static View ViewOf(const Camera& camera, float scale);
     static Quaternion LightRotation(const Light* light);
 
     // The stages of a frame, in order.
     void ClearScreen(int screenW, int screenH);
-    void DrawWorld(const Camera& camera, int screenW, int screenH);
+    /// Into the bound framebuffer (`targetW` x `targetH` pixels, `scale` times the screen's).
+    void DrawWorld(const Camera& camera, int targetW, int targetH, float scale);
     /// Creates and fits the shadow map; false when this frame has no shadows.
     bool FitShadowMap(const Camera& camera, const Light* light, const RenderSettings& settings);
     /// The frame's culled, sorted draw lists and their instance data, uploaded.
@@ -145,6 +171,7 @@ private:
     int m_worldFrames = 0;        // frames that drew a camera's view, for WarmUpOutlines
     bool m_outlinesWarm = false;  // both outline passes have been drawn once
     bool m_errorLogged = false;
+    bool m_lossLogged = false;
 
     ShaderProgram m_scene;
     struct {
@@ -163,9 +190,14 @@ private:
     GLint m_skyForward = -1, m_skyRight = -1, m_skyUp = -1, m_skyTop = -1, m_skyHorizon = -1,
           m_skyGround = -1;
     GLuint m_emptyVao = 0;
+    long m_worldPixelBudget = kDefaultWorldPixelBudget;
+    bool m_defaultMultisampled = false;  // a blit cannot scale into it
+    GLuint m_sceneFramebuffer = 0;       // where this frame's world goes (0: the screen)
+    float m_worldScale = 1.0f;           // the world target against the screen, this frame
 
     GpuMeshCache m_meshes;
     ShadowMap m_shadowMap;
+    WorldTarget m_worldTarget;
     ParticlePass m_particles;
     GuidePass m_guides;
     UiPass m_ui;

@@ -25,6 +25,9 @@ public:
     bool Valid() const { return m_program != 0; }
     /// Deletes the program; Valid() is false afterwards.
     void Reset();
+    /// Drops the program's name without deleting it, for a context that is already gone (its
+    /// programs went with it); Valid() is false afterwards. Calls no GL.
+    void Forget() { m_program = 0; }
     GLuint Id() const { return m_program; }
     const std::string& Name() const { return m_name; }
 

@@ -53,6 +53,12 @@ void ShadowMap::Destroy() {
     m_size = 0;
 }
 
+void ShadowMap::Forget() {
+    m_framebuffer = 0;
+    m_texture = 0;
+    m_size = 0;
+}
+
 void ShadowMap::Fit(const Camera& camera, Quaternion lightRotation, float distance) {
     // A sphere around the shadowed slice of the view: its size depends only on the field of view,
     // aspect and distance, so it does not breathe as the camera turns.

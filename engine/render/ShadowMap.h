@@ -22,6 +22,9 @@ public:
     /// incomplete.
     bool Create(int size);
     void Destroy();
+    /// Drops the names without deleting them (their context is gone); calls no GL. The next
+    /// Create makes the map again.
+    void Forget();
     bool Valid() const { return m_framebuffer != 0; }
     int Size() const { return m_size; }
 

@@ -23,6 +23,13 @@ GLuint StreamBuffer::Upload(GLenum target, const void* data, GLsizeiptr bytes) {
     return buffer;
 }
 
+void StreamBuffer::Forget() {
+    for (int i = 0; i < kRing; ++i) {
+        m_buffers[i] = 0;
+        m_capacity[i] = 0;
+    }
+}
+
 void StreamBuffer::Destroy() {
     for (int i = 0; i < kRing; ++i) {
         if (m_buffers[i]) glDeleteBuffers(1, &m_buffers[i]);

@@ -24,6 +24,8 @@ public:
     /// The buffer the last Upload wrote.
     GLuint Current() const { return m_buffers[m_current]; }
     void Destroy();
+    /// Drops the buffers' names without deleting them (their context is gone); calls no GL.
+    void Forget();
 
 private:
     GLuint m_buffers[kRing] = {0, 0, 0};

@@ -102,6 +102,17 @@ bool UiPass::Create(GraphicsApi api) {
     return true;
 }
 
+void UiPass::Forget() {
+    m_vertexBuffer.Forget();
+    m_vao = m_indexBuffer = m_fontTexture = m_pictureTexture = 0;
+    m_indexQuads = 0;
+    m_picturesUploaded = false;
+    for (Program& p : m_programs) p.program.Forget();
+    m_textCache.clear();
+    m_allCanvases.clear();
+    m_drawCanvases.clear();
+}
+
 void UiPass::Destroy() {
     if (m_vao) glDeleteVertexArrays(1, &m_vao);
     m_vertexBuffer.Destroy();

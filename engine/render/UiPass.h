@@ -47,6 +47,9 @@ public:
     /// not drawn, logged once).
     bool Create(GraphicsApi api);
     void Destroy();
+    /// Drops the GL names without deleting them (their context is gone); calls no GL. The next
+    /// Create loads the font again and the pictures are uploaded again from the sprite atlas.
+    void Forget();
     /// Draws every canvas of the current engine over a `width` x `height` pixel screen. Expects
     /// blending on and depth off.
     void Draw(int width, int height, RenderStats& stats);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "app/CommandLine.h"
@@ -80,6 +81,8 @@ TEST(RenderFlags, ParsesAndRefusesWhatCannotWork) {
         {{"--screenshot", "a.png", "--benchmark-frames", "5"}, "separate"},
         {{"--benchmark-frames", "-5"}, "from 1"},
         {{"--benchmark-frames", "0"}, "from 1"},
+        {{"--gl-reset-at", "-1"}, "0 or more"},
+        {{"--headless", "--gl-reset-at", "1"}, "--headless"},
     };
     for (const Case& c : refused) {
         const app::ParseResult r = Parse(c.args);
@@ -123,6 +126,32 @@ TEST(RenderFlags, OffscreenScreenshotsAtAFrameOrATime) {
                 "--offscreen --screenshot " + (run.dir / "no" / "such" / "dir.png").string() + run.Data());
     EXPECT_EQ(o.code, 2) << o.text;
     EXPECT_NE(o.text.find("could not be written"), std::string::npos) << o.text;
+}
+
+// The game's own scene through a replaced GL context (as after a phone's lost GPU): the frame
+// after it is the frame a run without it draws, pixel for pixel, and play goes on.
+TEST(RenderFlags, AContextReplacedMidRunDrawsTheSameFrames) {
+    RunDir run;
+    const fs::path plain = run.dir / "plain.png", reset = run.dir / "reset.png";
+    const std::string common = " --offscreen --seed 7 --at-time 1.5";
+    Output o =
+        RunGame("", "--screenshot " + plain.string() + common + " --data-dir " + (run.dir / "a").string());
+    if (o.code == 2 && o.text.find("GL context") != std::string::npos)
+        GTEST_SKIP() << "no offscreen GL here: " << o.text;
+    ASSERT_EQ(o.code, 0) << o.text;
+    o = RunGame("", "--screenshot " + reset.string() + common + " --gl-reset-at 1.0 --data-dir " +
+                        (run.dir / "b").string());
+    ASSERT_EQ(o.code, 0) << o.text;
+    EXPECT_NE(o.text.find("replacing the GL context"), std::string::npos) << o.text;
+    EXPECT_NE(o.text.find("rebuilt on the new GL context"), std::string::npos) << o.text;
+    EXPECT_EQ(o.text.find("OpenGL reported error"), std::string::npos) << o.text;
+    auto bytes = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    ASSERT_FALSE(bytes(plain).empty());
+    EXPECT_TRUE(bytes(plain) == bytes(reset))
+        << "the frame after the reset differs from the frame without it";
 }
 
 TEST(RenderFlags, BenchmarkPrintsSceneAndBareFigures) {

@@ -1,11 +1,13 @@
 #include "engine/platform/web/WebBackend.h"
 
+#include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
+#include "engine/core/Trace.h"
 #include "engine/input/BackNavigation.h"
 #include "engine/input/Input.h"
 #include "engine/platform/web/PersistentFiles.h"
@@ -14,28 +16,89 @@ namespace engine {
 namespace {
 
 constexpr double kNominalFrame = 1.0 / 60.0;
+constexpr const char* kCanvas = "#canvas";
 
 SdlBackendOptions PageWindow() {
     SdlBackendOptions o;
     o.gles = true;  // WebGL 2
     // The page's stylesheet gives the canvas its size; SDL follows it (and the pixel ratio).
     o.vsync = true;
+    // The page pauses on its own events (hidden, left, frozen); a canvas that loses the focus
+    // goes on, as a page does.
+    o.pauseWhenAway = false;
     return o;
 }
 
+const char* ReasonName(WebBackend::PauseReason reason) {
+    switch (reason) {
+        case WebBackend::kHidden:
+            return "hidden";
+        case WebBackend::kLeft:
+            return "left";
+        case WebBackend::kFrozen:
+            return "frozen";
+        case WebBackend::kContextLost:
+            return "context lost";
+        case WebBackend::kUpright:
+            return "held sideways (turn it upright)";
+    }
+    return "?";
+}
+
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* user) {
-    static_cast<WebBackend*>(user)->SetHidden(event->hidden != 0);
+    static_cast<WebBackend*>(user)->SetPaused(WebBackend::kHidden, event->hidden != 0);
     return EM_FALSE;
 }
 
-// Browsers keep a page's sound off until a touch; SDL resumes it then. Hidden, it is paused.
+// True: the event's default (a loss for good) is prevented, so the browser may restore it.
+EM_BOOL OnContextLostEvent(int, const void*, void* user) {
+    static_cast<WebBackend*>(user)->OnContextLost();
+    return EM_TRUE;
+}
+
+EM_BOOL OnContextRestoredEvent(int, const void*, void* user) {
+    static_cast<WebBackend*>(user)->OnContextRestored();
+    return EM_TRUE;
+}
+
+// clang-format off
+// Browsers keep a page's sound off until a touch; SDL resumes it then. Paused, it is held.
 EM_JS(void, slowshot_audio_suspend, (int suspend), {
     var ctx = Module['SDL2'] && Module['SDL2'].audioContext;
     if (!ctx) return;
     if (suspend)
         ctx.suspend();
     else
-        ctx.resume();
+        ctx.resume().catch(function() {});
+});
+
+// Whether the game is paused, for the page (web/pre.js resumes the sound on a touch only while
+// it plays).
+EM_JS(void, slowshot_page_paused, (int paused), {
+    Module['gamePaused'] = !!paused;
+});
+
+// The short line the page shows while the picture is gone ("" hides it).
+EM_JS(void, slowshot_pause_line, (const char* text), {
+    if (Module['showPauseLine']) Module['showPauseLine'](UTF8ToString(text));
+});
+
+// pagehide and pageshow (the back-forward cache), freeze and resume (a browser that stops a
+// background page): reported to slowshot_page_lifecycle with the backend's address.
+EM_JS(void, slowshot_watch_page_lifecycle, (void* self), {
+    var report = function(reason, on) { Module['_slowshot_page_lifecycle'](self, reason, on ? 1 : 0); };
+    window.addEventListener('pagehide', function() { report(2, true); });
+    window.addEventListener('pageshow', function() { report(2, false); });
+    document.addEventListener('freeze', function() { report(4, true); });
+    document.addEventListener('resume', function() { report(4, false); });
+});
+
+// A restored WebGL context starts without the extensions emscripten enabled on the lost one.
+EM_JS(void, slowshot_reenable_webgl_extensions, (), {
+    var context = GL.currentContext;
+    if (!context) return;
+    context.initExtensionsDone = false;
+    GL.initExtensions(context);
 });
 
 // The page measures how long it took to get here (the first frame that answers input).
@@ -61,6 +124,7 @@ EM_JS(void, slowshot_page_metrics, (float* out), {
 EM_JS(void, slowshot_back_layers, (int layers), {
     if (Module['onBackLayers']) Module['onBackLayers'](layers);
 });
+// clang-format on
 
 WebBackend* g_current = nullptr;
 
@@ -79,13 +143,25 @@ WebBackend::~WebBackend() {
 bool WebBackend::Init() {
     if (!m_window.Init()) return false;
     emscripten_set_visibilitychange_callback(this, EM_FALSE, OnVisibility);
+    emscripten_set_webglcontextlost_callback(kCanvas, this, EM_FALSE, OnContextLostEvent);
+    emscripten_set_webglcontextrestored_callback(kCanvas, this, EM_FALSE, OnContextRestoredEvent);
+    slowshot_watch_page_lifecycle(this);
     EmscriptenVisibilityChangeEvent state{};
-    if (emscripten_get_visibility_status(&state) == EMSCRIPTEN_RESULT_SUCCESS) m_hidden = state.hidden != 0;
+    if (emscripten_get_visibility_status(&state) == EMSCRIPTEN_RESULT_SUCCESS && state.hidden)
+        m_pauseReasons |= kHidden;
+    slowshot_page_paused(Paused() ? 1 : 0);
     g_current = this;
     return true;
 }
 
 double WebBackend::BeginFrame() {
+    if (m_resumed) {
+        // A finger put down while the game could not be seen (the picture lost, the page away)
+        // aimed at nothing: it must not start a level or fire once the game goes on. Lifts stay,
+        // so a finger held from before the pause still ends.
+        SDL_FlushEvent(SDL_FINGERDOWN);
+        SDL_FlushEvent(SDL_MOUSEBUTTONDOWN);
+    }
     const double dt = m_window.BeginFrame();
     float metrics[5] = {};
     slowshot_page_metrics(metrics);
@@ -115,6 +191,8 @@ void WebBackend::Shutdown() {
         m_running = false;
     }
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
+    emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, nullptr);
+    emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_FALSE, nullptr);
     if (g_current == this) g_current = nullptr;
     m_window.Shutdown();
 }
@@ -149,45 +227,55 @@ void WebBackend::Frame(void* raw) {
     if (ended) ended();
 }
 
-void WebBackend::SetHidden(bool hidden) {
-    if (hidden == m_hidden) return;
-    const bool wasPaused = Paused();
-    m_hidden = hidden;
-    if (hidden) {
-        Log::Info("page: hidden; the game pauses");
-        PersistentFiles::SyncNow();
-    } else {
-        Log::Info("page: shown again; the game goes on");
-    }
-    ApplyPause(wasPaused);
-}
-
-void WebBackend::SetUprightNeeded(bool needed) {
-    if (needed == m_uprightNeeded) return;
-    const bool wasPaused = Paused();
-    m_uprightNeeded = needed;
-    if (needed)
-        Log::Info("page: the phone is held sideways; the game pauses until it is upright");
-    else
-        Log::Info("page: the phone is upright again; the game goes on");
-    ApplyPause(wasPaused);
-}
-
-void WebBackend::ApplyPause(bool wasPaused) {
-    const bool paused = Paused();
-    if (paused == wasPaused) return;
-    if (paused) {
+void WebBackend::SetPaused(PauseReason reason, bool on) {
+    const unsigned before = m_pauseReasons;
+    m_pauseReasons = on ? (before | reason) : (before & ~unsigned(reason));
+    if (m_pauseReasons == before) return;
+    Log::Info("page: {} {}", ReasonName(reason), on ? "(the game pauses)" : "no more");
+    Trace::Emit("pause", {{"paused", Paused()}, {"reason", ReasonName(reason)}});
+    // Away from the page: what is stored goes to IndexedDB now.
+    const unsigned away = kHidden | kLeft | kFrozen;
+    if ((m_pauseReasons & away) && !(before & away)) PersistentFiles::SyncNow();
+    slowshot_page_paused(Paused() ? 1 : 0);
+    if (Paused() == (before != 0)) return;
+    // Paused for any reason, the sound is held with the game.
+    slowshot_audio_suspend(Paused() ? 1 : 0);
+    if (Paused()) {
         if (m_running) emscripten_pause_main_loop();
-        slowshot_audio_suspend(1);
     } else {
-        // The first frame back covers one nominal frame, not the time away.
+        Log::Info("page: the game goes on");
         m_resumed = true;
-        slowshot_audio_suspend(0);
         if (m_running) emscripten_resume_main_loop();
     }
 }
 
+void WebBackend::OnContextLost() {
+    Log::Warning("page: the WebGL context was lost; the game pauses until the browser restores it");
+    m_window.ContextLost();
+    slowshot_pause_line("Restoring the graphics…");
+    SetPaused(kContextLost, true);
+}
+
+void WebBackend::OnContextRestored() {
+    Log::Info("page: the WebGL context is back; rebuilding what the GPU held");
+    slowshot_reenable_webgl_extensions();
+    if (!m_window.ContextRestored()) {
+        // Logged by the renderer; the game goes on without a picture rather than not at all.
+        slowshot_pause_line("The graphics could not be restored: reload the page to see the game again.");
+    } else {
+        slowshot_pause_line("");
+    }
+    SetPaused(kContextLost, false);
+}
+
 }  // namespace engine
+
+// The page's lifecycle events (slowshot_watch_page_lifecycle), back in C++.
+extern "C" EMSCRIPTEN_KEEPALIVE void slowshot_page_lifecycle(void* self, int reason, int on) {
+    auto* backend = static_cast<engine::WebBackend*>(self);
+    if (reason == engine::WebBackend::kLeft || reason == engine::WebBackend::kFrozen)
+        backend->SetPaused(engine::WebBackend::PauseReason(reason), on != 0);
+}
 
 // What the page's device script calls (exported to JavaScript as Module._slowshot_page_*).
 extern "C" {

@@ -1,10 +1,15 @@
 // The SDL2 desktop backend on SDL's offscreen driver: SDL events become engine input, in drawable
-// pixels; the clock is virtual offscreen; F12 writes a screenshot into the data directory.
+// pixels; the clock is virtual offscreen; F12 writes a screenshot into the data directory; a
+// window away (unfocused, minimised) holds the frames; F9 replaces the GL context.
 
 #include <SDL.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -18,6 +23,13 @@
 namespace engine {
 namespace {
 
+SDL_Event WindowEvent(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+}
+
 class SdlBackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -27,6 +39,7 @@ protected:
         options.width = 200;
         options.height = 400;
         options.offscreenStep = 0.05;
+        options.pauseWhenAway = false;  // as the app runs offscreen
         // One folder per test process: CTest runs the cases of this fixture side by side.
         options.screenshotDir = (std::filesystem::path(::testing::TempDir()) /
                                  ("slowshot-sdl-test-" + std::to_string(::getpid()) + "-" +
@@ -150,6 +163,90 @@ TEST(SdlBackendKeys, MapsTheKeysTheEngineKnows) {
                           Case{SDLK_LEFT, KeyCode::LeftArrow}, Case{SDLK_LSHIFT, KeyCode::None}}) {
         EXPECT_EQ(SdlBackend::MapKey(c.sdl), c.key) << SDL_GetKeyName(c.sdl);
     }
+}
+
+// A window away holds the next frame until it is back, as a hidden page does; the sound is
+// held meanwhile. Offscreen runs have it off (the app's choice), so it is switched on here. A
+// fresh window each case: SDL's queue may hold back an event pushed right after a wait by one
+// poll.
+std::unique_ptr<SdlBackend> PausingWindow() {
+    ResetProcessFacades();
+    SdlBackendOptions options;
+    options.offscreen = true;
+    options.pauseWhenAway = true;
+    auto backend = std::make_unique<SdlBackend>(options);
+    if (!backend->Init()) return nullptr;
+    return backend;
+}
+
+TEST(SdlBackendPause, AWindowAwayHoldsTheFrameUntilItIsBack) {
+    struct Case {
+        Uint8 away, back;
+    };
+    for (const Case c : {Case{SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED},
+                         Case{SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}}) {
+        auto backend = PausingWindow();
+        if (!backend) GTEST_SKIP() << "SDL's offscreen video driver gives no GL context here";
+        std::vector<bool> told;
+        backend->SetPauseHandler([&told](bool paused) { told.push_back(paused); });
+        SDL_Event e = WindowEvent(c.away);
+        SDL_PushEvent(&e);
+        std::atomic<bool> released{false};
+        std::thread comesBack([&released, back = c.back] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            released = true;
+            SDL_Event b = WindowEvent(back);
+            SDL_PushEvent(&b);
+        });
+        backend->BeginFrame();
+        EXPECT_TRUE(released) << "the frame ran while the window was away (event " << int(c.away) << ")";
+        comesBack.join();
+        EXPECT_FALSE(backend->Paused());
+        EXPECT_EQ(told, (std::vector<bool>{true, false}));
+        backend->Shutdown();
+    }
+    ResetProcessFacades();
+}
+
+TEST(SdlBackendPause, AQuitWhileAwayEndsTheWait) {
+    auto backend = PausingWindow();
+    if (!backend) GTEST_SKIP() << "SDL's offscreen video driver gives no GL context here";
+    SDL_Event away = WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&away);
+    SDL_PushEvent(&quit);
+    backend->BeginFrame();
+    Input::BeginFrame();
+    EXPECT_TRUE(Input::QuitRequested());
+    backend->Shutdown();
+    ResetProcessFacades();
+}
+
+TEST_F(SdlBackendTest, OffscreenRunsWithoutThePauseGoOnWhenTheFocusGoes) {
+    Frame({WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), WindowEvent(SDL_WINDOWEVENT_MINIMIZED)});
+    EXPECT_FALSE(backend->Paused());
+}
+
+// F9 (or a request) replaces the context before the next frame: the handlers hear of the loss
+// before the old context goes and build again with the new one current.
+TEST_F(SdlBackendTest, F9ReplacesTheContextAndTellsTheHandlers) {
+    std::vector<std::string> calls;
+    backend->SetContextHandlers(
+        {[&calls] { calls.push_back(SDL_GL_GetCurrentContext() ? "lost" : "lost without"); },
+         [&calls] {
+             calls.push_back(SDL_GL_GetCurrentContext() ? "restored" : "restored without");
+             return true;
+         }});
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_F9;
+    Frame({key});
+    EXPECT_EQ(calls, (std::vector<std::string>{"lost", "restored"}));
+    EXPECT_EQ(backend->ContextResets(), 1);
+    backend->RequestContextReset();
+    Frame({});
+    EXPECT_EQ(backend->ContextResets(), 2);
 }
 
 TEST(SdlBackendScreenshots, NamesNeverOverwrite) {

@@ -35,6 +35,9 @@ public:
         m_engine = std::make_unique<Engine>();
         m_renderer = &m_engine->GetModule<Renderer>();
         m_attached = m_renderer->Attach(api);
+        Renderer* renderer = m_renderer;
+        m_backend->SetContextHandlers(
+            {[renderer] { renderer->ContextLost(); }, [renderer] { return renderer->ContextRestored(); }});
     }
     ~RenderTestContext() {
         m_engine.reset();  // the renderer's GL objects go while the context is still there
@@ -50,11 +53,15 @@ public:
     int Width() const { return m_width; }
     int Height() const { return m_height; }
 
-    /// Runs `frames` frames of 1/60 s and returns the last one's pixels (rows from the top).
-    std::vector<std::uint8_t> Frames(int frames) {
-        for (int i = 0; i < frames; ++i) m_engine->Tick(1.0 / 60.0);
+    /// Runs `frames` frames of `seconds` each and returns the last one's pixels (rows from the
+    /// top); 0 seconds draws the scene again as it stands.
+    std::vector<std::uint8_t> Frames(int frames, double seconds = 1.0 / 60.0) {
+        for (int i = 0; i < frames; ++i) m_engine->Tick(seconds);
         return Screenshot::Capture(m_width, m_height);
     }
+    /// Replaces the GL context as a lost GPU would (the renderer forgets its objects and builds
+    /// them again on the new context); false when no new context could be made.
+    bool ResetContext() { return m_backend->ResetContext(); }
 
 private:
     int m_width, m_height;

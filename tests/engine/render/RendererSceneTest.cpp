@@ -1,5 +1,6 @@
 // The renderer end to end, offscreen: a fixed scene drawn under both GL flavours, checked at
-// pixel probes placed with the engine's own projection.
+// pixel probes placed with the engine's own projection; drawn again after its context is replaced,
+// and under a pixel budget smaller than the screen.
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "engine/render/Outline.h"
 #include "engine/render/ParticleRenderer.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/render/SpriteAtlas.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -239,6 +241,108 @@ TEST_P(RendererSceneTest, DrawsTheTestSceneAsProbed) {
     EXPECT_GT(Distance(empty, kFill), 0.3f) << Describe(empty);
 
     EXPECT_FALSE(log.Contains("OpenGL reported error")) << log.Text();
+}
+
+// Pixels whose colour differs (any channel) between two frames of the same size.
+int DifferentPixels(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
+                    int tolerance = 0) {
+    int different = 0;
+    for (std::size_t i = 0; i + 3 < a.size(); i += 4) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            if (std::abs(int(a[i + c]) - int(b[i + c])) > tolerance) {
+                ++different;
+                break;
+            }
+        }
+    }
+    return different;
+}
+
+// A lost GPU, as a phone's: everything the renderer held on the GPU (programs, mesh copies, the
+// shadow map, the font and picture textures) is gone with the context, and the same frame is
+// drawn again from what the CPU side keeps.
+TEST_P(RendererSceneTest, AReplacedContextDrawsTheSameFrame) {
+    LogCapture log;
+    test::RenderTestContext context(GetParam(), kWidth, kHeight);
+    if (!context.SkipReason().empty()) GTEST_SKIP() << context.SkipReason();
+    ASSERT_TRUE(context.RendererAttached()) << log.Text();
+    TestScene scene = BuildScene();
+    const std::uint8_t gold[4] = {255, 200, 61, 255};
+    std::vector<std::uint8_t> px;
+    for (int i = 0; i < 64; ++i) px.insert(px.end(), gold, gold + 4);
+    ASSERT_TRUE(SpriteAtlas::Get().Add("coin", 8, 8, px));
+    UiFactory::CreateImage(scene.panel->transform(), "Coin",
+                           RectLayout::At({0.0f, 1.0f}, {80, -80}, {90, 90}), Sprite::Named("coin"),
+                           Color::White());
+
+    context.Frames(3);
+    const std::vector<std::uint8_t> before = context.Frames(1, 0.0);
+    ASSERT_TRUE(context.ResetContext()) << log.Text();
+    EXPECT_TRUE(context.GetRenderer().Attached());
+    const std::vector<std::uint8_t> after = context.Frames(1, 0.0);
+    EXPECT_EQ(DifferentPixels(before, after), 0);
+    EXPECT_TRUE(log.Contains("rebuilt on the new GL context")) << log.Text();
+    EXPECT_FALSE(log.Contains("OpenGL reported error")) << log.Text();
+
+    // Lost and not yet back: nothing is drawn, nothing fails, and it can be rebuilt later.
+    context.GetRenderer().ContextLost();
+    EXPECT_FALSE(context.GetRenderer().Attached());
+    context.Frames(1, 0.0);
+    ASSERT_TRUE(context.GetRenderer().ContextRestored());
+    EXPECT_EQ(DifferentPixels(before, context.Frames(1, 0.0)), 0);
+}
+
+// Under a budget of a quarter of the screen's pixels the world is drawn at half the size and
+// scaled up; the interface over it is drawn at the screen's own size. At the budget exactly
+// nothing changes.
+TEST_P(RendererSceneTest, APixelBudgetScalesTheWorldAndNotTheInterface) {
+    LogCapture log;
+    test::RenderTestContext context(GetParam(), kWidth, kHeight);
+    if (!context.SkipReason().empty()) GTEST_SKIP() << context.SkipReason();
+    ASSERT_TRUE(context.RendererAttached()) << log.Text();
+    TestScene scene = BuildScene();
+    scene.particles->SetEnabled(false);
+    Renderer& renderer = context.GetRenderer();
+    context.Frames(3);
+    renderer.SetWorldPixelBudget(0);
+    const std::vector<std::uint8_t> full = context.Frames(1, 0.0);
+    renderer.SetWorldPixelBudget(long(kWidth) * kHeight);
+    EXPECT_EQ(DifferentPixels(full, context.Frames(1, 0.0)), 0) << "the budget changed a screen within it";
+
+    renderer.SetWorldPixelBudget(long(kWidth) * kHeight / 4);
+    const std::vector<std::uint8_t> budgeted = context.Frames(1, 0.0);
+    EXPECT_TRUE(log.Contains("drawn at 180x320")) << log.Text();
+    const int changed = DifferentPixels(full, budgeted, 24);
+    EXPECT_GT(changed, 0) << "the world was not drawn at the smaller size";
+    EXPECT_LT(changed, kWidth * kHeight / 10) << "the scaled world is not the same picture";
+    // The bar's filled half is opaque interface: the same pixels, edges aside.
+    const std::array<Vector2, 4> bar = scene.fill->ScreenCorners();
+    const Pixel from = FromScreen({bar[0].x + 4.0f, bar[1].y - 4.0f});
+    const Pixel to = FromScreen({(bar[0].x + bar[3].x) * 0.5f - 4.0f, bar[0].y + 4.0f});
+    for (int y = from.y; y <= to.y; ++y) {
+        for (int x = from.x; x <= to.x; ++x) {
+            const std::size_t i = (std::size_t(y) * kWidth + std::size_t(x)) * 4;
+            ASSERT_TRUE(std::equal(&full[i], &full[i] + 3, &budgeted[i])) << "at " << x << "," << y;
+        }
+    }
+    // Back within the budget: the screen is drawn as before.
+    renderer.SetWorldPixelBudget(Renderer::kDefaultWorldPixelBudget);
+    EXPECT_EQ(DifferentPixels(full, context.Frames(1, 0.0)), 0);
+    EXPECT_FALSE(log.Contains("OpenGL reported error")) << log.Text();
+}
+
+TEST(WorldTargetScale, FollowsTheBudget) {
+    struct Case {
+        int width, height;
+        long budget;
+        float scale;
+    };
+    for (const Case& c : {Case{720, 1280, Renderer::kDefaultWorldPixelBudget, 1.0f}, Case{720, 1280, 0, 1.0f},
+                          Case{1440, 2560, Renderer::kDefaultWorldPixelBudget, 0.5f},
+                          Case{1170, 2532, 921600, 0.5581f}, Case{100, 100, 2500, 0.5f}}) {
+        EXPECT_NEAR(WorldTarget::Scale(c.width, c.height, c.budget), c.scale, 1e-3f)
+            << c.width << "x" << c.height << " under " << c.budget;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Apis, RendererSceneTest,

@@ -1,7 +1,6 @@
 #include "engine/audio/Synth.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <numbers>
 #include <utility>

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -149,8 +150,10 @@ public:
                 reference = Format(*f.reference, f.unit) + " (" + f.referenceName + ")";
                 if (*f.reference > 0) ratio = Format(f.value / *f.reference, "x");
             }
+            // A figure without a goal is there to be read across runs: nothing to meet.
+            const char* met = f.goal.empty() ? "-" : f.met ? "yes" : "no";
             std::printf("| %s | %s | %s | %s | %s | %s |\n", f.name.c_str(), Format(f.value, f.unit).c_str(),
-                        reference.c_str(), ratio.c_str(), f.goal.c_str(), f.met ? "yes" : "no");
+                        reference.c_str(), ratio.c_str(), f.goal.empty() ? "-" : f.goal.c_str(), met);
         }
         for (const Figure& f : m_figures) {
             if (!f.floor) continue;
@@ -221,6 +224,7 @@ int OneCpu() {
 
 struct Paths {
     std::string slowshot, bareWindow, firstFrameFloor, physicsBench, contentBench;
+    std::string coreBench, prefsBench, analyticsBench;
     fs::path scratch;
 };
 
@@ -320,6 +324,8 @@ void Headless(const Paths& p, int rounds, bool quick, Report& report) {
 struct BenchmarkTimes {
     bool ok = false;
     std::map<std::string, std::pair<double, double>> byName;
+    /// Every benchmark's own JSON entry by the same name, for its user counters.
+    std::map<std::string, nlohmann::json> entries;
 };
 
 BenchmarkTimes RunBenchmark(const Paths& p, const std::string& program, const std::string& filter,
@@ -341,6 +347,7 @@ BenchmarkTimes RunBenchmark(const Paths& p, const std::string& program, const st
         std::string name = b.value("run_name", b.value("name", ""));
         name = name.substr(0, name.find("/min_time"));
         times.byName[name] = {b.value("real_time", 0.0), b.value("cpu_time", 0.0)};
+        times.entries[name] = b;
     }
     times.ok = true;
     return times;
@@ -391,7 +398,7 @@ void Frames(const Paths& p, int rounds, bool quick, Report& report) {
     median.goal = "<= 10 ms";
     median.met = median.value <= 10;
     worst.value = Median(worst.samples);
-    worst.goal = "<= 2x the median (" + std::to_string(int(2 * median.value + 0.5)) + " ms)";
+    worst.goal = "<= 2x the median (" + std::to_string(std::lround(2 * median.value)) + " ms)";
     worst.met = worst.value <= 2 * median.value;
     report.Add(median);
     report.Add(worst);
@@ -418,6 +425,37 @@ void Physics(const Paths& p, int rounds, Report& report) {
     step.goal = "<= 1.3x bare Bullet";
     step.met = step.value <= 1.3 * *step.reference;
     report.Add(step);
+}
+
+/// The engine's own costs that have no reference to compare with, printed so that a change shows
+/// from one run to the next: the core's frame overhead, a durable preference write, and what an
+/// analytics event costs the main thread and how fast the uploader drains a full queue.
+void EngineCosts(const Paths& p, int rounds, Report& report) {
+    Figure frame{"engine frame: 10,000 components with an empty Update, 1,000 routines", "us"};
+    Figure write{"one durable preference write (SetInt, WAL, synchronous=FULL), wall", "us"};
+    Figure logOffline{"LogEvent on the main thread, upload off, median", "us"};
+    Figure logUploading{"LogEvent on the main thread while the uploader drains, median", "us"};
+    Figure logUploadingP99{"LogEvent on the main thread while the uploader drains, p99", "us"};
+    Figure upload{"upload of a queue of 10,000 events to the local collector", "events/s"};
+    for (int i = 0; i < rounds; ++i) {
+        BenchmarkTimes core = RunBenchmark(p, p.coreBench, "^BM_Frame/10000/1000$", report);
+        BenchmarkTimes prefs = RunBenchmark(p, p.prefsBench, "^BM_PrefsSetInt$", report);
+        BenchmarkTimes analytics = RunBenchmark(p, p.analyticsBench, ".", report);
+        if (!core.ok || !prefs.ok || !analytics.ok) return;
+        frame.samples.push_back(core.byName["BM_Frame/10000/1000"].first);
+        write.samples.push_back(prefs.byName["BM_PrefsSetInt"].first);
+        const auto counter = [&](const std::string& name, const char* key) {
+            return analytics.entries[name].value(key, 0.0);
+        };
+        logOffline.samples.push_back(counter("BM_LogEvent/0/iterations:3/manual_time", "median_us"));
+        logUploading.samples.push_back(counter("BM_LogEvent/1/iterations:3/manual_time", "median_us"));
+        logUploadingP99.samples.push_back(counter("BM_LogEvent/1/iterations:3/manual_time", "p99_us"));
+        upload.samples.push_back(counter("BM_UploadRate/iterations:3/manual_time", "events_per_s"));
+    }
+    for (Figure* f : {&frame, &write, &logOffline, &logUploading, &logUploadingP99, &upload}) {
+        f->value = Median(f->samples);
+        report.Add(*f);
+    }
 }
 
 }  // namespace
@@ -454,11 +492,14 @@ int main(int argc, char** argv) {
     p.firstFrameFloor = (build / "bench" / "first_frame_floor").string();
     p.physicsBench = (build / "bench" / "physics_bench").string();
     p.contentBench = (build / "bench" / "content_bench").string();
+    p.coreBench = (build / "bench" / "core_bench").string();
+    p.prefsBench = (build / "bench" / "prefs_bench").string();
+    p.analyticsBench = (build / "bench" / "analytics_bench").string();
     p.scratch = fs::temp_directory_path() / ("slowshot-bench-" + std::to_string(::getpid()));
     fs::remove_all(p.scratch);
     fs::create_directories(p.scratch);
-    for (const std::string& program :
-         {p.slowshot, p.bareWindow, p.firstFrameFloor, p.physicsBench, p.contentBench}) {
+    for (const std::string& program : {p.slowshot, p.bareWindow, p.firstFrameFloor, p.physicsBench,
+                                       p.contentBench, p.coreBench, p.prefsBench, p.analyticsBench}) {
         if (!fs::exists(program)) {
             std::fprintf(stderr,
                          "bench_runner: %s is missing; build the Release tree first (bench/run does)\n",
@@ -476,6 +517,7 @@ int main(int argc, char** argv) {
     Reload(p, quick ? 1 : 3, report);
     Frames(p, quick ? 1 : 3, quick, report);
     Headless(p, quick ? 1 : 3, quick, report);
+    EngineCosts(p, quick ? 1 : 3, report);
     report.Print();
     std::printf(
         "(an empty project of a popular open engine, same start-up test, measured once on this machine "

@@ -115,30 +115,32 @@ void SavePicture(const char* path) {
     }
 }
 
-}  // namespace
+struct Programs {
+    GLuint scene = 0, depth = 0, sky = 0;
+    GLuint interface[4] = {0, 0, 0, 0};
+};
 
-int main(int argc, char** argv) {
-    bool offscreen = false;
-    const char* picture = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        offscreen = offscreen || std::strcmp(argv[i], "--offscreen") == 0;
-        if (std::strcmp(argv[i], "--picture") == 0 && i + 1 < argc) picture = argv[++i];
-    }
-    bench::BareGlWindow bare;
-    if (!bare.Open("first_frame_floor", offscreen, kWidth, kHeight)) return 2;
-
-    // The programs of the first frame.
-    const GLuint scene = Program(shaders::kSceneVertex, shaders::kSceneFragment);
-    const GLuint depth = Program(shaders::kDepthVertex, shaders::kDepthFragment);
-    const GLuint sky = Program(shaders::kSkyVertex, shaders::kSkyFragment);
-    GLuint interface[4];
+// The programs of the first frame.
+Programs BuildPrograms() {
+    Programs p;
+    p.scene = Program(shaders::kSceneVertex, shaders::kSceneFragment);
+    p.depth = Program(shaders::kDepthVertex, shaders::kDepthFragment);
+    p.sky = Program(shaders::kSkyVertex, shaders::kSkyFragment);
     for (int v = 0; v < 4; ++v)
-        interface[v] = Program(shaders::kUiVertex,
-                               "#define UI_VARIANT " + std::to_string(v) + "\n" + shaders::kUiFragment);
-
+        p.interface[v] = Program(shaders::kUiVertex,
+                                 "#define UI_VARIANT " + std::to_string(v) + "\n" + shaders::kUiFragment);
     glReleaseShaderCompiler();  // as the game does once its first frame's programs are built
+    return p;
+}
 
-    // Meshes: a cube drawn as a grid of instances (model matrix, normal matrix, flags).
+struct Meshes {
+    GLuint vao = 0;
+    GLuint buffers[3] = {0, 0, 0};  // vertices, indices, instances
+    GLsizei indexCount = 0;
+};
+
+// A cube drawn as a grid of instances (model matrix, normal matrix, flags).
+Meshes UploadMeshes() {
     std::vector<float> vertices;
     std::vector<unsigned> indices;
     Cube(vertices, indices);
@@ -151,21 +153,22 @@ int main(int argc, char** argv) {
         instances.insert(instances.end(), normal, normal + 9);
         instances.push_back(1.0f);
     }
-    GLuint vao = 0, buffers[3] = {0, 0, 0};
-    glGenVertexArrays(1, &vao);
-    glGenBuffers(3, buffers);
-    glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    Meshes m;
+    m.indexCount = GLsizei(indices.size());
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(3, m.buffers);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.buffers[0]);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(),
                  GL_STATIC_DRAW);
     glEnableVertexAttribArray(shaders::kPosition);
     glVertexAttribPointer(shaders::kPosition, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
     glEnableVertexAttribArray(shaders::kNormal);
     glVertexAttribPointer(shaders::kNormal, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<const void*>(12));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.buffers[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(unsigned)), indices.data(),
                  GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers[2]);
+    glBindBuffer(GL_ARRAY_BUFFER, m.buffers[2]);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(float)), instances.data(),
                  GL_DYNAMIC_DRAW);
     const GLsizei stride = 26 * sizeof(float);
@@ -178,60 +181,82 @@ int main(int argc, char** argv) {
                               reinterpret_cast<const void*>(offset));
         glVertexAttribDivisor(location, 1);
     }
+    return m;
+}
 
-    // The shadow map, as the game makes it.
-    GLuint shadowTexture = 0, shadowFramebuffer = 0;
-    glGenTextures(1, &shadowTexture);
-    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+struct ShadowMap {
+    GLuint texture = 0, framebuffer = 0;
+};
+
+// The shadow map, as the game makes it.
+ShadowMap MakeShadowMap() {
+    ShadowMap shadow;
+    glGenTextures(1, &shadow.texture);
+    glBindTexture(GL_TEXTURE_2D, shadow.texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &shadowFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+    glGenFramebuffers(1, &shadow.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow.texture, 0);
     const GLenum none = GL_NONE;
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
+    return shadow;
+}
 
-    // The interface's textures: the font's distance field and the picture atlas, filled.
-    GLuint fontTexture = 0, pictureTexture = 0;
+struct InterfaceTextures {
+    GLuint font = 0, pictures = 0;
+};
+
+// The interface's textures: the font's distance field and the picture atlas, filled.
+InterfaceTextures MakeInterfaceTextures() {
+    InterfaceTextures t;
     std::vector<unsigned char> texels(std::size_t(kAtlasWidth) * kAtlasHeight * 4, 128);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glGenTextures(1, &fontTexture);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glGenTextures(1, &t.font);
+    glBindTexture(GL_TEXTURE_2D, t.font);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1024, kFontHeight, 0, GL_RED, GL_UNSIGNED_BYTE, texels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glGenTextures(1, &pictureTexture);
-    glBindTexture(GL_TEXTURE_2D, pictureTexture);
+    glGenTextures(1, &t.pictures);
+    glBindTexture(GL_TEXTURE_2D, t.pictures);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasWidth, kAtlasHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  texels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    return t;
+}
 
-    // The frame: shadow casters, the lit meshes, the sky behind them, the interface over them.
-    float viewProj[16];
-    ViewProj(viewProj);
-    const float lightViewProj[16] = {0.05f, 0, 0, 0, 0, 0, 0.05f, 0, 0, 0.05f, 0.005f, 0, 0, -0.5f, 0, 1};
+const float kLightViewProj[16] = {0.05f, 0, 0, 0, 0, 0, 0.05f, 0, 0, 0.05f, 0.005f, 0, 0, -0.5f, 0, 1};
+
+// The shadow casters into the shadow map.
+void DrawShadowCasters(const Programs& programs, const Meshes& meshes, const ShadowMap& shadow) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow.framebuffer);
     glViewport(0, 0, kShadowSize, kShadowSize);
     glClear(GL_DEPTH_BUFFER_BIT);
-    glUseProgram(depth);
-    SetMatrix(depth, "uViewProj", lightViewProj);
-    glDrawElementsInstanced(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_INT, nullptr, kInstances);
+    glUseProgram(programs.depth);
+    SetMatrix(programs.depth, "uViewProj", kLightViewProj);
+    glDrawElementsInstanced(GL_TRIANGLES, meshes.indexCount, GL_UNSIGNED_INT, nullptr, kInstances);
+}
 
+// The lit, shadowed meshes into the window.
+void DrawLitMeshes(const Programs& programs, const Meshes& meshes, const ShadowMap& shadow) {
+    float viewProj[16];
+    ViewProj(viewProj);
+    const GLuint scene = programs.scene;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, kWidth, kHeight);
     glClearColor(0.2f, 0.3f, 0.4f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glUseProgram(scene);
     SetMatrix(scene, "uViewProj", viewProj);
-    SetMatrix(scene, "uShadowMatrix", lightViewProj);
+    SetMatrix(scene, "uShadowMatrix", kLightViewProj);
     glUniform4f(glGetUniformLocation(scene, "uBaseColor"), 0.8f, 0.5f, 0.3f, 1.0f);
     glUniform3f(glGetUniformLocation(scene, "uLightDir"), 0.3f, -0.8f, 0.5f);
     glUniform3f(glGetUniformLocation(scene, "uLightColor"), 1.0f, 1.0f, 1.0f);
@@ -242,24 +267,36 @@ int main(int argc, char** argv) {
     glUniform3f(glGetUniformLocation(scene, "uFog"), 40.0f, 120.0f, 0.5f);
     glUniform1i(glGetUniformLocation(scene, "uShadowMap"), 1);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    glBindTexture(GL_TEXTURE_2D, shadow.texture);
     glActiveTexture(GL_TEXTURE0);
-    glDrawElementsInstanced(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_INT, nullptr, kInstances);
+    glDrawElementsInstanced(GL_TRIANGLES, meshes.indexCount, GL_UNSIGNED_INT, nullptr, kInstances);
+}
 
+// The sky behind the meshes: one full-screen triangle from an empty vertex array, which is
+// returned for the clean-up.
+GLuint DrawSky(const Programs& programs) {
     GLuint emptyVao = 0;
     glGenVertexArrays(1, &emptyVao);
     glBindVertexArray(emptyVao);
-    glUseProgram(sky);
-    glUniform3f(glGetUniformLocation(sky, "uForward"), 0.0f, -0.3f, 1.0f);
-    glUniform3f(glGetUniformLocation(sky, "uRight"), 0.32f, 0.0f, 0.0f);
-    glUniform3f(glGetUniformLocation(sky, "uUp"), 0.0f, 0.58f, 0.0f);
-    glUniform3f(glGetUniformLocation(sky, "uTop"), 0.3f, 0.5f, 0.9f);
-    glUniform3f(glGetUniformLocation(sky, "uHorizon"), 0.9f, 0.8f, 0.7f);
-    glUniform3f(glGetUniformLocation(sky, "uGround"), 0.4f, 0.4f, 0.4f);
+    glUseProgram(programs.sky);
+    glUniform3f(glGetUniformLocation(programs.sky, "uForward"), 0.0f, -0.3f, 1.0f);
+    glUniform3f(glGetUniformLocation(programs.sky, "uRight"), 0.32f, 0.0f, 0.0f);
+    glUniform3f(glGetUniformLocation(programs.sky, "uUp"), 0.0f, 0.58f, 0.0f);
+    glUniform3f(glGetUniformLocation(programs.sky, "uTop"), 0.3f, 0.5f, 0.9f);
+    glUniform3f(glGetUniformLocation(programs.sky, "uHorizon"), 0.9f, 0.8f, 0.7f);
+    glUniform3f(glGetUniformLocation(programs.sky, "uGround"), 0.4f, 0.4f, 0.4f);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    return emptyVao;
+}
 
-    // Interface quads: position, local, half size, colour, shape, fill, uv (20 floats a vertex),
-    // spread over the screen, a quarter drawn with each variant.
+struct InterfaceQuads {
+    GLuint vao = 0;
+    GLuint buffers[2] = {0, 0};  // vertices, indices
+};
+
+// Interface quads: position, local, half size, colour, shape, fill, uv (20 floats a vertex),
+// spread over the screen.
+InterfaceQuads UploadInterfaceQuads() {
     std::vector<float> quads;
     std::vector<unsigned> quadIndices;
     for (int q = 0; q < kInterfaceQuads; ++q) {
@@ -291,13 +328,13 @@ int main(int argc, char** argv) {
         const unsigned b = unsigned(q) * 4;
         quadIndices.insert(quadIndices.end(), {b, b + 1, b + 2, b + 2, b + 1, b + 3});
     }
-    GLuint uiVao = 0, uiBuffers[2] = {0, 0};
-    glGenVertexArrays(1, &uiVao);
-    glGenBuffers(2, uiBuffers);
-    glBindVertexArray(uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, uiBuffers[0]);
+    InterfaceQuads ui;
+    glGenVertexArrays(1, &ui.vao);
+    glGenBuffers(2, ui.buffers);
+    glBindVertexArray(ui.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, ui.buffers[0]);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads.size() * sizeof(float)), quads.data(), GL_DYNAMIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiBuffers[1]);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ui.buffers[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(quadIndices.size() * sizeof(unsigned)),
                  quadIndices.data(), GL_DYNAMIC_DRAW);
     const int sizes[] = {2, 2, 2, 4, 4, 4, 2};
@@ -308,36 +345,68 @@ int main(int argc, char** argv) {
                               reinterpret_cast<const void*>(offset));
         offset += std::size_t(sizes[i]) * sizeof(float);
     }
+    return ui;
+}
+
+// The interface over everything, blended, a quarter of the quads drawn with each variant.
+void DrawInterface(const Programs& programs, const InterfaceTextures& textures) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, pictureTexture);
+    glBindTexture(GL_TEXTURE_2D, textures.pictures);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glBindTexture(GL_TEXTURE_2D, textures.font);
     const GLsizei perVariant = kInterfaceQuads / 4 * 6;
     for (int v = 0; v < 4; ++v) {
-        glUseProgram(interface[v]);
-        glUniform2f(glGetUniformLocation(interface[v], "uScreenSize"), float(kWidth), float(kHeight));
-        glUniform1i(glGetUniformLocation(interface[v], "uFont"), 0);
-        glUniform1i(glGetUniformLocation(interface[v], "uPictures"), 1);
+        const GLuint program = programs.interface[v];
+        glUseProgram(program);
+        glUniform2f(glGetUniformLocation(program, "uScreenSize"), float(kWidth), float(kHeight));
+        glUniform1i(glGetUniformLocation(program, "uFont"), 0);
+        glUniform1i(glGetUniformLocation(program, "uPictures"), 1);
         glDrawElements(GL_TRIANGLES, perVariant, GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(std::size_t(v) * perVariant * sizeof(unsigned)));
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool offscreen = false;
+    const char* picture = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        offscreen = offscreen || std::strcmp(argv[i], "--offscreen") == 0;
+        if (std::strcmp(argv[i], "--picture") == 0 && i + 1 < argc) picture = argv[++i];
+    }
+    bench::BareGlWindow bare;
+    if (!bare.Open("first_frame_floor", offscreen, kWidth, kHeight)) return 2;
+
+    const Programs programs = BuildPrograms();
+    Meshes meshes = UploadMeshes();
+    ShadowMap shadow = MakeShadowMap();
+    InterfaceTextures textures = MakeInterfaceTextures();
+
+    // The frame: shadow casters, the lit meshes, the sky behind them, the interface over them.
+    DrawShadowCasters(programs, meshes, shadow);
+    DrawLitMeshes(programs, meshes, shadow);
+    GLuint skyVao = DrawSky(programs);
+    InterfaceQuads ui = UploadInterfaceQuads();
+    DrawInterface(programs, textures);
     if (picture) SavePicture(picture);
     bare.Present();
 
-    glDeleteVertexArrays(1, &vao);
-    glDeleteVertexArrays(1, &emptyVao);
-    glDeleteVertexArrays(1, &uiVao);
-    glDeleteBuffers(3, buffers);
-    glDeleteBuffers(2, uiBuffers);
-    glDeleteTextures(1, &shadowTexture);
-    glDeleteTextures(1, &fontTexture);
-    glDeleteTextures(1, &pictureTexture);
-    glDeleteFramebuffers(1, &shadowFramebuffer);
-    for (GLuint p : {scene, depth, sky, interface[0], interface[1], interface[2], interface[3]})
+    glDeleteVertexArrays(1, &meshes.vao);
+    glDeleteVertexArrays(1, &skyVao);
+    glDeleteVertexArrays(1, &ui.vao);
+    glDeleteBuffers(3, meshes.buffers);
+    glDeleteBuffers(2, ui.buffers);
+    glDeleteTextures(1, &shadow.texture);
+    glDeleteTextures(1, &textures.font);
+    glDeleteTextures(1, &textures.pictures);
+    glDeleteFramebuffers(1, &shadow.framebuffer);
+    for (GLuint p : {programs.scene, programs.depth, programs.sky, programs.interface[0],
+                     programs.interface[1], programs.interface[2], programs.interface[3]})
         glDeleteProgram(p);
     bare.Close();
     return 0;

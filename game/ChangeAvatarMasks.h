@@ -2,6 +2,7 @@
 // A scene placeholder with no behaviour: it holds two animation mask names and an animator for
 // the designers; the code never reads them. (The engine's animator has no layers or masks, so the
 // masks are kept by name.)
+// Kept on purpose, not dead code: one of the game's own components, there for a scene to place.
 
 #include <string>
 

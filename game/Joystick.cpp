@@ -43,7 +43,10 @@ void Joystick::Start() {
     if (!canvas) engine::Log::Error("The Joystick is not placed inside a canvas");
     if (!baseRect) engine::Log::Error("Joystick '{}': the control has no RectTransform", Name());
     if (!background || !handle)
-        engine::Log::Error("Joystick '{}': the base or the handle is not set", Name());
+        engine::Log::Error(
+            "Joystick '{}': the base or the handle is not set; set background to the base's "
+            "RectTransform and handle to its child knob's",
+            Name());
 
     if (background) background->SetPivot(kCentre);
     if (handle) {

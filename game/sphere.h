@@ -1,5 +1,6 @@
 #pragma once
 // A scene marker component with no behaviour.
+// Kept on purpose, not dead code: one of the game's own components, there for a scene to place.
 
 #include "engine/core/Component.h"
 

@@ -1,13 +1,7 @@
 #pragma once
 // A small synthesizer for sound effects made in code: oscillators, noise, envelopes and pitch
-// slides, rendered from a SynthRecipe into a mono AudioClip. The named recipes are starting
-// points that content can copy and tune.
-
-#include <optional>
-#include <string>
-#include <vector>
-
-#include <nlohmann/json.hpp>
+// slides, rendered from a SynthRecipe into a mono AudioClip. The recipes themselves are the
+// game's (content/build/Sounds.cpp): the engine only renders them.
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
@@ -39,31 +33,6 @@ public:
     static float Oscillator(Waveform wave, double phase, float duty = 0.5f);
     /// Frequency `u` (0..1) of the way through a slide from `from` to `to` Hz.
     static float SlideFrequency(PitchSlide slide, float from, float to, float u);
-
-    // Named recipes.
-    /// A gunshot: a bright noise crack over a fast falling square thump, about 0.3 s.
-    static SynthRecipe Shot();
-    /// A low rumbling blast with a falling sine punch, about 1.2 s.
-    static SynthRecipe Explosion();
-    /// A rising major arpeggio, about 1 s.
-    static SynthRecipe Win();
-    /// A falling, buzzing slide, about 1.1 s.
-    static SynthRecipe Lose();
-    /// A short soft tick for buttons, about 0.05 s.
-    static SynthRecipe Click();
-    /// Names Find accepts: "shot", "explosion", "win", "lose", "click".
-    static std::vector<std::string> RecipeNames();
-    /// The named recipe, or nothing (log line) for an unknown name.
-    static std::optional<SynthRecipe> Find(const std::string& name);
-
-    /// Reads a recipe from JSON ({"name", "gain", "seed", "layers": [{"wave": "sine", "frequency",
-    /// "endFrequency", "slide": "exponential", "start", "duration", "gain", "duty",
-    /// "envelope": {"attack", "decay", "sustain", "release"}}]}); missing members keep their
-    /// defaults. A wrong type or unknown wave/slide name logs one line naming `where` and the
-    /// member, and the default stands. Not an object: log line and a recipe with no layers.
-    static SynthRecipe FromJson(const nlohmann::json& json, const std::string& where);
-    /// The recipe as FromJson reads it.
-    static nlohmann::json ToJson(const SynthRecipe& recipe);
 };
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #pragma once
 // A synthesized sound as data: layers of tones and noise, each with its own timing, envelope and
-// pitch slide, summed into one mono clip. Content tunes these (in code or JSON) without touching
+// pitch slide, summed into one mono clip. Content writes and tunes these in code without touching
 // the synthesizer.
 
 #include <cstdint>

@@ -56,7 +56,9 @@ namespace {
 Routine DelayedCall(std::function<void()> fn, float seconds, float repeat, bool repeating) {
     co_await WaitForSeconds(seconds);
     fn();
-    while (repeating) {
+    if (!repeating) co_return;
+    // Until the routine is stopped or its component goes.
+    for (;;) {
         co_await WaitForSeconds(repeat);
         fn();
     }

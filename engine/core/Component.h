@@ -101,7 +101,8 @@ public:
             const std::size_t slot = c->m_typeSlot;
             if (slot == 0) return dynamic_cast<T*>(c);  // class not known
             if (slot == TypeSlot<T>() + 1) return static_cast<T*>(c);
-            // Per thread: each validator worker runs an engine of its own.
+            // Per thread, so two threads that each run an engine never share it (the validator's
+            // workers are processes and share nothing anyway).
             thread_local std::vector<signed char> isT;  // by class slot: 0 unknown, 1 a T, -1 not
             if (slot >= isT.size()) isT.resize(slot + 1, 0);
             if (isT[slot] < 0) return nullptr;

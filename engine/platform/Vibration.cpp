@@ -34,46 +34,29 @@ VibrationState& State() {
 
 #ifdef __ANDROID__
 
-// The game runs inside SDL's activity; its vibrator service is asked with the length as a Java
-// long (the app needs the VIBRATE permission). No JNI call is made while an exception is
-// pending, and any exception is cleared so it cannot surface later in unrelated calls.
-bool AndroidVibrate(std::int64_t milliseconds) {
+// The one JNI vibrate call: the length as a Java long (the app needs the VIBRATE permission). Any
+// exception is cleared so it cannot surface later in an unrelated JNI call.
+bool CallVibrate(jobject vibrator, std::int64_t milliseconds) {
     auto* env = static_cast<JNIEnv*>(SDL_AndroidGetJNIEnv());
-    if (!env) return false;
-    auto activity = static_cast<jobject>(SDL_AndroidGetActivity());
-    if (!activity) {
-        if (env->ExceptionCheck()) env->ExceptionClear();
-        return false;
-    }
+    if (!env || !vibrator) return false;
     bool ok = false;
-    jclass activityClass = env->GetObjectClass(activity);
-    jmethodID getSystemService =
-        env->GetMethodID(activityClass, "getSystemService", "(Ljava/lang/String;)Ljava/lang/Object;");
-    jstring name = nullptr;
-    jobject vibrator = nullptr;
-    if (getSystemService && !env->ExceptionCheck()) name = env->NewStringUTF("vibrator");
-    if (name && !env->ExceptionCheck()) vibrator = env->CallObjectMethod(activity, getSystemService, name);
-    if (vibrator && !env->ExceptionCheck()) {
-        jclass vibratorClass = env->GetObjectClass(vibrator);
-        jmethodID vibrate = env->GetMethodID(vibratorClass, "vibrate", "(J)V");
-        if (vibrate && !env->ExceptionCheck()) {
-            env->CallVoidMethod(vibrator, vibrate, static_cast<jlong>(milliseconds));
-            ok = !env->ExceptionCheck();
-        }
-        if (env->ExceptionCheck()) env->ExceptionClear();
-        env->DeleteLocalRef(vibratorClass);
+    jclass vibratorClass = env->GetObjectClass(vibrator);
+    jmethodID vibrate = env->GetMethodID(vibratorClass, "vibrate", "(J)V");
+    if (vibrate && !env->ExceptionCheck()) {
+        env->CallVoidMethod(vibrator, vibrate, static_cast<jlong>(milliseconds));
+        ok = !env->ExceptionCheck();
     }
     if (env->ExceptionCheck()) env->ExceptionClear();
-    if (vibrator) env->DeleteLocalRef(vibrator);
-    if (name) env->DeleteLocalRef(name);
-    env->DeleteLocalRef(activityClass);
-    env->DeleteLocalRef(activity);
+    env->DeleteLocalRef(vibratorClass);
     return ok;
 }
 
-void Drive(std::int64_t milliseconds) {
-    if (!AndroidVibrate(milliseconds))
-        Log::Debug("vibration: the vibrator service refused {} ms", milliseconds);
+bool Drive(std::int64_t milliseconds) {
+    // Looked up once: the service lives as long as the activity, which is the process here.
+    static const Vibration::AndroidHandles handles = Vibration::FindAndroidVibrator();
+    const bool ok = CallVibrate(handles.vibrator, milliseconds);
+    if (!ok) Log::Debug("vibration: the vibrator service refused {} ms", milliseconds);
+    return ok;
 }
 
 #elif defined(__EMSCRIPTEN__)
@@ -93,12 +76,13 @@ bool PageCanVibrate() {
 }
 // clang-format on
 
-void Drive(std::int64_t milliseconds) {
+bool Drive(std::int64_t milliseconds) {
     const int result = slowshot_vibrate(double(milliseconds));
     if (result < 0)
         Log::Debug("vibration: {} ms (this browser has no vibration)", milliseconds);
     else if (result == 0)
         Log::Debug("vibration: the browser refused {} ms", milliseconds);
+    return result > 0;
 }
 
 #else
@@ -126,43 +110,100 @@ SDL_Haptic* OpenHaptic() {
     return nullptr;
 }
 
-void Drive(std::int64_t milliseconds) {
+bool Drive(std::int64_t milliseconds) {
     SDL_Haptic* h = OpenHaptic();
     if (!h) {
         Log::Debug("vibration: {} ms (no motor)", milliseconds);
-        return;
+        return false;
     }
     if (SDL_HapticRumblePlay(h, 0.75f, static_cast<Uint32>(milliseconds)) != 0) {
         Log::Debug("vibration: rumble of {} ms failed ({})", milliseconds, SDL_GetError());
+        return false;
     }
+    return true;
 }
 
 #endif
 
-void Accept(std::int64_t milliseconds, const char* kind) {
+void Count(std::int64_t milliseconds, const char* kind) {
     VibrationState& s = State();
     ++s.requests;
     s.lastMilliseconds = milliseconds;
     if (Trace::Enabled()) Trace::Emit("vibrate", {{"ms", milliseconds}, {"kind", kind}});
-    Drive(milliseconds);
+}
+
+// The length a timed request runs for, or 0 when it is refused (log line either way).
+std::int64_t Checked(std::int64_t milliseconds) {
+    if (milliseconds <= 0) {
+        Log::Warning("vibration: refused a request of {} ms (must be positive)", milliseconds);
+        return 0;
+    }
+    if (milliseconds > Vibration::kMaxMilliseconds) {
+        Log::Warning("vibration: a request of {} ms is cut to {} ms", milliseconds,
+                     Vibration::kMaxMilliseconds);
+        return Vibration::kMaxMilliseconds;
+    }
+    return milliseconds;
 }
 
 }  // namespace
 
+#ifdef __ANDROID__
+
+Vibration::AndroidHandles Vibration::FindAndroidVibrator() {
+    AndroidHandles handles;
+    auto* env = static_cast<JNIEnv*>(SDL_AndroidGetJNIEnv());
+    auto activity = env ? static_cast<jobject>(SDL_AndroidGetActivity()) : nullptr;
+    if (!env || !activity) {
+        if (env && env->ExceptionCheck()) env->ExceptionClear();
+        Log::Warning("vibration: no Android activity; the vibrator service cannot be reached");
+        return handles;
+    }
+    jclass activityClass = env->GetObjectClass(activity);
+    handles.activityClass = static_cast<jclass>(env->NewGlobalRef(activityClass));
+    handles.activity = env->NewGlobalRef(activity);
+    jmethodID getSystemService =
+        env->GetMethodID(activityClass, "getSystemService", "(Ljava/lang/String;)Ljava/lang/Object;");
+    jstring name = nullptr;
+    jobject service = nullptr;
+    if (getSystemService && !env->ExceptionCheck()) name = env->NewStringUTF("vibrator");
+    if (name && !env->ExceptionCheck()) service = env->CallObjectMethod(activity, getSystemService, name);
+    if (env->ExceptionCheck()) {
+        env->ExceptionClear();
+        service = nullptr;
+    }
+    if (service) {
+        handles.vibrator = env->NewGlobalRef(service);
+        env->DeleteLocalRef(service);
+    } else {
+        Log::Warning("vibration: the Android vibrator service is not available");
+    }
+    if (name) env->DeleteLocalRef(name);
+    env->DeleteLocalRef(activityClass);
+    env->DeleteLocalRef(activity);
+    return handles;
+}
+
+bool Vibration::VibrateThrough(jobject vibrator, std::int64_t milliseconds) {
+    milliseconds = Checked(milliseconds);
+    // A refused length is not a failed call: there is nothing to fall back to.
+    if (milliseconds == 0) return true;
+    Count(milliseconds, "timed");
+    return CallVibrate(vibrator, milliseconds);
+}
+
+#endif
+
 void Vibration::Vibrate(std::int64_t milliseconds) {
-    if (milliseconds <= 0) {
-        Log::Warning("vibration: refused a request of {} ms (must be positive)", milliseconds);
-        return;
-    }
-    if (milliseconds > kMaxMilliseconds) {
-        Log::Warning("vibration: a request of {} ms is cut to {} ms", milliseconds, kMaxMilliseconds);
-        milliseconds = kMaxMilliseconds;
-    }
-    Accept(milliseconds, "timed");
+    milliseconds = Checked(milliseconds);
+    if (milliseconds == 0) return;
+    Count(milliseconds, "timed");
+    Drive(milliseconds);
 }
 
 void Vibration::VibrateDefault() {
-    Accept(kDefaultMilliseconds, "default");
+    Count(kDefaultMilliseconds, "default");
+    Drive(kDefaultMilliseconds);
 }
 
 int Vibration::RequestCount() {

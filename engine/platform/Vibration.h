@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+#ifdef __ANDROID__
+#include <jni.h>
+#endif
+
 namespace engine {
 
 class Vibration {
@@ -30,6 +34,23 @@ public:
     /// True when a haptic device with rumble was opened (desktop); always true on Android, where
     /// the system service decides; in a page, when the browser offers vibration.
     static bool HasMotor();
+
+#ifdef __ANDROID__
+    /// The handles an Android vibration goes through, as global references kept for the process;
+    /// any the lookup could not get is null.
+    struct AndroidHandles {
+        jclass activityClass = nullptr;  ///< SDL's activity class
+        jobject activity = nullptr;      ///< the current activity
+        jobject vibrator = nullptr;      ///< its "vibrator" system service
+    };
+    /// Looks the handles up through JNI: the activity's getSystemService("vibrator"). A missing
+    /// activity or service is one log line. Vibrate uses its own lookup; this one is for a
+    /// caller that keeps the handles itself.
+    static AndroidHandles FindAndroidVibrator();
+    /// Vibrates through `vibrator` (from FindAndroidVibrator), with Vibrate's limits, counted and
+    /// traced like it. False when the call failed or raised, so the caller can fall back.
+    static bool VibrateThrough(jobject vibrator, std::int64_t milliseconds);
+#endif
 
     /// Stops any rumble and closes the haptic device; the next request opens it again.
     static void Shutdown();

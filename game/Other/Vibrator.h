@@ -1,7 +1,8 @@
 #pragma once
-// The bridge to the device's vibrator. On Android it asks the system vibrator service through
-// the Java bridge, falling back to the platform's plain vibration when that call fails; elsewhere
-// it goes straight to the platform's vibration (engine::Vibration).
+// The bridge to the device's vibrator. On Android it asks the system vibrator service, whose
+// handles the engine's Java bridge looks up (engine::Vibration::FindAndroidVibrator), falling
+// back to the platform's plain vibration when that call fails; elsewhere it goes straight to the
+// platform's vibration (engine::Vibration).
 
 #include <cstdint>
 

@@ -74,10 +74,10 @@ public:
 
     /// Collects the mesh renderers of the bullet and its active descendants.
     void Awake() override;
-    /// Speed 20.
+    /// Sets the flight speed to kSpeed.
     void Start() override;
     /// A new flight: renderers on, steering from _playerBullet, one more UnActiveRotate
-    /// subscription, margin +infinity, speed 20.
+    /// subscription, margin +infinity, speed kSpeed.
     void OnEnable() override;
     /// Un-highlights every enemy the bullet outlined.
     void OnDisable() override;

@@ -56,6 +56,17 @@ struct ShotPlanner::Flight {
         return std::all_of(down.begin(), down.end(), [](bool d) { return d; });
     }
     int Down() const { return int(std::count(down.begin(), down.end(), true)); }
+    /// What the flight did so far, the steering's costs left at zero.
+    PlanOutcome Outcome() const {
+        PlanOutcome out;
+        out.enemies = int(down.size());
+        out.enemyDown = down;
+        out.down = Down();
+        out.playerHit = playerHit;
+        out.stopped = stopped;
+        out.cleared = AllDown() && !playerHit;
+        return out;
+    }
 };
 
 ShotPlanner::ShotPlanner(const StopSurvey& survey) : m_survey(survey), m_probe(survey) {}
@@ -162,142 +173,166 @@ PlanOutcome ShotPlanner::Straight(const FlightState& bullet, float elapsed, bool
         if (!Meet(f, at, next, elapsed + done / kSpeed, margin)) break;
         at = next;
     }
-    PlanOutcome out;
-    out.enemies = int(m_survey.enemies.size());
-    out.enemyDown = f.down;
-    out.down = f.Down();
-    out.playerHit = f.playerHit;
-    out.stopped = f.stopped;
-    out.cleared = f.AllDown() && !f.playerHit;
-    return out;
+    return f.Outcome();
 }
 
-PlanOutcome ShotPlanner::Rollout(const ShotPlan& plan, const RolloutStart& start,
-                                 const Guidance* under) const {
-    Flight f;
-    f.down = start.enemyDown;
-    f.gone = start.propGone;
-    f.down.resize(m_survey.enemies.size(), false);
-    f.gone.resize(m_survey.props.size(), false);
+/// The steered part of one rollout, as it stands after each frame.
+struct ShotPlanner::SteeredFlight {
+    SteeredFlight(const ShotPlan& plan, const RolloutStart& start, const Guidance* under, std::size_t enemies,
+                  std::size_t props)
+        : plan(plan),
+          start(start),
+          bullet(start.bullet),
+          height(float(engine::Screen::Height())),
+          finger(start.finger),
+          held(start.held),
+          scale(start.timeScale),
+          near(start.nearDone),
+          guidance(under ? *under : Guidance(plan, bullet.position)),
+          chordFrom(bullet.position) {
+        flight.down = start.enemyDown;
+        flight.gone = start.propGone;
+        flight.down.resize(enemies, false);
+        flight.gone.resize(props, false);
+        room.min = FingerReach::MinCorner();
+        room.max = FingerReach::MaxCorner();
+        room.screenHeight = height;
+        room.allowance = FingerReach::kMaxSpeed * start.unscaledDt;
+    }
 
-    FlightState s = start.bullet;
-    const float height = float(engine::Screen::Height());
-    FingerRoom room;
-    room.min = FingerReach::MinCorner();
-    room.max = FingerReach::MaxCorner();
-    room.screenHeight = height;
-    room.allowance = FingerReach::kMaxSpeed * start.unscaledDt;
-    engine::Vector2 finger = start.finger;
-    bool held = start.held;
-    float scale = start.timeScale;
-    float t = 0.0f;
-    float turn = 0.0f;
-    float pixels = 0.0f;
-    int frames = 0;
-    bool near = start.nearDone;
-    float nearAt = 0.0f;
-    bool lifting = false;
-    Guidance guidance = under ? *under : Guidance(plan, s.position);
-    engine::Vector3 chordFrom = s.position;
-
-    auto finish = [&](PlanOutcome out) {
+    /// The game still lets the finger steer, and the rollout has frames left.
+    bool Steering() const {
+        return !near && bullet.rotate && held && scale <= kSteerScale && frames < kMaxSteerFrames;
+    }
+    /// `out` with what the steering cost.
+    PlanOutcome Finish(PlanOutcome out) const {
         out.turn = turn;
         out.pixels = pixels;
         out.frames = frames;
         return out;
-    };
-    auto resolve = [&](const PlanPoint& p, engine::Vector3 from) {
-        return Resolve(p, from, t, f.down, f.gone);
-    };
+    }
 
-    while (!near && s.rotate && held && scale <= kSteerScale && frames < kMaxSteerFrames) {
-        const float dt = start.unscaledDt * scale;
-        const engine::Vector3 before = s.Forward();
-        near = FlightModel::Step(s, {dt, scale, held, SteeringRule::ToScreen(finger, height)}, m_survey.near);
-        ++frames;
-        t += dt;
-        turn += AngleBetween(before, s.Forward());
-        if (near || (s.position - chordFrom).Magnitude() >= kChord) {
-            const bool flying = Meet(f, chordFrom, s.position, t);
-            chordFrom = s.position;
-            if (!flying) {
-                PlanOutcome out;
-                out.enemies = int(m_survey.enemies.size());
-                out.enemyDown = f.down;
-                out.down = f.Down();
-                out.playerHit = f.playerHit;
-                out.stopped = true;
-                out.cleared = f.AllDown() && !f.playerHit;
-                return finish(out);
-            }
-        }
-        if (f.AllDown() || f.playerHit) break;
-        if (near) {
-            nearAt = t;
-            break;
-        }
-        for (auto it = f.schedule.begin(); it != f.schedule.end();) {
-            if (it->first <= t) {
-                scale = it->second;
-                it = f.schedule.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        if (scale > kSteerScale) break;
+    const ShotPlan& plan;
+    const RolloutStart& start;
+    Flight flight;
+    FlightState bullet;
+    const float height;
+    FingerRoom room;
+    engine::Vector2 finger;
+    bool held;
+    float scale;
+    float t = 0.0f;  ///< game seconds since the start
+    float turn = 0.0f;
+    float pixels = 0.0f;
+    int frames = 0;
+    bool near;
+    float nearAt = 0.0f;
+    /// The next frame makes the last tiny movement and lifts the finger.
+    bool lifting = false;
+    Guidance guidance;
+    /// Where the stretch of path not yet met began.
+    engine::Vector3 chordFrom;
+};
 
-        if (lifting) {
-            held = false;
-            scale = 1.0f;  // the release on the joystick ends the slow motion
-            break;
-        }
-        // On the last leg the lift may come any time; before it, a look now and then will do.
-        const bool lastLeg = guidance.Leg() + 1 >= plan.points.size();
-        if (frames % (lastLeg ? kLiftCheckEvery : 4 * kLiftCheckEvery) == 0) {
-            // Would the next frame, with its turn already fixed, and a straight flight after it
-            // finish the stop? Then a last tiny movement (so no turn is left over) and lift.
-            FlightState next = s;
-            next.position += next.Forward() * (next.speed * dt);
-            SteeringMemory memory = next.memory;
-            const engine::Vector3 fixed = SteeringRule::Rotation(memory, next.rotate, scale, dt);
-            if (fixed != engine::Vector3{})
-                next.rotation = (next.rotation * engine::Quaternion::Euler(fixed)).Normalized();
-            // The bot keeps its finger on while a walking enemy is left (see Bot::Steer).
-            bool walkerLeft = false;
-            for (std::size_t e = 0; e < m_survey.enemies.size(); ++e)
-                walkerLeft |= m_survey.enemies[e].Moving() && !f.down[e];
-            if (!walkerLeft && !plan.miss) {
-                const PlanOutcome ahead = Straight(next, t + dt, false, 0.0f, f.down, f.gone, kLiftMargin);
-                if (ahead.cleared) lifting = true;
-            }
-        }
-        room.position = finger;
-        room.held = held;
-        const FrameOutlook outlook{start.unscaledDt * scale, scale, start.unscaledDt * scale, scale};
-        engine::Vector2 drag;
-        if (lifting) {
-            drag = {SteeringController::kSmallestMove, 0.0f};
+PlanOutcome ShotPlanner::Rollout(const ShotPlan& plan, const RolloutStart& start,
+                                 const Guidance* under) const {
+    SteeredFlight r(plan, start, under, m_survey.enemies.size(), m_survey.props.size());
+    while (r.Steering()) {
+        const FrameEnd end = SteerFrame(r);
+        if (end == FrameEnd::Stopped) return r.Finish(r.flight.Outcome());
+        if (end == FrameEnd::SteeringOver) break;
+    }
+    if (r.flight.AllDown() || r.flight.playerHit) return r.Finish(r.flight.Outcome());
+    const float left = r.near ? start.flightLeft - (r.t - r.nearAt) : 0.0f;
+    return r.Finish(Straight(r.bullet, r.t, r.near, left, r.flight.down, r.flight.gone));
+}
+
+ShotPlanner::FrameEnd ShotPlanner::SteerFrame(SteeredFlight& r) const {
+    const float dt = r.start.unscaledDt * r.scale;
+    if (!FlyFrame(r, dt)) return FrameEnd::Stopped;
+    if (r.flight.AllDown() || r.flight.playerHit) return FrameEnd::SteeringOver;
+    if (r.near) {
+        r.nearAt = r.t;
+        return FrameEnd::SteeringOver;
+    }
+    TakeScheduledTimeScale(r);
+    if (r.scale > kSteerScale) return FrameEnd::SteeringOver;
+    if (r.lifting) {
+        r.held = false;
+        r.scale = 1.0f;  // the release on the joystick ends the slow motion
+        return FrameEnd::SteeringOver;
+    }
+    // On the last leg the lift may come any time; before it, a look now and then will do.
+    const bool lastLeg = r.guidance.Leg() + 1 >= r.plan.points.size();
+    if (r.frames % (lastLeg ? kLiftCheckEvery : 4 * kLiftCheckEvery) == 0 && ClearsOnLift(r, dt))
+        r.lifting = true;
+    MoveFinger(r);
+    return FrameEnd::Steered;
+}
+
+bool ShotPlanner::FlyFrame(SteeredFlight& r, float dt) const {
+    const engine::Vector3 before = r.bullet.Forward();
+    r.near = FlightModel::Step(r.bullet, {dt, r.scale, r.held, SteeringRule::ToScreen(r.finger, r.height)},
+                               m_survey.near);
+    ++r.frames;
+    r.t += dt;
+    r.turn += AngleBetween(before, r.bullet.Forward());
+    if (r.near || (r.bullet.position - r.chordFrom).Magnitude() >= kChord) {
+        const bool flying = Meet(r.flight, r.chordFrom, r.bullet.position, r.t);
+        r.chordFrom = r.bullet.position;
+        return flying;
+    }
+    return true;
+}
+
+void ShotPlanner::TakeScheduledTimeScale(SteeredFlight& r) const {
+    auto& schedule = r.flight.schedule;
+    for (auto it = schedule.begin(); it != schedule.end();) {
+        if (it->first <= r.t) {
+            r.scale = it->second;
+            it = schedule.erase(it);
         } else {
-            const SteeringDecision d = SteeringController::Decide(
-                s, room, outlook,
-                [&](engine::Vector3 at, engine::Vector3) { return guidance.Aim(at, resolve); });
-            drag = d.drag;
+            ++it;
         }
-        finger += drag;
-        pixels += drag.Magnitude();
     }
+}
 
-    if (f.AllDown() || f.playerHit) {
-        PlanOutcome out;
-        out.enemies = int(m_survey.enemies.size());
-        out.enemyDown = f.down;
-        out.down = f.Down();
-        out.playerHit = f.playerHit;
-        out.cleared = f.AllDown() && !f.playerHit;
-        return finish(out);
+bool ShotPlanner::ClearsOnLift(const SteeredFlight& r, float dt) const {
+    // Would the next frame, with its turn already fixed, and a straight flight after it finish
+    // the stop? Then a last tiny movement (so no turn is left over) and lift.
+    FlightState next = r.bullet;
+    next.position += next.Forward() * (next.speed * dt);
+    SteeringMemory memory = next.memory;
+    const engine::Vector3 fixed = SteeringRule::Rotation(memory, next.rotate, r.scale, dt);
+    if (fixed != engine::Vector3{})
+        next.rotation = (next.rotation * engine::Quaternion::Euler(fixed)).Normalized();
+    // The bot keeps its finger on while a walking enemy is left (see Bot::Steer).
+    bool walkerLeft = false;
+    for (std::size_t e = 0; e < m_survey.enemies.size(); ++e)
+        walkerLeft |= m_survey.enemies[e].Moving() && !r.flight.down[e];
+    if (walkerLeft || r.plan.miss) return false;
+    return Straight(next, r.t + dt, false, 0.0f, r.flight.down, r.flight.gone, kLiftMargin).cleared;
+}
+
+void ShotPlanner::MoveFinger(SteeredFlight& r) const {
+    r.room.position = r.finger;
+    r.room.held = r.held;
+    const float dt = r.start.unscaledDt * r.scale;
+    const FrameOutlook outlook{dt, r.scale, dt, r.scale};
+    engine::Vector2 drag;
+    if (r.lifting) {
+        drag = {SteeringController::kSmallestMove, 0.0f};
+    } else {
+        const auto resolve = [&](const PlanPoint& p, engine::Vector3 from) {
+            return Resolve(p, from, r.t, r.flight.down, r.flight.gone);
+        };
+        const SteeringDecision d = SteeringController::Decide(
+            r.bullet, r.room, outlook,
+            [&](engine::Vector3 at, engine::Vector3) { return r.guidance.Aim(at, resolve); });
+        drag = d.drag;
     }
-    const float left = near ? start.flightLeft - (t - nearAt) : 0.0f;
-    return finish(Straight(s, t, near, left, f.down, f.gone));
+    r.finger += drag;
+    r.pixels += drag.Magnitude();
 }
 
 int ShotPlanner::StaticDown(const std::vector<engine::Vector3>& path, int* blockedAt, Contact* block) const {

@@ -111,6 +111,21 @@ public:
 
 private:
     struct Flight;
+    struct SteeredFlight;
+    enum class FrameEnd { Steered, SteeringOver, Stopped };
+    /// One frame of a rollout's steering: the bullet's step and its contacts, the time scale
+    /// the game would set, the lift check and the finger's move. Stopped when the bullet hit
+    /// what stops it; SteeringOver when the game would end the steering with this frame.
+    FrameEnd SteerFrame(SteeredFlight& r) const;
+    /// Steps the bullet by `dt` game seconds and meets what the stretch flown since the last
+    /// meeting touches; false once the bullet has stopped.
+    bool FlyFrame(SteeredFlight& r, float dt) const;
+    /// Applies the time-scale changes due by now (the end of a kill's or a blast's slow-down).
+    void TakeScheduledTimeScale(SteeredFlight& r) const;
+    /// Would the next frame and a straight flight after it finish the stop, so the finger can lift?
+    bool ClearsOnLift(const SteeredFlight& r, float dt) const;
+    /// The finger's drag of this frame: the steering's choice, or the last tiny move before a lift.
+    void MoveFinger(SteeredFlight& r) const;
     /// The search behind Candidates (ShotCandidates.cpp).
     class CandidateSearch;
     /// Counts the contacts of one stretch into `flight`; false once the bullet has stopped.

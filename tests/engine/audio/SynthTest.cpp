@@ -36,41 +36,32 @@ SynthLayer Tone(Waveform wave, float from, float to, float duration) {
     return l;
 }
 
-TEST(SynthTest, NamedRecipesHaveTheirLengthAndAreAudible) {
-    struct Case {
-        SynthRecipe recipe;
-        float minSeconds;
-        float maxSeconds;
-    };
-    const Case cases[] = {
-        {Synth::Shot(), 0.15f, 0.5f}, {Synth::Explosion(), 0.8f, 2.0f}, {Synth::Win(), 0.6f, 1.5f},
-        {Synth::Lose(), 0.6f, 1.5f},  {Synth::Click(), 0.02f, 0.1f},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.recipe.name);
+TEST(SynthTest, RenderedClipsHaveTheirLengthStayUnderTheCeilingAndEndSilent) {
+    // A crack of noise over a falling square thump, as a gunshot is made, and a soft tick.
+    SynthLayer crack = Tone(Waveform::Noise, 0, 0, 0.05f);
+    crack.envelope = {0.001f, 0.04f, 0, 0.05f};
+    SynthLayer thump = Tone(Waveform::Square, 180, 60, 0.15f);
+    thump.slide = PitchSlide::Exponential;
+    thump.envelope = {0.002f, 0.1f, 0.2f, 0.1f};
+    SynthLayer tick = Tone(Waveform::Sine, 1200, 1200, 0.02f);
+    tick.envelope = {0.001f, 0.02f, 0, 0.01f};
+    const SynthRecipe recipes[] = {{"shot", {crack, thump}}, {"click", {tick}}};
+    for (const SynthRecipe& recipe : recipes) {
+        SCOPED_TRACE(recipe.name);
         LogCapture log;
-        const AudioClip clip = Synth::Render(c.recipe);
-        EXPECT_EQ(clip.Name(), c.recipe.name);
+        const AudioClip clip = Synth::Render(recipe);
+        EXPECT_EQ(clip.Name(), recipe.name);
         EXPECT_EQ(clip.Channels(), 1);
         EXPECT_EQ(clip.SampleRate(), AudioMixer::kSampleRate);
-        EXPECT_NEAR(clip.Length(), Synth::Length(c.recipe), 1.0 / AudioMixer::kSampleRate);
-        EXPECT_GE(clip.Length(), c.minSeconds);
-        EXPECT_LE(clip.Length(), c.maxSeconds);
+        EXPECT_NEAR(clip.Length(), Synth::Length(recipe), 1.0 / AudioMixer::kSampleRate);
         EXPECT_GT(Rms(clip.Samples()), 0.02f);
         EXPECT_LE(clip.Peak(), Synth::kCeiling);
         EXPECT_GT(clip.Peak(), 0.2f);
         // Ends in silence: the envelopes close, so the clip ends without a click.
         EXPECT_LT(std::fabs(clip.Samples().back()), 0.01f);
-        EXPECT_EQ(Synth::Render(c.recipe).Samples(), clip.Samples());  // same every run
+        EXPECT_EQ(Synth::Render(recipe).Samples(), clip.Samples());  // same every run
         EXPECT_TRUE(log.Lines().empty()) << log.Text();
     }
-    for (const std::string& name : Synth::RecipeNames()) {
-        ASSERT_TRUE(Synth::Find(name).has_value()) << name;
-        EXPECT_EQ(Synth::Find(name)->name, name);
-    }
-    LogCapture log;
-    EXPECT_FALSE(Synth::Find("kazoo").has_value());
-    EXPECT_TRUE(log.Contains("kazoo"));
 }
 
 TEST(SynthTest, EnvelopeRisesDecaysHoldsAndReleases) {
@@ -196,45 +187,6 @@ TEST(SynthTest, BadValuesAreLoggedAndReplaced) {
     log.Clear();
     EXPECT_TRUE(Synth::Render(SynthRecipe{"none", {}}).Empty());
     EXPECT_TRUE(log.Contains("no layers")) << log.Text();
-}
-
-TEST(SynthTest, RecipesRoundTripThroughJson) {
-    const SynthRecipe shot = Synth::Shot();
-    const SynthRecipe back = Synth::FromJson(Synth::ToJson(shot), "test");
-    EXPECT_EQ(back.name, shot.name);
-    EXPECT_EQ(back.seed, shot.seed);
-    EXPECT_EQ(Synth::Render(back).Samples(), Synth::Render(shot).Samples());
-}
-
-TEST(SynthTest, BadJsonKeepsDefaultsWithALogLine) {
-    const auto json = nlohmann::json::parse(R"({
-        "name": "zap", "seed": -4,
-        "layers": [
-            {"wave": "kazoo", "frequency": "high", "duration": 0.1, "envelope": {"attack": "fast"}},
-            7,
-            {"wave": "saw", "frequency": 300, "slide": "linear"}
-        ]})");
-    LogCapture log;
-    const SynthRecipe r = Synth::FromJson(json, "sounds.json");
-    EXPECT_EQ(r.name, "zap");
-    EXPECT_EQ(r.seed, 1u);
-    ASSERT_EQ(r.layers.size(), 2u);
-    EXPECT_EQ(r.layers[0].wave, Waveform::Sine);
-    EXPECT_EQ(r.layers[0].frequency, 440.0f);
-    EXPECT_EQ(r.layers[0].duration, 0.1f);
-    EXPECT_EQ(r.layers[0].envelope.attack, Envelope{}.attack);
-    EXPECT_EQ(r.layers[1].wave, Waveform::Saw);
-    EXPECT_EQ(r.layers[1].endFrequency, 300.0f);
-    EXPECT_EQ(r.layers[1].slide, PitchSlide::Linear);
-    for (const char* what : {"'seed'", "'wave'", "'frequency'", "'attack'", "layer 1"}) {
-        EXPECT_EQ(log.Count(what), 1) << what << "\n" << log.Text();
-    }
-    EXPECT_EQ(log.Count("sounds.json (zap)"), 5) << log.Text();
-
-    log.Clear();
-    EXPECT_TRUE(Synth::FromJson(nlohmann::json::array(), "sounds.json").layers.empty());
-    EXPECT_TRUE(Synth::FromJson(nlohmann::json{{"name", "x"}}, "sounds.json").layers.empty());
-    EXPECT_EQ(log.Count("sounds.json"), 2) << log.Text();
 }
 
 }  // namespace

@@ -9,12 +9,17 @@
 //                                               write lock for a few seconds, killed at random
 //   slowshot_crash_test --write-errors 50       50 runs in which a few writes to the store fail
 //                                               (ENOSPC, through a preloaded shim), killed at random
+//   slowshot_crash_test --full-disk             a run that starts on a full disk (a small tmpfs,
+//                                               freed after a second) keeps every level it wins;
+//                                               exits 77 (skipped) where no tmpfs can be mounted
 //
 // Exits 1 when any rule is broken, naming the run, how it was killed and what the store held.
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -24,6 +29,7 @@
 #include <vector>
 
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <CLI/CLI.hpp>
 
 #include "tests/crash/GameRun.h"
@@ -242,6 +248,87 @@ std::vector<std::pair<std::string, std::string>> FailWrites(long first, long cou
             {"ASAN_OPTIONS", asan}};
 }
 
+/// Rows of one table of a SQLite file; -1 when it cannot be read.
+long long RowCount(const fs::path& file, const char* table) {
+    sqlite3* db = nullptr;
+    long long n = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        const std::string sql = std::string("SELECT count(*) FROM ") + table;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW)
+            n = sqlite3_column_int64(s, 0);
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return n;
+}
+
+/// Lines of one type in a trace.
+int TraceLines(const fs::path& trace, const std::string& type) {
+    std::ifstream in(trace);
+    int n = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("\"type\":\"" + type + "\"") != std::string::npos) ++n;
+    return n;
+}
+
+constexpr int kSkipped = 77;
+
+/// The data directory on a 2 MiB tmpfs that is full when the game starts and freed a second later:
+/// every level won and every event logged must be in the files at the end.
+int FullDisk(Harness& h) {
+    const fs::path mount = h.work / "full-disk";
+    fs::create_directories(mount);
+    if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=2m") != 0) {
+        std::printf("full disk: skipped, no tmpfs can be mounted here (%s)\n", std::strerror(errno));
+        return kSkipped;
+    }
+    const fs::path dir = mount / "data", fill = mount / "fill";
+    crash::RunOutcome outcome;
+    h.Play(dir, {"--autoplay", "--levels", "2", "--seed", "1"}, std::nullopt, std::nullopt, outcome);
+    const crash::StoreSnapshot before = crash::ReadStore(dir);
+    const long long eventsBefore = RowCount(dir / "analytics.sqlite3", "events");
+    {
+        std::ofstream out(fill, std::ios::binary);
+        const std::string block(4096, '\0');
+        while (out.write(block.data(), static_cast<std::streamsize>(block.size())) && out.flush()) {
+        }
+    }
+    crash::ProgressHistory history(before);
+    int run = 0;
+    {
+        std::thread freeLater([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            fs::remove(fill);
+        });
+        run =
+            h.Play(dir, {"--autoplay", "--levels", "6", "--seed", "2"}, std::nullopt, std::nullopt, outcome);
+        freeLater.join();
+    }
+    const std::string how = "started on a full disk, freed after 1 s";
+    h.Check(history, dir, run, how);
+    h.ExpectCleanExit(run, how, outcome);
+    const crash::StoreSnapshot after = crash::ReadStore(dir);
+    const int expected = before.level.value_or(1) + history.Wins();
+    if (!h.LogSays(run, "takes values again") || after.level.value_or(0) != expected) {
+        ++h.failures;
+        std::printf("FAIL run %d (%s): the store holds %s, not level %d; log: %s\n", run, how.c_str(),
+                    after.Describe().c_str(), expected, h.Output(run).c_str());
+    }
+    const long long events = RowCount(dir / "analytics.sqlite3", "events");
+    const int logged = TraceLines(h.Trace(run), "analytics");
+    if (events != eventsBefore + logged) {
+        ++h.failures;
+        std::printf("FAIL run %d (%s): the queue holds %lld events, not the %lld + %d logged\n", run,
+                    how.c_str(), events, eventsBefore, logged);
+    }
+    std::printf("full disk: %d levels won on a disk full at launch, store at %s, %lld events queued\n",
+                history.Wins(), after.Describe().c_str(), events);
+    ::umount2(mount.c_str(), MNT_DETACH);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -257,6 +344,9 @@ int main(int argc, char** argv) {
     cli.add_flag("--sweep", sweep, "Kill at every store step of a win and the next level start");
     cli.add_option("--count", count, "Random kills in one data directory");
     int locks = 0, writeErrors = 0;
+    bool fullDisk = false;
+    cli.add_flag("--full-disk", fullDisk,
+                 "A run on a data directory whose disk is full at launch, freed later");
     cli.add_option("--locks", locks, "Runs killed at random while another process holds the store's lock");
     cli.add_option("--write-errors", writeErrors, "Runs killed at random after a few store writes fail");
     cli.add_option(
@@ -264,7 +354,7 @@ int main(int argc, char** argv) {
         "After each sweep kill, relaunch for this many frames instead of playing a level (quicker)");
     cli.add_option("--seed", seed, "Seed of the random kills")->capture_default_str();
     CLI11_PARSE(cli, argc, argv);
-    if (!sweep && count <= 0 && locks <= 0 && writeErrors <= 0) {
+    if (!sweep && count <= 0 && locks <= 0 && writeErrors <= 0 && !fullDisk) {
         std::fprintf(
             stderr,
             "slowshot_crash_test: give --sweep, --count N, --locks N or --write-errors N (see --help)\n");
@@ -339,6 +429,11 @@ int main(int argc, char** argv) {
                       return h.Play(dir, {"--autoplay", "--levels", "3", "--seed", gameSeed}, step, afterMs,
                                     outcome, FailWrites(first, failing));
                   });
+    }
+
+    if (fullDisk && FullDisk(h) == kSkipped && h.runs == 0) {
+        fs::remove_all(h.work);
+        return kSkipped;
     }
 
     if (h.failures > 0) {

@@ -17,28 +17,15 @@
 #include "engine/core/Log.h"
 #include "engine/core/PrintableText.h"
 #include "engine/core/Trace.h"
+#include "engine/prefs/PrefsSchema.h"
+#include "engine/prefs/SqliteRun.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace prefs_sqlite;
 
-#define SLOWSHOT_PREFS_COLUMNS \
-    "(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('int','float','string')), value NOT NULL)"
-// IF NOT EXISTS: another process may create the table between our look at the schema and this.
-constexpr const char* kCreateTable = "CREATE TABLE IF NOT EXISTS prefs" SLOWSHOT_PREFS_COLUMNS;
-/// The declaration SQLite keeps for the table (it drops IF NOT EXISTS); a table made again below
-/// keeps it with the name quoted, as SQLite's rename writes it.
-constexpr const char* kTableSql = "CREATE TABLE prefs" SLOWSHOT_PREFS_COLUMNS;
-constexpr const char* kRebuiltTableSql = "CREATE TABLE \"prefs\"" SLOWSHOT_PREFS_COLUMNS;
-constexpr const char* kRebuild =
-    "CREATE TABLE prefs_rebuilt" SLOWSHOT_PREFS_COLUMNS
-    ";"
-    "INSERT OR IGNORE INTO prefs_rebuilt(key, kind, value) SELECT key, kind, value FROM prefs "
-    "WHERE key IS NOT NULL AND kind IN ('int','float','string') AND value IS NOT NULL;"
-    "DROP TABLE prefs;"
-    "ALTER TABLE prefs_rebuilt RENAME TO prefs;";
-#undef SLOWSHOT_PREFS_COLUMNS
 constexpr const char* kUpsert =
     "INSERT INTO prefs(key, kind, value) VALUES (?1, ?2, ?3) "
     "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
@@ -49,57 +36,6 @@ constexpr const char* kUpsert =
 constexpr auto kOpenPatience = std::chrono::seconds(4);
 constexpr auto kOpenRetryPause = std::chrono::milliseconds(50);
 constexpr int kBusyWaitMs = 1000;
-
-bool IsBusy(int rc) {
-    const int primary = rc & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
-}
-
-/// Only these say the file itself is damaged or not a store; anything else (rights, a full disk,
-/// a lock) says nothing about its content.
-bool IsUnreadable(int rc) {
-    const int primary = rc & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
-
-bool EqualsNoCase(const std::string& a, const char* b) {
-    std::size_t i = 0;
-    for (; i < a.size() && b[i] != '\0'; ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return i == a.size() && b[i] == '\0';
-}
-
-std::string ColumnString(sqlite3_stmt* stmt, int col) {
-    const unsigned char* text = sqlite3_column_text(stmt, col);
-    const int bytes = sqlite3_column_bytes(stmt, col);
-    if (text == nullptr) return {};
-    return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes));
-}
-
-// Runs one statement to completion, handing each row to `onRow`. Returns the SQLite code of the
-// failure (or SQLITE_OK) and fills `problem` with the library's message.
-template <typename OnRow>
-int Run(sqlite3* db, const char* sql, std::string& problem, OnRow&& onRow) {
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-    if (rc != SQLITE_OK) {
-        problem = sqlite3_errmsg(db);
-        sqlite3_finalize(stmt);
-        return rc;
-    }
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) onRow(stmt);
-    if (rc != SQLITE_DONE) problem = sqlite3_errmsg(db);
-    sqlite3_finalize(stmt);
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
-
-int Run(sqlite3* db, const char* sql, std::string& problem) {
-    return Run(db, sql, problem, [](sqlite3_stmt*) {});
-}
 
 fs::path WithSuffix(const fs::path& p, const char* suffix) {
     return fs::path(p.string() + suffix);
@@ -177,24 +113,6 @@ std::string FileUri(const fs::path& path, const char* query) {
         }
     }
     return uri + "?" + query;
-}
-
-/// Where SQLite puts the DROP for an object of `type`; empty for kinds it cannot drop.
-const char* DropWord(const std::string& type) {
-    if (type == "trigger") return "TRIGGER";
-    if (type == "view") return "VIEW";
-    if (type == "index") return "INDEX";
-    if (type == "table") return "TABLE";
-    return "";
-}
-
-std::string QuotedName(const std::string& name) {
-    std::string out = "\"";
-    for (const char c : name) {
-        out.push_back(c);
-        if (c == '"') out.push_back('"');
-    }
-    return out + "\"";
 }
 
 }  // namespace
@@ -387,157 +305,14 @@ PrefsStore::OpenOutcome PrefsStore::TryOpenFile(int busyWaitMs, std::string& pro
 }
 
 int PrefsStore::CheckAndPrepare(std::string& problem) {
-    // Read-only checks first, so a file that is set aside is exactly what was found. The first
-    // read of the header is where a file that is not a database shows up.
-    std::string integrity;
-    int rc = Run(m_db, "PRAGMA integrity_check", problem, [&](sqlite3_stmt* s) {
-        if (integrity.empty()) integrity = ColumnString(s, 0);
-    });
+    int rc = PrefsSchema::Prepare(m_db, PrintableText(m_path.string()), problem);
     if (rc != SQLITE_OK) return rc;
-    if (integrity != "ok") {
-        problem = "integrity check failed: " + integrity;
-        return SQLITE_CORRUPT;
-    }
-
-    bool hasPrefs = false;
-    std::string prefsSql, others;
-    std::vector<std::string> drops;
-    rc = Run(m_db, "SELECT name, type, sql FROM sqlite_master WHERE substr(name, 1, 7) <> 'sqlite_'", problem,
-             [&](sqlite3_stmt* s) {
-                 const std::string name = ColumnString(s, 0), type = ColumnString(s, 1);
-                 if (name == "prefs" && type == "table") {
-                     hasPrefs = true;
-                     prefsSql = ColumnString(s, 2);
-                     return;
-                 }
-                 others += (others.empty() ? "" : ", ") + type + " '" + name + "'";
-                 // Triggers go first: one on a table dropped later would go with it, unnamed.
-                 const std::string drop =
-                     std::string("DROP ") + DropWord(type) + " IF EXISTS " + QuotedName(name);
-                 if (type == "trigger")
-                     drops.insert(drops.begin(), drop);
-                 else
-                     drops.push_back(drop);
-             });
-    if (rc != SQLITE_OK) return rc;
-    if (!hasPrefs && !drops.empty()) {
-        problem = "it is a database without a prefs table";
-        return SQLITE_NOTADB;
-    }
-    if (hasPrefs) {
-        struct Column {
-            std::string name, type;
-            bool notNull, pk;
-        };
-        std::vector<Column> columns;
-        rc = Run(m_db, "PRAGMA table_info(prefs)", problem, [&](sqlite3_stmt* s) {
-            columns.push_back({ColumnString(s, 1), ColumnString(s, 2), sqlite3_column_int(s, 3) != 0,
-                               sqlite3_column_int(s, 5) != 0});
-        });
-        if (rc != SQLITE_OK) return rc;
-        const bool matches = columns.size() == 3 &&  //
-                             EqualsNoCase(columns[0].name, "key") && EqualsNoCase(columns[0].type, "TEXT") &&
-                             columns[0].pk &&  //
-                             EqualsNoCase(columns[1].name, "kind") && EqualsNoCase(columns[1].type, "TEXT") &&
-                             columns[1].notNull && !columns[1].pk &&  //
-                             EqualsNoCase(columns[2].name, "value") && columns[2].type.empty() &&
-                             columns[2].notNull && !columns[2].pk;
-        if (!matches) {
-            problem = "its prefs table has another layout";
-            return SQLITE_NOTADB;
-        }
-    }
-
-    std::string mode;
-    rc = Run(m_db, "PRAGMA journal_mode=WAL", problem, [&](sqlite3_stmt* s) { mode = ColumnString(s, 0); });
-    if (rc != SQLITE_OK) return rc;
-    if (!EqualsNoCase(mode, "wal")) {
-        // Rollback journal with synchronous=FULL is still durable; only slower.
-        Log::Warning("prefs: '{}' refused WAL mode (journal mode is '{}'); writes stay durable",
-                     PrintableText(m_path.string()), mode);
-    }
-    rc = Run(m_db, "PRAGMA synchronous=FULL", problem);
-    if (rc != SQLITE_OK) return rc;
-
-    if (hasPrefs && !drops.empty()) {
-        // Nothing but the game's table belongs in the file: a trigger could turn every save into a
-        // silent no-op, an index or a view could refuse or slow the game's writes.
-        rc = DropUndeclared(others, drops, problem);
-        if (rc != SQLITE_OK) return rc;
-    }
-    if (hasPrefs && prefsSql != kTableSql && prefsSql != kRebuiltTableSql) {
-        // The columns are right but the declaration is not ours (a damaged or edited schema: a
-        // constraint that refuses the game's kinds would refuse every save). The table is made
-        // again as the game declares it, keeping every row it can hold.
-        rc = RebuildTable(prefsSql, problem);
-        if (rc != SQLITE_OK) return rc;
-    }
-    if (!hasPrefs) {
-        rc = Run(m_db, kCreateTable, problem);
-        if (rc != SQLITE_OK) return rc;
-    }
-
     rc = sqlite3_prepare_v3(m_db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &m_upsert, nullptr);
     if (rc != SQLITE_OK) {
         problem = sqlite3_errmsg(m_db);
         return rc;
     }
     return LoadRows(problem);
-}
-
-int PrefsStore::DropUndeclared(const std::string& names, const std::vector<std::string>& drops,
-                               std::string& problem) {
-    int rc = Run(m_db, "BEGIN IMMEDIATE", problem);
-    if (rc != SQLITE_OK) return IsBusy(rc) ? rc : SQLITE_CANTOPEN;
-    std::string kept;
-    for (const std::string& drop : drops) {
-        std::string why;
-        rc = Run(m_db, drop.c_str(), why);
-        if (rc == SQLITE_OK) continue;
-        if ((rc & 0xff) != SQLITE_ERROR) {
-            // The disk or a lock, not the object: nothing is dropped and the open fails for now.
-            problem = "cannot drop what the game does not declare: " + why;
-            std::string ignored;
-            Run(m_db, "ROLLBACK", ignored);
-            return IsBusy(rc) ? rc : SQLITE_CANTOPEN;
-        }
-        kept += (kept.empty() ? "" : "; ") + why;  // e.g. a virtual table of a module we lack
-    }
-    rc = Run(m_db, "COMMIT", problem);
-    if (rc != SQLITE_OK) {
-        std::string ignored;
-        Run(m_db, "ROLLBACK", ignored);
-        return IsBusy(rc) ? rc : SQLITE_CANTOPEN;
-    }
-    Log::Warning("prefs: '{}' held objects the game does not declare ({}); they were dropped{}{}",
-                 PrintableText(m_path.string()), PrintableText(names, 400),
-                 kept.empty() ? "" : ", but for some that could not be: ", PrintableText(kept, 200));
-    return SQLITE_OK;
-}
-
-int PrefsStore::RebuildTable(const std::string& found, std::string& problem) {
-    int before = 0, after = 0;
-    Run(m_db, "SELECT count(*) FROM prefs", problem,
-        [&](sqlite3_stmt* s) { before = sqlite3_column_int(s, 0); });
-    char* error = nullptr;
-    int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, &error);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(m_db, kRebuild, nullptr, nullptr, &error);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, &error);
-    if (rc != SQLITE_OK) {
-        problem =
-            std::string("its prefs table cannot be made again: ") + (error ? error : sqlite3_errstr(rc));
-        sqlite3_free(error);
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        // Not a reason to move the file aside: the rows are still there and readable.
-        return IsBusy(rc) ? rc : SQLITE_CANTOPEN;
-    }
-    Run(m_db, "SELECT count(*) FROM prefs", problem,
-        [&](sqlite3_stmt* s) { after = sqlite3_column_int(s, 0); });
-    Log::Warning(
-        "prefs: '{}' declared its table otherwise ({}); it was made again as the game declares it, "
-        "keeping {} of {} rows",
-        PrintableText(m_path.string()), PrintableText(found, 160), after, before);
-    return SQLITE_OK;
 }
 
 int PrefsStore::LoadRows(std::string& problem) {

@@ -119,10 +119,8 @@ private:
     OpenOutcome TryOpenFileWaiting(std::string& problem);
     OpenOutcome TryWithoutForeignWal(int busyWaitMs, std::string& problem);
     int CheckAndPrepare(std::string& problem);
-    int DropUndeclared(const std::string& names, const std::vector<std::string>& drops, std::string& problem);
     int LoadRows(std::string& problem);
     int ReadRows(sqlite3* db, Values& into, std::string& problem) const;
-    int RebuildTable(const std::string& found, std::string& problem);
     void CloseHandle();
     bool MoveAside(const std::string& problem);
     void Attach();

@@ -10,7 +10,7 @@
 //   slowshot_crash_test --write-errors 50       50 runs in which a few writes to the store fail
 //                                               (ENOSPC, through a preloaded shim), killed at random
 //   slowshot_crash_test --full-disk             a run that starts on a full disk (a small tmpfs,
-//                                               freed after a second) keeps every level it wins;
+//                                               freed after its first win) keeps every level won;
 //                                               exits 77 (skipped) where no tmpfs can be mounted
 //
 // Exits 1 when any rule is broken, naming the run, how it was killed and what the store held.
@@ -273,10 +273,19 @@ int TraceLines(const fs::path& trace, const std::string& type) {
     return n;
 }
 
+bool TraceHasWin(const fs::path& trace) {
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("\"type\":\"status\"") != std::string::npos &&
+            line.find("\"to\":\"Win\"") != std::string::npos)
+            return true;
+    return false;
+}
+
 constexpr int kSkipped = 77;
 
-/// The data directory on a 2 MiB tmpfs that is full when the game starts and freed a second later:
-/// every level won and every event logged must be in the files at the end.
+/// The data directory on a 2 MiB tmpfs that is full when the game starts and freed once it has won
+/// a level: every level won and every event logged must be in the files at the end.
 int FullDisk(Harness& h) {
     const fs::path mount = h.work / "full-disk";
     fs::create_directories(mount);
@@ -287,6 +296,14 @@ int FullDisk(Harness& h) {
     const fs::path dir = mount / "data", fill = mount / "fill";
     crash::RunOutcome outcome;
     h.Play(dir, {"--autoplay", "--levels", "2", "--seed", "1"}, std::nullopt, std::nullopt, outcome);
+    // Without their -wal and -shm, the files need new space for the next change: a -wal left
+    // from the last run could take commits into room it already has.
+    for (const char* name : {"prefs.sqlite3", "analytics.sqlite3"}) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2((dir / name).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+            sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
     const crash::StoreSnapshot before = crash::ReadStore(dir);
     const long long eventsBefore = RowCount(dir / "analytics.sqlite3", "events");
     {
@@ -298,15 +315,20 @@ int FullDisk(Harness& h) {
     crash::ProgressHistory history(before);
     int run = 0;
     {
+        // Freed once the game has won a level on the full disk, however fast the build plays.
+        const fs::path trace = h.Trace(h.runs + 1);
+        fs::remove(trace);  // one kept from an earlier run of the harness would free it at once
         std::thread freeLater([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            while (!TraceHasWin(trace) && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             fs::remove(fill);
         });
         run =
             h.Play(dir, {"--autoplay", "--levels", "6", "--seed", "2"}, std::nullopt, std::nullopt, outcome);
         freeLater.join();
     }
-    const std::string how = "started on a full disk, freed after 1 s";
+    const std::string how = "started on a full disk, freed after the first win";
     h.Check(history, dir, run, how);
     h.ExpectCleanExit(run, how, outcome);
     const crash::StoreSnapshot after = crash::ReadStore(dir);

@@ -115,8 +115,7 @@ int PrefsSchema::Prepare(sqlite3* db, const std::string& where, std::string& pro
     if (rc != SQLITE_OK) return rc;
     if (!EqualsNoCase(mode, "wal")) {
         // Rollback journal with synchronous=FULL is still durable; only slower.
-        Log::Warning("prefs: '{}' refused WAL mode (journal mode is '{}'); writes stay durable",
-                     where, mode);
+        Log::Warning("prefs: '{}' refused WAL mode (journal mode is '{}'); writes stay durable", where, mode);
     }
     rc = Run(db, "PRAGMA synchronous=FULL", problem);
     if (rc != SQLITE_OK) return rc;
@@ -166,8 +165,8 @@ int PrefsSchema::DropUndeclared(sqlite3* db, const std::string& where, const std
         Run(db, "ROLLBACK", ignored);
         return IsBusy(rc) ? rc : SQLITE_CANTOPEN;
     }
-    Log::Warning("prefs: '{}' held objects the game does not declare ({}); they were dropped{}{}",
-                 where, PrintableText(names, 400),
+    Log::Warning("prefs: '{}' held objects the game does not declare ({}); they were dropped{}{}", where,
+                 PrintableText(names, 400),
                  kept.empty() ? "" : ", but for some that could not be: ", PrintableText(kept, 200));
     return SQLITE_OK;
 }

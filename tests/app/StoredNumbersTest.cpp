@@ -1,5 +1,6 @@
-// The real game (under the sanitizers in CI) on stores that hold numbers it never writes: it plays
-// a level without overflowing, says what it found, and leaves sound numbers behind.
+// The real game (under the sanitizers in CI) on stores that hold numbers it never writes, or more
+// than its table: it plays a level without overflowing, says what it found, and leaves sound
+// numbers behind.
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,14 @@ INSTANTIATE_TEST_SUITE_P(
                    [](int level, int coins) {
                        EXPECT_EQ(level, 4);
                        EXPECT_EQ(coins, INT_MAX);
+                   }},
+        // A trigger that turns every save into a silent no-op: dropped before play, so the win counts.
+        NumberCase{"ATriggerThatIgnoresSaves",
+                   "CREATE TRIGGER keep_level BEFORE UPDATE ON prefs BEGIN SELECT RAISE(IGNORE); END",
+                   "trigger 'keep_level'",
+                   [](int level, int coins) {
+                       EXPECT_EQ(level, 4);
+                       EXPECT_GT(coins, 50);
                    }}),
     [](const ::testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
 

@@ -111,4 +111,50 @@ INSTANTIATE_TEST_SUITE_P(
                    }}),
     [](const ::testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
 
+// A -wal left beside the store by another database (the queue's, here) is set aside on its own:
+// the player keeps the level, and the game plays on from it.
+TEST(StoredFiles, AWalOfAnotherDatabaseIsSetAsideAloneAndTheLevelKept) {
+    const fs::path dir = fs::temp_directory_path() / ("slowshot-foreign-wal-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path out = dir.string() + ".log";
+    ASSERT_EQ(Game("--headless --frames 1 --data-dir " + dir.string(), out), 0);
+    const fs::path store = dir / "prefs.sqlite3";
+    ASSERT_TRUE(Sql(store, "UPDATE prefs SET value = 3 WHERE key = 'Level'"));
+
+    const fs::path other = dir.parent_path() / ("slowshot-foreign-wal-" + std::to_string(::getpid()) + ".db");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode=WAL; CREATE TABLE events(id INTEGER PRIMARY KEY, body TEXT);"
+                           "INSERT INTO events(body) VALUES ('a'), ('b');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    fs::copy_file(other.string() + "-wal", store.string() + "-wal", fs::copy_options::overwrite_existing);
+    sqlite3_close(db);
+
+    ASSERT_EQ(Game("--headless --autoplay --levels 1 --seed 4 --data-dir " + dir.string(), out), 0);
+    std::ifstream in(out);
+    std::stringstream log;
+    log << in.rdbuf();
+    EXPECT_NE(log.str().find("does not belong"), std::string::npos) << log.str();
+    EXPECT_EQ(IntKey(store, "Level"), 4);
+    int walsAside = 0, storesAside = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".corrupt-") == std::string::npos) continue;
+        if (name.ends_with("-wal") || name.ends_with("-shm"))
+            ++walsAside;
+        else
+            ++storesAside;
+    }
+    EXPECT_GE(walsAside, 1);
+    EXPECT_EQ(storesAside, 0);
+    fs::remove_all(dir);
+    fs::remove(out);
+    fs::remove(other);
+    fs::remove(other.string() + "-wal");
+    fs::remove(other.string() + "-shm");
+}
+
 }  // namespace

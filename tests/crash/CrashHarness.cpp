@@ -413,10 +413,13 @@ int main(int argc, char** argv) {
     if (locks > 0) {
         FaultRuns(h, "locks", locks, [&](const fs::path& dir, std::string& how, crash::RunOutcome& outcome) {
             // A headless level takes a few hundred milliseconds: the lock covers some of its
-            // commits, longer than the store waits for it, and the kill falls inside or after it.
+            // commits, longer than the store waits for it, and the kill falls while it is held
+            // (what is held in memory is lost, nothing else) or soon after it frees (what was
+            // held must have reached the disk whole).
             const int fromMs = static_cast<int>(rng() % 600);
-            const int forMs = 1200 + static_cast<int>(rng() % 1500);
-            const int killMs = fromMs + 200 + static_cast<int>(rng() % (forMs + 1500));
+            const int forMs = 1200 + static_cast<int>(rng() % 4800);
+            const int killMs = rng() % 2 == 0 ? fromMs + 200 + static_cast<int>(rng() % forMs)
+                                              : fromMs + forMs + static_cast<int>(rng() % 1500);
             const std::string gameSeed = std::to_string(rng() % 1000000);
             how = "store locked from " + std::to_string(fromMs) + " ms for " + std::to_string(forMs) +
                   " ms, killed after " + std::to_string(killMs) + " ms, game seed " + gameSeed;

@@ -11,6 +11,7 @@
 #include <random>
 #include <thread>
 
+#include "app/HeldPrefsRetry.h"
 #include "app/RunOwners.h"
 #include "app/StoreCrashPoint.h"
 #include "app/autoplay/act/Bot.h"
@@ -34,6 +35,7 @@
 #include "engine/platform/SdlBackend.h"
 #include "engine/platform/Vibration.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/PrefsBatch.h"
 #include "engine/render/FontAtlas.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
@@ -255,6 +257,11 @@ int OpenPlayerStore(Session& s) {
     // could not use it.
     StoredKeysCheck::Run();
     InstallStoreCrashPoint(PlayerPrefs::Store());
+#if defined(__EMSCRIPTEN__)
+    // A commit of the store is a step the player saw (a win, a level's start): the page writes it
+    // to IndexedDB at once instead of with the next batch of changes.
+    PlayerPrefs::Store().SetCommitHook([] { PersistentFiles::SyncNow(); });
+#endif
     Log::Info("Slowshot starting (data in '{}')", PrintableText(options.dataDir));
     return 0;
 }
@@ -347,10 +354,18 @@ int StartEngine(Session& s, const SceneSet& scenes) {
 #if defined(__EMSCRIPTEN__)
     engine.GetModule<PageTitle>();
 #endif
+    engine.GetModule<HeldPrefsRetry>();
     if (scenes.registerScenes) scenes.registerScenes(engine, s.ads);
     if (scenes.attachTools) scenes.attachTools(engine, s.ads);
     std::string first = options.scene.empty() ? scenes.firstScene : options.scene;
-    if (!engine.LoadSceneNow(first)) {
+    bool loaded = false;
+    {
+        // The managers of the first scene create the keys a first launch lacks: they land in one
+        // commit, so a kill during the first launch leaves all of them or none.
+        PrefsBatch firstKeys;
+        loaded = engine.LoadSceneNow(first);
+    }
+    if (!loaded) {
         std::fprintf(stderr, "slowshot: no scene named '%s'\n", engine::PrintableText(first).c_str());
         return 2;
     }

@@ -57,15 +57,49 @@ Module['showPauseLine'] = function (text) {
     return args;
   }
 
-  // Changed files are written back a moment after the change, so that a burst of writes (a won
-  // level stores the level, the coins and an analytics event) costs one IndexedDB transaction;
-  // one transaction runs at a time, and what changed while it ran goes in the next one. A
-  // failed write-back is tried again after a pause.
+  // Changed files are written back a moment after the change, so that a burst of writes (a few
+  // analytics events) costs one IndexedDB transaction; one transaction runs at a time, and what
+  // changed while it ran goes in the next one. A commit of the preference store (a level won, a
+  // level started) asks for the write-back at once: started now, or right after the one running.
+  // A failed write-back is tried again after a pause.
   var BATCH_MS = 200;
   var RETRY_MS = 2000;
+
+  // What IndexedDB holds, as IDBFS lists it (path -> timestamp), since the last write-back that
+  // succeeded; null when unknown. IDBFS's own write-back first walks every stored entry with a
+  // cursor, one round trip through a busy main thread each, which made a won level wait about
+  // half a second for the disk. Known, only the one read-write transaction is left. Entries can
+  // only be older here than in IndexedDB (they are the local times taken before the write), so
+  // the worst a stale one costs is a file written again.
+  var stored = null;
+  function dataMount() { return FS.lookupPath(DATA_DIR).node.mount; }
+  function noteStored(callback) {
+    IDBFS.getLocalSet(dataMount(), function (err, local) {
+      stored = err ? null : local.entries;
+      callback(err);
+    });
+  }
+  function writeBack(callback) {
+    if (!stored) {
+      FS.syncfs(false, function (err) { if (err) return callback(err); noteStored(callback); });
+      return;
+    }
+    var mount = dataMount();
+    IDBFS.getLocalSet(mount, function (err, local) {
+      if (err) return callback(err);
+      IDBFS.getDB(mount.mountpoint, function (err, db) {
+        if (err) return callback(err);
+        IDBFS.reconcile(local, { type: 'remote', db: db, entries: stored }, function (err) {
+          stored = err ? null : local.entries;
+          callback(err);
+        });
+      });
+    });
+  }
   var store = {
     dirty: false,
     busy: false,
+    urgent: false,
     timer: 0,
     synced: 0,
     failures: 0,
@@ -82,6 +116,8 @@ Module['showPauseLine'] = function (text) {
       store.timer = setTimeout(store.sync, ms);
     },
     syncNow: function () {
+      if (store.readFailed) return;
+      if (store.busy) { store.urgent = true; return; }
       if (store.timer) { clearTimeout(store.timer); store.timer = 0; }
       store.sync();
     },
@@ -89,8 +125,9 @@ Module['showPauseLine'] = function (text) {
       store.timer = 0;
       if (store.busy || !store.dirty || store.readFailed) return;
       store.dirty = false;
+      store.urgent = false;
       store.busy = true;
-      FS.syncfs(false, function (err) {
+      writeBack(function (err) {
         store.busy = false;
         if (err) {
           store.failures++;
@@ -100,7 +137,8 @@ Module['showPauseLine'] = function (text) {
           return;
         }
         store.synced++;
-        if (store.dirty) store.schedule(BATCH_MS);
+        if (store.dirty && store.urgent) store.sync();
+        else if (store.dirty) store.schedule(BATCH_MS);
       });
     },
     // True when everything written so far is in IndexedDB.
@@ -129,8 +167,11 @@ Module['showPauseLine'] = function (text) {
         store.readFailed = true;
         console.error('slowshot: stored files could not be read from IndexedDB (' + err + '); this visit ' +
                       'starts fresh and keeps its progress in memory only, so the stored one is not overwritten');
+        removeRunDependency('slowshot-data');
+        return;
       }
-      removeRunDependency('slowshot-data');
+      // Just read back, the files are what IndexedDB holds.
+      noteStored(function () { removeRunDependency('slowshot-data'); });
     });
   });
   // Closing the tab or leaving the page: write back what is pending at once.

@@ -7,6 +7,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "engine/core/PrintableText.h"
+
 namespace engine {
 
 DataDirLock::~DataDirLock() {
@@ -18,9 +20,14 @@ DataDirLock::Result DataDirLock::Acquire(const std::filesystem::path& dir) {
     m_problem.clear();
     const std::filesystem::path file = dir / kFileName;
     // O_CLOEXEC: a program the game starts must not inherit the directory.
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        // A lock file the user may not write (made by another account, or read-only on purpose)
+        // still locks: flock needs only an open file, and reading is enough.
+        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    }
     if (fd < 0) {
-        m_problem = "cannot open '" + file.string() + "': " + std::strerror(errno);
+        m_problem = "cannot open '" + PrintableText(file.string()) + "': " + std::strerror(errno);
         return Result::Failed;
     }
     // flock belongs to the open file, not the process: a second lock from this process fails too,
@@ -29,7 +36,7 @@ DataDirLock::Result DataDirLock::Acquire(const std::filesystem::path& dir) {
         const int error = errno;
         ::close(fd);
         if (error == EWOULDBLOCK) return Result::HeldElsewhere;
-        m_problem = "cannot lock '" + file.string() + "': " + std::strerror(error);
+        m_problem = "cannot lock '" + PrintableText(file.string()) + "': " + std::strerror(error);
         return Result::Failed;
     }
     m_fd = fd;

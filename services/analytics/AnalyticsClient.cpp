@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/PrintableText.h"
 #include "engine/core/Trace.h"
 #include "services/analytics/Uploader.h"
 
@@ -89,7 +90,7 @@ void AnalyticsClient::TrackSessionEvents(bool enabled) {
     m_trackSessions = enabled;
 }
 
-bool AnalyticsClient::OpenQueueLocked(const std::filesystem::path& path) {
+bool AnalyticsClient::OpenQueueLocked(const std::filesystem::path& path, bool quiet) {
     EventQueue::OpenResult result = m_queue.Open(path);
     if (result == EventQueue::OpenResult::Unreadable) {
         // Keep the old file for whoever wants to look at it, and start afresh. Its WAL goes with
@@ -121,10 +122,44 @@ bool AnalyticsClient::OpenQueueLocked(const std::filesystem::path& path) {
         }
     }
     if (result != EventQueue::OpenResult::Ok) {
-        engine::Log::Error("analytics: cannot open the queue {} ({}); events are kept in memory only",
-                           path.string(), m_queue.LastError());
+        if (!quiet)
+            engine::Log::Error(
+                "analytics: cannot open the queue {} ({}); events are held in memory (the newest {}) and "
+                "written "
+                "to it once it can be opened",
+                engine::PrintableText(path.string()), m_queue.LastError(), m_policy.queueLimit);
         return false;
     }
+    return true;
+}
+
+void AnalyticsClient::StartUploaderLocked() {
+    if (m_apiKey.empty() || m_serverUrl.empty()) {
+        engine::Log::Info("analytics: upload is off ({}); events stay queued in {}",
+                          m_apiKey.empty() ? "no API key" : "no server URL",
+                          engine::PrintableText(m_queuePath.string()));
+        return;
+    }
+    Uploader::Config config{m_queuePath, m_apiKey, m_serverUrl, m_deviceId, m_policy};
+    m_uploader = std::make_unique<Uploader>(std::move(config), m_logging);
+    // A checkpoint syncs the disk; the uploader's connection does it, off the game thread.
+    m_queue.SetAutoCheckpoint(false);
+    m_uploader->Start();
+    engine::Log::Info("analytics: uploading to {}", Origin(m_serverUrl));
+}
+
+// A queue that could not be opened at Init (a full disk, a directory not yet there) is tried
+// again with each event, so that what is held in memory reaches the file once it can.
+bool AnalyticsClient::ReopenQueueLocked() {
+    std::error_code ec;
+    std::filesystem::create_directories(m_queuePath.parent_path(), ec);
+    if (ec || !OpenQueueLocked(m_queuePath, true)) return false;
+    const std::string stored = m_queue.DeviceId(m_deviceId);
+    if (!stored.empty()) m_deviceId = stored;
+    engine::Log::Info(
+        "analytics: the queue {} can be used again; the {} event(s) held in memory are written to it",
+        engine::PrintableText(m_queuePath.string()), m_pending.size());
+    StartUploaderLocked();
     return true;
 }
 
@@ -143,7 +178,8 @@ bool AnalyticsClient::Init(const std::string& apiKey, const std::filesystem::pat
             engine::Log::Error("analytics: cannot create the data directory {} ({})", dataDir.string(),
                                ec.message());
         m_queuePath = dataDir / kQueueFileName;
-        opened = OpenQueueLocked(m_queuePath);
+        m_apiKey = apiKey;
+        opened = OpenQueueLocked(m_queuePath, false);
 
         m_deviceId = opened ? m_queue.DeviceId(m_uuids.Next()) : std::string();
         if (opened && !m_queue.LastError().empty() && !m_deviceId.empty())
@@ -159,19 +195,10 @@ bool AnalyticsClient::Init(const std::string& apiKey, const std::filesystem::pat
         trackSessions = m_trackSessions;
         WritePendingLocked();
 
-        if (!opened) {
-            engine::Log::Warning("analytics: upload is off for this run: there is no queue to upload from");
-        } else if (apiKey.empty() || m_serverUrl.empty()) {
-            engine::Log::Info("analytics: upload is off ({}); events stay queued in {}",
-                              apiKey.empty() ? "no API key" : "no server URL", m_queuePath.string());
-        } else {
-            Uploader::Config config{m_queuePath, apiKey, m_serverUrl, m_deviceId, m_policy};
-            m_uploader = std::make_unique<Uploader>(std::move(config), m_logging);
-            // A checkpoint syncs the disk; the uploader's connection does it, off the game thread.
-            m_queue.SetAutoCheckpoint(false);
-            m_uploader->Start();
-            engine::Log::Info("analytics: uploading to {}", Origin(m_serverUrl));
-        }
+        if (!opened)
+            engine::Log::Warning("analytics: upload is off until the queue can be opened");
+        else
+            StartUploaderLocked();
         if (m_logging)
             engine::Log::Debug("analytics: session {} started, {} events waiting", m_sessionId,
                                m_queue.Count());
@@ -230,7 +257,7 @@ void AnalyticsClient::Record(const std::string& name, const Properties& properti
 }
 
 void AnalyticsClient::WritePendingLocked() {
-    if (!m_queue.IsOpen()) return;
+    if (!m_queue.IsOpen() && (!m_initialised || m_pending.empty() || !ReopenQueueLocked())) return;
     while (!m_pending.empty()) {
         QueuedEvent& event = m_pending.front().event;
         if (event.sessionId == 0) event.sessionId = m_sessionId;
@@ -283,6 +310,13 @@ void AnalyticsClient::Shutdown() {
     }
 
     std::lock_guard lock(m_mutex);
+    // A last try for what is held: the disk may have freed since the last event.
+    WritePendingLocked();
+    if (m_uploader) {
+        // Opened only by that last try: what it holds stays queued for the next run.
+        m_uploader->Stop();
+        m_uploader.reset();
+    }
     m_queue.SetAutoCheckpoint(true);
     if (!m_pending.empty())
         engine::Log::Error("analytics: {} events could not be written to the queue and are lost",
@@ -296,6 +330,7 @@ void AnalyticsClient::Shutdown() {
     m_initialised = false;
     m_sessionId = 0;
     m_droppedInRun = 0;
+    m_apiKey.clear();
 }
 
 std::int64_t AnalyticsClient::SessionId() const {

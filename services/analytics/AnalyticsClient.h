@@ -56,8 +56,9 @@ public:
     /// Opens (or creates) the queue in `dataDir` and starts the uploader when both the key and
     /// the server URL are set; otherwise events stay queued and the log says upload is off. An
     /// unreadable queue file is moved aside, kept and replaced. Returns false, with a log line,
-    /// when no queue can be opened: events are then kept in memory only. A second Init before
-    /// Shutdown is ignored with a log line.
+    /// when no queue can be opened: events are then held in memory (the newest `queueLimit`), the
+    /// queue is tried again with each event, and once it opens they are written to it (one log
+    /// line) and the uploader starts. A second Init before Shutdown is ignored with a log line.
     bool Init(const std::string& apiKey, const std::filesystem::path& dataDir);
 
     /// Queues an event with no properties. Names must be non-empty and must not start with '$'
@@ -93,11 +94,14 @@ private:
     void Record(const std::string& name, const Properties& properties);
     bool AcceptName(const std::string& name) const;
     void WritePendingLocked();
-    bool OpenQueueLocked(const std::filesystem::path& path);
+    bool OpenQueueLocked(const std::filesystem::path& path, bool quiet);
+    bool ReopenQueueLocked();
+    void StartUploaderLocked();
 
     UploadPolicy m_policy;
     mutable std::mutex m_mutex;
     std::string m_serverUrl;
+    std::string m_apiKey;  ///< kept from Init for an uploader started once the queue opens; never logged
     std::atomic<bool> m_logging{false};
     bool m_trackSessions = false;
     bool m_initialised = false;

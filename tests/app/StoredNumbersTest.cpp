@@ -1,5 +1,6 @@
-// The real game (under the sanitizers in CI) on stores that hold numbers it never writes: it plays
-// a level without overflowing, says what it found, and leaves sound numbers behind.
+// The real game (under the sanitizers in CI) on stores that hold numbers it never writes, or more
+// than its table: it plays a level without overflowing, says what it found, and leaves sound
+// numbers behind.
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,61 @@ INSTANTIATE_TEST_SUITE_P(
                    [](int level, int coins) {
                        EXPECT_EQ(level, 4);
                        EXPECT_EQ(coins, INT_MAX);
+                   }},
+        // A trigger that turns every save into a silent no-op: dropped before play, so the win counts.
+        NumberCase{"ATriggerThatIgnoresSaves",
+                   "CREATE TRIGGER keep_level BEFORE UPDATE ON prefs BEGIN SELECT RAISE(IGNORE); END",
+                   "trigger 'keep_level'",
+                   [](int level, int coins) {
+                       EXPECT_EQ(level, 4);
+                       EXPECT_GT(coins, 50);
                    }}),
     [](const ::testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
+
+// A -wal left beside the store by another database (the queue's, here) is set aside on its own:
+// the player keeps the level, and the game plays on from it.
+TEST(StoredFiles, AWalOfAnotherDatabaseIsSetAsideAloneAndTheLevelKept) {
+    const fs::path dir = fs::temp_directory_path() / ("slowshot-foreign-wal-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path out = dir.string() + ".log";
+    ASSERT_EQ(Game("--headless --frames 1 --data-dir " + dir.string(), out), 0);
+    const fs::path store = dir / "prefs.sqlite3";
+    ASSERT_TRUE(Sql(store, "UPDATE prefs SET value = 3 WHERE key = 'Level'"));
+
+    const fs::path other = dir.parent_path() / ("slowshot-foreign-wal-" + std::to_string(::getpid()) + ".db");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode=WAL; CREATE TABLE events(id INTEGER PRIMARY KEY, body TEXT);"
+                           "INSERT INTO events(body) VALUES ('a'), ('b');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    fs::copy_file(other.string() + "-wal", store.string() + "-wal", fs::copy_options::overwrite_existing);
+    sqlite3_close(db);
+
+    ASSERT_EQ(Game("--headless --autoplay --levels 1 --seed 4 --data-dir " + dir.string(), out), 0);
+    std::ifstream in(out);
+    std::stringstream log;
+    log << in.rdbuf();
+    EXPECT_NE(log.str().find("does not belong"), std::string::npos) << log.str();
+    EXPECT_EQ(IntKey(store, "Level"), 4);
+    int walsAside = 0, storesAside = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".corrupt-") == std::string::npos) continue;
+        if (name.ends_with("-wal") || name.ends_with("-shm"))
+            ++walsAside;
+        else
+            ++storesAside;
+    }
+    EXPECT_GE(walsAside, 1);
+    EXPECT_EQ(storesAside, 0);
+    fs::remove_all(dir);
+    fs::remove(out);
+    fs::remove(other);
+    fs::remove(other.string() + "-wal");
+    fs::remove(other.string() + "-shm");
+}
 
 }  // namespace

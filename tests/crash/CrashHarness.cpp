@@ -5,16 +5,31 @@
 //                                               start, on level 1 and on a generated level (21)
 //   slowshot_crash_test --count 200 --seed 7    200 random kills in one data directory
 //   --relaunch-frames 120                       a sweep's relaunches stop after 120 frames (CI)
+//   slowshot_crash_test --locks 20              20 runs while another process holds the store's
+//                                               write lock for a few seconds, killed at random
+//   slowshot_crash_test --write-errors 50       50 runs in which a few writes to the store fail
+//                                               (ENOSPC, through a preloaded shim), killed at random
+//   slowshot_crash_test --full-disk             a run that starts on a full disk (a small tmpfs,
+//                                               freed after its first win) keeps every level won;
+//                                               exits 77 (skipped) where no tmpfs can be mounted
 //
 // Exits 1 when any rule is broken, naming the run, how it was killed and what the store held.
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <sqlite3.h>
+#include <sys/mount.h>
 #include <CLI/CLI.hpp>
 
 #include "tests/crash/GameRun.h"
@@ -37,13 +52,30 @@ struct Harness {
 
     /// Runs the game once on `dir`; returns the run's number.
     int Play(const fs::path& dir, std::vector<std::string> args, std::optional<long long> crashAt,
-             std::optional<int> killAfterMs, crash::RunOutcome& outcome) {
+             std::optional<int> killAfterMs, crash::RunOutcome& outcome,
+             std::vector<std::pair<std::string, std::string>> env = {}) {
         const int run = ++runs;
         std::vector<std::string> all{"--headless", "--data-dir", dir.string(), "--trace",
                                      Trace(run).string()};
         all.insert(all.end(), args.begin(), args.end());
-        outcome = crash::RunGame(binary, {all, crashAt, killAfterMs, Output(run)});
+        outcome = crash::RunGame(binary, {all, crashAt, killAfterMs, Output(run), std::move(env)});
         return run;
+    }
+
+    /// True when the run's log has a line holding `text`.
+    bool LogSays(int run, const std::string& text) const {
+        std::ifstream in(Output(run));
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str().find(text) != std::string::npos;
+    }
+
+    /// A run that was not killed must have ended well.
+    void ExpectCleanExit(int run, const std::string& how, const crash::RunOutcome& outcome) {
+        if (outcome.killed || outcome.exitCode == 0) return;
+        ++failures;
+        std::printf("FAIL run %d (%s): %s; log: %s\n", run, how.c_str(), outcome.Describe().c_str(),
+                    Output(run).c_str());
     }
 
     /// Reads the store after `run` and reports every rule it breaks.
@@ -157,6 +189,168 @@ void RandomKills(Harness& h, int count, std::uint64_t seed) {
                 crash::ReadStore(dir).Describe().c_str());
 }
 
+/// Takes the store's write lock from this process for a while, as another program (a backup, a
+/// sync tool, a second copy of the store's library) would.
+class LockHolder {
+public:
+    LockHolder(const fs::path& store, int fromMs, int forMs)
+        : m_thread([store, fromMs, forMs] {
+              std::this_thread::sleep_for(std::chrono::milliseconds(fromMs));
+              sqlite3* db = nullptr;
+              if (sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+                  sqlite3_busy_timeout(db, 5000);
+                  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+                      std::this_thread::sleep_for(std::chrono::milliseconds(forMs));
+                      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+                  }
+              }
+              sqlite3_close(db);
+          }) {}
+    ~LockHolder() { m_thread.join(); }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+private:
+    std::thread m_thread;
+};
+
+/// Plays the runs of one fault kind in one data directory and checks the store after each, then
+/// once more after a run without faults.
+template <typename OneRun>
+void FaultRuns(Harness& h, const std::string& name, int count, OneRun&& oneRun) {
+    const fs::path dir = h.work / name;
+    fs::create_directories(dir);
+    crash::RunOutcome outcome;
+    h.Play(dir, {"--frames", "1"}, std::nullopt, std::nullopt, outcome);  // a store to contend for
+    crash::ProgressHistory history(crash::ReadStore(dir));
+    int faulted = 0;
+    for (int i = 0; i < count; ++i) {
+        std::string how;
+        const int run = oneRun(dir, how, outcome);
+        if (h.LogSays(run, "held in memory")) ++faulted;
+        h.Check(history, dir, run, how);
+        h.ExpectCleanExit(run, how, outcome);
+    }
+    const int last =
+        h.Play(dir, {"--autoplay", "--levels", "1", "--seed", "3"}, std::nullopt, std::nullopt, outcome);
+    h.Check(history, dir, last, name + ": the last run, without faults");
+    h.ExpectCleanExit(last, "the last run", outcome);
+    std::printf("%s: %d runs, %d with values held by a failed commit, %d wins traced, store at %s\n",
+                name.c_str(), count + 1, faulted, history.Wins(), crash::ReadStore(dir).Describe().c_str());
+}
+
+std::vector<std::pair<std::string, std::string>> FailWrites(long first, long count) {
+    // The shim is not built with the sanitizers, so it comes before their runtime in the list.
+    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    asan += std::string(asan.empty() ? "" : ":") + "verify_asan_link_order=0";
+    return {{"LD_PRELOAD", SLOWSHOT_WRITE_FAULT_SHIM},
+            {"SLOWSHOT_FAIL_STORE_WRITES", std::to_string(first) + ":" + std::to_string(count)},
+            {"ASAN_OPTIONS", asan}};
+}
+
+/// Rows of one table of a SQLite file; -1 when it cannot be read.
+long long RowCount(const fs::path& file, const char* table) {
+    sqlite3* db = nullptr;
+    long long n = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        const std::string sql = std::string("SELECT count(*) FROM ") + table;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW)
+            n = sqlite3_column_int64(s, 0);
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return n;
+}
+
+/// Lines of one type in a trace.
+int TraceLines(const fs::path& trace, const std::string& type) {
+    std::ifstream in(trace);
+    int n = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("\"type\":\"" + type + "\"") != std::string::npos) ++n;
+    return n;
+}
+
+bool TraceHasWin(const fs::path& trace) {
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("\"type\":\"status\"") != std::string::npos &&
+            line.find("\"to\":\"Win\"") != std::string::npos)
+            return true;
+    return false;
+}
+
+constexpr int kSkipped = 77;
+
+/// The data directory on a 2 MiB tmpfs that is full when the game starts and freed once it has won
+/// a level: every level won and every event logged must be in the files at the end.
+int FullDisk(Harness& h) {
+    const fs::path mount = h.work / "full-disk";
+    fs::create_directories(mount);
+    if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=2m") != 0) {
+        std::printf("full disk: skipped, no tmpfs can be mounted here (%s)\n", std::strerror(errno));
+        return kSkipped;
+    }
+    const fs::path dir = mount / "data", fill = mount / "fill";
+    crash::RunOutcome outcome;
+    h.Play(dir, {"--autoplay", "--levels", "2", "--seed", "1"}, std::nullopt, std::nullopt, outcome);
+    // Without their -wal and -shm, the files need new space for the next change: a -wal left
+    // from the last run could take commits into room it already has.
+    for (const char* name : {"prefs.sqlite3", "analytics.sqlite3"}) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2((dir / name).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+            sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    const crash::StoreSnapshot before = crash::ReadStore(dir);
+    const long long eventsBefore = RowCount(dir / "analytics.sqlite3", "events");
+    {
+        std::ofstream out(fill, std::ios::binary);
+        const std::string block(4096, '\0');
+        while (out.write(block.data(), static_cast<std::streamsize>(block.size())) && out.flush()) {
+        }
+    }
+    crash::ProgressHistory history(before);
+    int run = 0;
+    {
+        // Freed once the game has won a level on the full disk, however fast the build plays.
+        const fs::path trace = h.Trace(h.runs + 1);
+        fs::remove(trace);  // one kept from an earlier run of the harness would free it at once
+        std::thread freeLater([&] {
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            while (!TraceHasWin(trace) && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            fs::remove(fill);
+        });
+        run =
+            h.Play(dir, {"--autoplay", "--levels", "6", "--seed", "2"}, std::nullopt, std::nullopt, outcome);
+        freeLater.join();
+    }
+    const std::string how = "started on a full disk, freed after the first win";
+    h.Check(history, dir, run, how);
+    h.ExpectCleanExit(run, how, outcome);
+    const crash::StoreSnapshot after = crash::ReadStore(dir);
+    const int expected = before.level.value_or(1) + history.Wins();
+    if (!h.LogSays(run, "takes values again") || after.level.value_or(0) != expected) {
+        ++h.failures;
+        std::printf("FAIL run %d (%s): the store holds %s, not level %d; log: %s\n", run, how.c_str(),
+                    after.Describe().c_str(), expected, h.Output(run).c_str());
+    }
+    const long long events = RowCount(dir / "analytics.sqlite3", "events");
+    const int logged = TraceLines(h.Trace(run), "analytics");
+    if (events != eventsBefore + logged) {
+        ++h.failures;
+        std::printf("FAIL run %d (%s): the queue holds %lld events, not the %lld + %d logged\n", run,
+                    how.c_str(), events, eventsBefore, logged);
+    }
+    std::printf("full disk: %d levels won on a disk full at launch, store at %s, %lld events queued\n",
+                history.Wins(), after.Describe().c_str(), events);
+    ::umount2(mount.c_str(), MNT_DETACH);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -171,13 +365,21 @@ int main(int argc, char** argv) {
     cli.add_option("--work", work, "Directory for the runs (default: a fresh one under the temp directory)");
     cli.add_flag("--sweep", sweep, "Kill at every store step of a win and the next level start");
     cli.add_option("--count", count, "Random kills in one data directory");
+    int locks = 0, writeErrors = 0;
+    bool fullDisk = false;
+    cli.add_flag("--full-disk", fullDisk,
+                 "A run on a data directory whose disk is full at launch, freed later");
+    cli.add_option("--locks", locks, "Runs killed at random while another process holds the store's lock");
+    cli.add_option("--write-errors", writeErrors, "Runs killed at random after a few store writes fail");
     cli.add_option(
         "--relaunch-frames", h.relaunchFrames,
         "After each sweep kill, relaunch for this many frames instead of playing a level (quicker)");
     cli.add_option("--seed", seed, "Seed of the random kills")->capture_default_str();
     CLI11_PARSE(cli, argc, argv);
-    if (!sweep && count <= 0) {
-        std::fprintf(stderr, "slowshot_crash_test: give --sweep and/or --count N (see --help)\n");
+    if (!sweep && count <= 0 && locks <= 0 && writeErrors <= 0 && !fullDisk) {
+        std::fprintf(
+            stderr,
+            "slowshot_crash_test: give --sweep, --count N, --locks N or --write-errors N (see --help)\n");
         return 2;
     }
     h.binary = binary;
@@ -207,6 +409,57 @@ int main(int argc, char** argv) {
         Sweep(h, returning, "level 21 of a returning player");
     }
     if (count > 0) RandomKills(h, count, seed);
+    std::mt19937_64 rng(seed);
+    if (locks > 0) {
+        FaultRuns(h, "locks", locks, [&](const fs::path& dir, std::string& how, crash::RunOutcome& outcome) {
+            // A headless level takes a few hundred milliseconds: the lock covers some of its
+            // commits, longer than the store waits for it, and the kill falls while it is held
+            // (what is held in memory is lost, nothing else) or soon after it frees (what was
+            // held must have reached the disk whole).
+            const int fromMs = static_cast<int>(rng() % 600);
+            const int forMs = 1200 + static_cast<int>(rng() % 4800);
+            const int killMs = rng() % 2 == 0 ? fromMs + 200 + static_cast<int>(rng() % forMs)
+                                              : fromMs + forMs + static_cast<int>(rng() % 1500);
+            const std::string gameSeed = std::to_string(rng() % 1000000);
+            how = "store locked from " + std::to_string(fromMs) + " ms for " + std::to_string(forMs) +
+                  " ms, killed after " + std::to_string(killMs) + " ms, game seed " + gameSeed;
+            LockHolder lock(dir / "prefs.sqlite3", fromMs, forMs);
+            return h.Play(dir, {"--autoplay", "--levels", "6", "--seed", gameSeed}, std::nullopt, killMs,
+                          outcome);
+        });
+    }
+    if (writeErrors > 0) {
+        FaultRuns(h, "write-errors", writeErrors,
+                  [&](const fs::path& dir, std::string& how, crash::RunOutcome& outcome) {
+                      const long first = 1 + static_cast<long>(rng() % 60);
+                      const long failing = 1 + static_cast<long>(rng() % 3);
+                      const std::string gameSeed = std::to_string(rng() % 1000000);
+                      std::optional<long long> step;
+                      std::optional<int> afterMs;
+                      how = "store writes " + std::to_string(first) + " to " +
+                            std::to_string(first + failing - 1) + " fail, ";
+                      switch (rng() % 3) {
+                          case 0:
+                              step = 1 + static_cast<long long>(rng() % 40);
+                              how += "killed before store step " + std::to_string(*step);
+                              break;
+                          case 1:
+                              afterMs = 50 + static_cast<int>(rng() % 4000);
+                              how += "killed after " + std::to_string(*afterMs) + " ms";
+                              break;
+                          default:
+                              how += "not killed";
+                      }
+                      how += ", game seed " + gameSeed;
+                      return h.Play(dir, {"--autoplay", "--levels", "3", "--seed", gameSeed}, step, afterMs,
+                                    outcome, FailWrites(first, failing));
+                  });
+    }
+
+    if (fullDisk && FullDisk(h) == kSkipped && h.runs == 0) {
+        fs::remove_all(h.work);
+        return kSkipped;
+    }
 
     if (h.failures > 0) {
         std::printf("%d broken rule(s) in %d runs; the runs are kept in %s\n", h.failures, h.runs,

@@ -37,6 +37,7 @@ RunOutcome RunGame(const std::filesystem::path& binary, const RunRequest& reques
         else
             ::unsetenv("SLOWSHOT_CRASH_AT_STORE_STEP");
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        for (const auto& [name, value] : request.env) ::setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> raw;
         for (std::string& a : argv) raw.push_back(a.data());
         raw.push_back(nullptr);

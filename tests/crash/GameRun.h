@@ -4,15 +4,17 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace crash {
 
 struct RunRequest {
-    std::vector<std::string> args;         ///< after the program name
-    std::optional<long long> crashAtStep;  ///< the game kills itself before this store step
-    std::optional<int> killAfterMs;        ///< the harness kills it after this much wall time
-    std::filesystem::path output;          ///< stdout and stderr go here
+    std::vector<std::string> args;                         ///< after the program name
+    std::optional<long long> crashAtStep;                  ///< the game kills itself before this store step
+    std::optional<int> killAfterMs;                        ///< the harness kills it after this much wall time
+    std::filesystem::path output;                          ///< stdout and stderr go here
+    std::vector<std::pair<std::string, std::string>> env;  ///< set in the game's environment
 };
 
 struct RunOutcome {

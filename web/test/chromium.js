@@ -1,6 +1,7 @@
 // Debian's Chromium, headless, drawing WebGL 2 with SwiftShader, driven in real time through
 // the DevTools protocol (requestAnimationFrame does not advance under virtual time). Each launch
-// gets a fresh profile folder; reloading a page keeps it, which is what the store tests need.
+// gets a fresh profile folder, unless given one to reuse (a browser started again on the profile
+// of one that was killed); reloading a page keeps it, which is what the store tests need.
 
 'use strict';
 const fs = require('fs');
@@ -13,8 +14,8 @@ const CHROMIUM = process.env.SLOWSHOT_CHROMIUM || '/usr/bin/chromium';
 // A phone held upright: CSS pixels, pixel ratio and touch.
 const PHONE = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 
-async function launch() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'slowshot-chromium-'));
+async function launch({ profile: given } = {}) {
+  const profile = given || fs.mkdtempSync(path.join(os.tmpdir(), 'slowshot-chromium-'));
   const args = [
     '--headless', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
@@ -26,9 +27,9 @@ async function launch() {
   const browser = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, args, defaultViewport: null });
   const close = async () => {
     await browser.close().catch(() => {});
-    fs.rmSync(profile, { recursive: true, force: true });
+    if (!given) fs.rmSync(profile, { recursive: true, force: true });
   };
-  return { browser, close };
+  return { browser, close, profile };
 }
 
 module.exports = { launch, PHONE };

@@ -5,8 +5,10 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sqlite3.h>
@@ -17,6 +19,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
+#include "engine/prefs/PrefsBatch.h"
 
 namespace engine {
 namespace {
@@ -386,14 +389,19 @@ TEST_F(PrefsStoreTest, AStoreLockedByAnotherProcessIsLeftAlone) {
     PrefsStore store;
     EXPECT_FALSE(store.Open(m_dir));
     EXPECT_TRUE(log.Contains("locked")) << log.Text();
-    EXPECT_TRUE(store.SetInt("Level", 4));  // in memory for this run
+    // The run goes on from what the file holds, read without a lock.
+    EXPECT_EQ(store.GetInt("Level"), 3);
+    EXPECT_FALSE(store.SetInt("Level", 4));  // held in memory while the file is locked
     EXPECT_EQ(store.GetInt("Level"), 4);
+    EXPECT_EQ(store.HeldCount(), 1u);
     sqlite3_close(other);
-
     EXPECT_TRUE(AsideFiles().empty());
+
+    // Once the lock frees, what was held is saved.
+    store.Close();
     PrefsStore again;
     ASSERT_TRUE(again.Open(m_dir));
-    EXPECT_EQ(again.GetInt("Level"), 3);
+    EXPECT_EQ(again.GetInt("Level"), 4);
 }
 
 TEST_F(PrefsStoreTest, WithoutAFileItWorksInMemoryWithOneLogLine) {
@@ -421,10 +429,225 @@ TEST_F(PrefsStoreTest, AnUnusableDataDirectoryFallsBackToMemory) {
     PrefsStore store;
     EXPECT_FALSE(store.Open(notADir));
     EXPECT_TRUE(log.Contains(notADir.string())) << log.Text();
-    EXPECT_TRUE(store.SetInt("Level", 8));
+    EXPECT_FALSE(store.SetInt("Level", 8));
+    {
+        PrefsBatch batch(store);
+        store.SetInt("Coins", 30);
+        store.SetString("Ids", "layout");
+    }
     EXPECT_EQ(store.GetInt("Level"), 8);
     EXPECT_EQ(log.Lines().size(), 1u) << log.Text();  // the failure itself, no second line on use
     EXPECT_EQ(ReadAll(notADir), "plain file");
+
+    // The directory becomes usable: the next commit makes the store and writes all that is held,
+    // saying so in one line.
+    fs::remove(notADir);
+    EXPECT_TRUE(store.SetInt("AudioVolume", 1));
+    EXPECT_EQ(store.HeldCount(), 0u);
+    EXPECT_EQ(log.Count("takes values again"), 1) << log.Text();
+    store.Close();
+    PrefsStore again;
+    ASSERT_TRUE(again.Open(notADir));
+    EXPECT_EQ(again.GetInt("Level"), 8);
+    EXPECT_EQ(again.GetInt("Coins"), 30);
+    EXPECT_EQ(again.GetString("Ids"), "layout");
+    EXPECT_EQ(again.GetInt("AudioVolume"), 1);
+}
+
+// Holds the write lock of the store file from another connection, as another program would.
+class OtherWriter {
+public:
+    explicit OtherWriter(const fs::path& file) {
+        EXPECT_EQ(sqlite3_open(file.string().c_str(), &m_db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ~OtherWriter() { Release(); }
+    void Release() {
+        if (m_db == nullptr) return;
+        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// What another program reads from the file: key -> value as text.
+std::map<std::string, std::string> RowsOnDisk(const fs::path& file) {
+    std::map<std::string, std::string> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &s, nullptr) == SQLITE_OK)
+            while (sqlite3_step(s) == SQLITE_ROW)
+                rows[reinterpret_cast<const char*>(sqlite3_column_text(s, 0))] =
+                    reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+TEST_F(PrefsStoreTest, ABatchBlockedByAnotherWriterIsHeldWholeAndSavedWithTheNextCommit) {
+    PrefsStore store;
+    ASSERT_TRUE(store.Open(m_dir));
+    store.SetInt("Level", 1);
+    std::vector<nlohmann::ordered_json> commits;
+    const int listener = Trace::AddListener([&](const nlohmann::ordered_json& line) {
+        if (line["type"] == "prefs_commit") commits.push_back(line);
+    });
+
+    LogCapture log;
+    OtherWriter other(File());
+    {
+        PrefsBatch win(store);
+        store.SetInt("Level", 2);
+        store.SetInt("Coins", 40);
+        store.SetInt("LevelEnd", 1);
+    }
+    EXPECT_EQ(store.GetInt("Level"), 2);
+    EXPECT_EQ(store.HeldCount(), 3u);
+    EXPECT_EQ(log.Count("held in memory"), 1) << log.Text();
+    ASSERT_EQ(commits.size(), 1u);
+    EXPECT_EQ(commits[0]["saved"], false);
+    other.Release();
+    // Not one key of the batch reached the file on its own.
+    EXPECT_EQ(RowsOnDisk(File()), (std::map<std::string, std::string>{{"Level", "1"}}));
+
+    // The next commit carries the held batch with its own key, in one transaction.
+    EXPECT_TRUE(store.SetInt("IsContinue", 0));
+    ASSERT_EQ(commits.size(), 2u);
+    EXPECT_EQ(commits[1]["saved"], true);
+    EXPECT_EQ(commits[1]["keys"], nlohmann::json({"Level", "Coins", "LevelEnd", "IsContinue"}));
+    EXPECT_EQ(RowsOnDisk(File()),
+              (std::map<std::string, std::string>{
+                  {"Level", "2"}, {"Coins", "40"}, {"LevelEnd", "1"}, {"IsContinue", "0"}}));
+    EXPECT_EQ(log.Count("takes values again"), 1) << log.Text();
+    Trace::RemoveListener(listener);
+}
+
+TEST_F(PrefsStoreTest, HeldValuesAreSavedByTheRetryOnceTheLockFrees) {
+    PrefsStore store;
+    ASSERT_TRUE(store.Open(m_dir));
+    OtherWriter other(File());
+    {
+        PrefsBatch win(store);
+        store.SetInt("Level", 5);
+        store.SetInt("Coins", 70);
+    }
+    store.RetryHeld();  // still locked: held, and no wait
+    EXPECT_EQ(store.HeldCount(), 2u);
+    other.Release();
+    store.RetryHeld();  // within the pause after the last try: nothing yet
+    EXPECT_EQ(store.HeldCount(), 2u);
+    std::this_thread::sleep_for(PrefsStore::kRetryPause);
+    store.RetryHeld();
+    EXPECT_EQ(store.HeldCount(), 0u);
+    EXPECT_EQ(RowsOnDisk(File()), (std::map<std::string, std::string>{{"Level", "5"}, {"Coins", "70"}}));
+}
+
+TEST_F(PrefsStoreTest, AStoreFileDeletedWhileInUseIsMadeAgainWithEveryValue) {
+    PrefsStore store;
+    ASSERT_TRUE(store.Open(m_dir));
+    store.SetInt("Level", 9);
+    store.SetString("Ids", "layout");
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(File().string() + suffix);
+
+    LogCapture log;
+    EXPECT_TRUE(store.SetInt("Coins", 12));
+    EXPECT_TRUE(log.Contains("removed or replaced")) << log.Text();
+    EXPECT_EQ(RowsOnDisk(File()),
+              (std::map<std::string, std::string>{{"Level", "9"}, {"Ids", "layout"}, {"Coins", "12"}}));
+}
+
+TEST_F(PrefsStoreTest, ARunThatCouldNotReadItsStoreNeverWritesOverIt) {
+    {
+        PrefsStore store;
+        ASSERT_TRUE(store.Open(m_dir));
+        store.SetInt("Level", 30);
+    }
+    // Another program holds the file with changes still in its -wal: nothing can be read.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(File().string().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "PRAGMA journal_mode=WAL; PRAGMA locking_mode=EXCLUSIVE; "
+                           "UPDATE prefs SET value = 31 WHERE key = 'Level';",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    LogCapture log;
+    PrefsStore store;
+    EXPECT_FALSE(store.Open(m_dir));
+    EXPECT_FALSE(store.HasKey("Level"));
+    store.SetInt("Level", 1);
+    sqlite3_close(other);
+    EXPECT_FALSE(store.SetInt("Level", 2));
+    EXPECT_TRUE(log.Contains("so as not to overwrite")) << log.Text();
+    store.Close();
+    PrefsStore again;
+    ASSERT_TRUE(again.Open(m_dir));
+    EXPECT_EQ(again.GetInt("Level"), 31);
+}
+
+TEST_F(PrefsStoreTest, ObjectsTheStoreDoesNotDeclareAreDroppedAndNamed) {
+    {
+        PrefsStore store;
+        ASSERT_TRUE(store.Open(m_dir));
+        store.SetInt("Level", 3);
+    }
+    RawSql(File(),
+           "CREATE TRIGGER keep_level BEFORE UPDATE ON prefs BEGIN SELECT RAISE(IGNORE); END;"
+           "CREATE VIEW levels AS SELECT value FROM prefs; CREATE INDEX by_value ON prefs(value);"
+           "CREATE TABLE notes(text);");
+    LogCapture log;
+    {
+        PrefsStore store;
+        ASSERT_TRUE(store.Open(m_dir));
+        for (const char* name : {"keep_level", "levels", "by_value", "notes"})
+            EXPECT_TRUE(log.Contains(name)) << log.Text();
+        EXPECT_EQ(store.GetInt("Level"), 3);
+        EXPECT_TRUE(store.SetInt("Level", 4));
+    }
+    EXPECT_EQ(RowsOnDisk(File()), (std::map<std::string, std::string>{{"Level", "4"}}));
+    PrefsStore again;
+    ASSERT_TRUE(again.Open(m_dir));
+    EXPECT_EQ(again.GetInt("Level"), 4);
+    EXPECT_TRUE(AsideFiles().empty());
+}
+
+TEST_F(PrefsStoreTest, AWalOfAnotherDatabaseIsMovedAsideAloneAndTheStoreKept) {
+    {
+        PrefsStore store;
+        ASSERT_TRUE(store.Open(m_dir));
+        store.SetInt("Level", 7);
+    }
+    // Another database's -wal, with frames, as a crash would leave it.
+    const fs::path otherFile = m_dir / "other.db";
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(otherFile.string().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "PRAGMA journal_mode=WAL; CREATE TABLE events(id INTEGER PRIMARY KEY, body TEXT);"
+                           "INSERT INTO events(body) VALUES ('a'), ('b');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const std::string foreignWal = ReadAll(otherFile.string() + "-wal");
+    sqlite3_close(other);
+    ASSERT_FALSE(foreignWal.empty());
+    WriteAll(File().string() + "-wal", foreignWal);
+
+    LogCapture log;
+    PrefsStore store;
+    ASSERT_TRUE(store.Open(m_dir)) << log.Text();
+    EXPECT_EQ(store.GetInt("Level"), 7) << log.Text();
+    fs::path walAside;
+    for (const fs::path& p : AsideFiles()) {
+        EXPECT_TRUE(p.string().ends_with("-wal") || p.string().ends_with("-shm"))
+            << "the database itself was moved: " << p;
+        if (p.string().ends_with("-wal")) walAside = p;
+    }
+    ASSERT_FALSE(walAside.empty()) << log.Text();
+    EXPECT_EQ(ReadAll(walAside), foreignWal);
+    EXPECT_TRUE(log.Contains("does not belong")) << log.Text();
 }
 
 TEST_F(PrefsStoreTest, OpenCreatesMissingDirectoriesAndCloseForgets) {

@@ -229,6 +229,31 @@ TEST(AnalyticsClient, UnreadableQueueFileIsKeptAsideAndReplaced) {
     EXPECT_EQ(asideFiles, 1);
 }
 
+TEST(AnalyticsClient, AQueueThatCannotBeOpenedIsTriedAgainAndGetsWhatWasHeld) {
+    ScratchDir dir;
+    // The data directory is a plain file for a while: no queue can be made in it.
+    const std::filesystem::path blocked = dir.Path() / "data";
+    std::ofstream(blocked) << "in the way";
+    engine::LogCapture log;
+    AnalyticsClient client(FastPolicy());
+    EXPECT_FALSE(client.Init("", blocked));
+    client.LogEvent("level_started", {{"level_id", 3}});
+    client.LogEvent("level_completed", {{"level_id", 3}});
+    EXPECT_EQ(client.PendingCount(), -1);
+    const auto before = log.Lines().size();
+
+    std::filesystem::remove(blocked);
+    client.LogEvent("level_started", {{"level_id", 4}});
+    auto rows = Rows(blocked / AnalyticsClient::kQueueFileName, "SELECT event_type FROM events ORDER BY id");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][0], "level_started");
+    EXPECT_EQ(rows[1][0], "level_completed");
+    EXPECT_EQ(log.Count("can be used again"), 1) << log.Text();
+    EXPECT_LE(log.Lines().size(), before + 2) << log.Text();  // that line and the upload state
+    client.Shutdown();
+    EXPECT_FALSE(log.Contains("are lost")) << log.Text();
+}
+
 TEST(AnalyticsClient, ForeignDeviceIdIsReplaced) {
     ScratchDir dir;
     {

@@ -147,7 +147,11 @@
   // for once the game runs, so that its downloads (from the browser's cache) wait for the game's.
   function registerWorker() {
     if (!('serviceWorker' in navigator) || !files.worker) return;
-    navigator.serviceWorker.register(files.worker, { scope: './' }).catch(function (e) {
+    // An existing registration is asked to look for a new worker now, not at the browser's leisure.
+    // Offline the look fails, which is no news.
+    navigator.serviceWorker.register(files.worker, { scope: './' }).then(function (registration) {
+      registration.update().catch(function () {});
+    }, function (e) {
       console.warn('slowshot: the page cannot be kept for offline play (' + e + ')');
     });
   }

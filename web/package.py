@@ -35,9 +35,9 @@ ICONS = {
 STORED = (".png",)
 
 
-def page_files():
+def page_files(folder):
     """The page's own files from web/page-files.txt (comments and blank lines skipped)."""
-    with open(os.path.join(HERE, "page-files.txt"), encoding="utf-8") as f:
+    with open(os.path.join(folder, "page-files.txt"), encoding="utf-8") as f:
         return [line.strip() for line in f if line.strip() and not line.startswith("#")]
 
 
@@ -89,7 +89,9 @@ def main(argv):
     parser.add_argument("app_dir")
     parser.add_argument("out_dir")
     parser.add_argument("--icons", help="where drawn icons are kept between builds (default: OUT_DIR/../web-icons)")
+    parser.add_argument("--page", default=HERE, help="the folder of index.html and the page's files (default: web/)")
     args = parser.parse_args(argv)
+    page_dir = args.page
     out = args.out_dir
     icons = draw_icons(args.icons or os.path.join(os.path.dirname(os.path.abspath(out)), "web-icons"))
 
@@ -110,21 +112,22 @@ def main(argv):
         with open(os.path.join(args.app_dir, name), "rb") as f:
             data = f.read()
         table[key] = {"url": place(name, data), "size": len(data)}
-    for name in page_files():
-        with open(os.path.join(HERE, name), "rb") as f:
+    for name in page_files(page_dir):
+        with open(os.path.join(page_dir, name), "rb") as f:
             place(name, f.read())
     for name, path in icons.items():
         with open(path, "rb") as f:
             place(name, f.read())
-    with open(os.path.join(HERE, "manifest.webmanifest"), encoding="utf-8") as f:
+    with open(os.path.join(page_dir, "manifest.webmanifest"), encoding="utf-8") as f:
         place("manifest.webmanifest", replace_references(f.read(), names).encode())
 
-    # The build's hash names every file the page can load, so any change makes a new worker.
-    build = hashlib.sha256(" ".join(sorted(names.values())).encode()).hexdigest()[:12]
+    with open(os.path.join(page_dir, "index.html"), encoding="utf-8") as f:
+        page = replace_references(f.read(), names)
+    # The build's hash covers the page and every file it can load, so any change makes a new
+    # worker with a cache of its own.
+    build = hashlib.sha256((page + " ".join(sorted(names.values()))).encode()).hexdigest()[:12]
     table["worker"] = "sw.js"
     table["build"] = build
-    with open(os.path.join(HERE, "index.html"), encoding="utf-8") as f:
-        page = replace_references(f.read(), names)
     files_block = '<script id="slowshot-files" type="application/json">{}</script>'
     if files_block not in page:
         print("package: index.html has no slowshot-files block for the loader", file=sys.stderr)
@@ -134,7 +137,7 @@ def main(argv):
         f.write(page)
 
     cached = ["index.html"] + sorted(names.values())
-    with open(os.path.join(HERE, "sw.js"), encoding="utf-8") as f:
+    with open(os.path.join(page_dir, "sw.js"), encoding="utf-8") as f:
         worker = f.read().replace("@BUILD@", build).replace("@FILES@", json.dumps(cached))
     with open(os.path.join(out, "sw.js"), "w", encoding="utf-8") as f:
         f.write(worker)

@@ -64,9 +64,21 @@ function notModified(req, etag, mtime) {
   return !Number.isNaN(since) && Math.floor(mtime / 1000) * 1000 <= since;
 }
 
-function serve(root, port, host = '127.0.0.1') {
+// What each answer cost on the wire, headers and body, for the tests' byte counts.
+function count(req, res, onResponse) {
+  res.on('finish', () => {
+    const headers = Object.entries(res.getHeaders()).reduce((n, [k, v]) => n + k.length + String(v).length + 4, 0);
+    const body = req.method === 'HEAD' || res.statusCode === 304 ? 0 : Number(res.getHeader('content-length') || 0);
+    onResponse({ url: req.url, status: res.statusCode, encoding: res.getHeader('content-encoding') || '', bytes: headers + 17 + body });
+  });
+}
+
+// options: host (default 127.0.0.1); onResponse({url, status, encoding, bytes}) after each answer.
+function serve(root, port, options = {}) {
+  const { host = '127.0.0.1', onResponse } = typeof options === 'string' ? { host: options } : options;
   root = path.resolve(root);
   const server = http.createServer((req, res) => {
+    if (onResponse) count(req, res, onResponse);
     res.setHeader('X-Content-Type-Options', 'nosniff');
     if (req.method !== 'GET' && req.method !== 'HEAD') {
       res.writeHead(405, { Allow: 'GET, HEAD' }).end();

@@ -136,11 +136,17 @@
       registerWorker();
     },
   };
+  // Only the game's own failures stop it: another script's error (a browser's ResizeObserver
+  // note, an extension) leaves the game running. Before the game has started, an error of its
+  // script is its data file failing to arrive; a trap of the wasm is a crash at any time.
+  function trapped(error) { return typeof WebAssembly === 'object' && error instanceof WebAssembly.RuntimeError; }
   window.addEventListener('error', function (e) {
-    showProblem(started ? 'crash' : 'download', e.message || String(e.error));
+    var fromGame = files.js && e.filename && e.filename.indexOf(files.js.url) >= 0;
+    if (!trapped(e.error) && !fromGame) return;
+    showProblem(started || trapped(e.error) ? 'crash' : 'download', e.message || String(e.error));
   });
   window.addEventListener('unhandledrejection', function (e) {
-    showProblem(started ? 'crash' : 'download', String(e.reason));
+    if (trapped(e.reason)) showProblem('crash', String(e.reason));
   });
 
   // The service worker keeps the build for the next visit and for play offline. It is asked

@@ -255,18 +255,27 @@ test('a player reads what went wrong: a failed download with RETRY, no WebGL 2, 
   });
   const context = await chromium.browser.createBrowserContext();
   try {
-    // The wasm cannot be fetched: a sentence and RETRY, which loads the game once it can.
+    // The wasm or the data file cannot be fetched: a sentence and RETRY, which loads the game
+    // once it can.
     const { page } = await phonePage(context);
     await page.setRequestInterception(true);
-    let block = true;
-    page.on('request', (r) => (block && r.url().endsWith('.wasm') ? r.abort() : r.continue()));
-    await page.goto(base);
-    await page.waitForFunction(() => !document.getElementById('problem').hidden, { timeout: 30000 });
-    assert.deepEqual(await problemOf(page), { hidden: false, kind: 'download', text: 'Slowshot could not be downloaded.', button: 'RETRY' });
-    assert.doesNotMatch(await page.evaluate(() => document.body.innerText), /wasm|Aborted|http/i, 'no developer text on the page');
-    block = false;
+    let block = '.wasm';
+    page.on('request', (r) => (block && r.url().endsWith(block) ? r.abort() : r.continue()));
+    for (const missing of ['.wasm', '.data']) {
+      block = missing;
+      await page.goto(base);
+      await page.waitForFunction(() => !document.getElementById('problem').hidden, { timeout: 30000 });
+      assert.deepEqual(await problemOf(page), { hidden: false, kind: 'download', text: 'Slowshot could not be downloaded.', button: 'RETRY' }, missing);
+      assert.doesNotMatch(await page.evaluate(() => document.body.innerText), /wasm|Aborted|http|Network/i, 'no developer text on the page');
+    }
+    block = '';
     await page.click('#problem .button');
     await firstFrame(page);
+    assert.equal((await problemOf(page)).hidden, true);
+
+    // Another script's error is not the game's: it plays on.
+    await page.evaluate(() => { setTimeout(() => { throw new Error('a script of the host'); }, 0); });
+    await new Promise((r) => setTimeout(r, 500));
     assert.equal((await problemOf(page)).hidden, true);
 
     // The game stops: RELOAD, the store left as it was, and the next visit plays on.

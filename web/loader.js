@@ -79,17 +79,19 @@
     return key && files[key] ? files[key].url : name;
   }
 
-  // Counts a response's bytes as they arrive, passing them on unchanged.
-  function counted(response, key) {
-    if (!response.body || typeof TransformStream === 'undefined') return response;
-    var stream = response.body.pipeThrough(new TransformStream({
-      transform: function (chunk, controller) {
-        done[key] += chunk.byteLength;
+  // Counts a response's bytes as they arrive, from a copy: the response itself goes to the
+  // compiler untouched, so that the browser can keep the compiled code for the next visit.
+  function count(response, key) {
+    if (!response.body) return;
+    var reader = response.body.getReader();
+    (function next() {
+      reader.read().then(function (chunk) {
+        if (chunk.done) return;
+        done[key] += chunk.value.byteLength;
         progress();
-        controller.enqueue(chunk);
-      },
-    }));
-    return new Response(stream, { status: response.status, headers: { 'Content-Type': 'application/wasm' } });
+        next();
+      }, function () {});
+    })();
   }
 
   var started = false;
@@ -116,11 +118,23 @@
     },
     instantiateWasm: function (imports, receive) {
       var url = fileUrl('slowshot.wasm');
-      var response = fetch(url, { credentials: 'same-origin' }).then(function (r) {
-        if (!r.ok) throw new Error('HTTP ' + r.status + ' for ' + url);
-        return counted(r, 'wasm');
+      var fetched = function () {
+        return fetch(url, { credentials: 'same-origin' }).then(function (r) {
+          if (!r.ok) throw new Error('HTTP ' + r.status + ' for ' + url);
+          return r;
+        });
+      };
+      var compiled = fetched().then(function (r) {
+        count(r.clone(), 'wasm');
+        return WebAssembly.instantiateStreaming(r, imports).catch(function (e) {
+          if (!(e instanceof TypeError) || r.headers.get('Content-Type') === 'application/wasm') throw e;
+          // A host that serves the wasm with another type: compiled once it has all arrived.
+          console.warn('slowshot: ' + url + ' is served as ' + r.headers.get('Content-Type') + ', not application/wasm');
+          return fetched().then(function (again) { return again.arrayBuffer(); })
+            .then(function (bytes) { return WebAssembly.instantiate(bytes, imports); });
+        });
       });
-      WebAssembly.instantiateStreaming(response, imports).then(function (result) {
+      compiled.then(function (result) {
         done.wasm = sizes.wasm;
         progress();
         receive(result.instance, result.module);

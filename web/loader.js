@@ -40,6 +40,7 @@
     problem.dataset.kind = kind;
     if (text[2]) button.focus();
   }
+  // For the page's other scripts: showProblem('crash', detail) when the game cannot go on.
   window.slowshotProblem = showProblem;
 
   // Bytes done of the total, the total known from the build; the wasm is compiled as it

@@ -43,6 +43,7 @@ async function visits(browser, url, served, isGame) {
       // The game's worker caches the build once the game runs: wait for it before the return visit.
       if (visit === 'first' && isGame) {
         await page.evaluate(async () => {
+          if (!document.getElementById('slowshot-files')) return;  // an older build: no worker
           const registration = await navigator.serviceWorker.ready;
           while (!registration.active || registration.active.state !== 'activated') await new Promise((r) => setTimeout(r, 100));
         });

@@ -14,9 +14,20 @@ const CACHE = 'slowshot-' + BUILD;
 // A navigation waits this long for the network before the cached page is shown.
 const NETWORK_WAIT_MS = 4000;
 
-self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
-});
+// The host may have moved on to a newer build while this one was being cached: an index.html
+// of another build would name files this cache does not hold, so the install fails and the
+// worker already running stays (the next visit tries again).
+function install() {
+  return caches.open(CACHE)
+    .then((cache) => cache.addAll(FILES).then(() => cache.match('index.html')))
+    .then((page) => page.text())
+    .then((text) => {
+      if (text.includes('"build": "' + BUILD + '"')) return self.skipWaiting();
+      return caches.delete(CACHE).then(() => { throw new Error('index.html is of another build than ' + BUILD); });
+    });
+}
+
+self.addEventListener('install', (event) => event.waitUntil(install()));
 
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys()

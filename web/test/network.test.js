@@ -245,7 +245,40 @@ test('a new build served over an old visit: the next visit runs the new build en
     fs.unlinkSync(root);
     fs.symlinkSync(path.resolve(BUILD), root);
   }
+
+  // The host moves on while a worker caches its build: A's worker finds B's index.html and
+  // keeps nothing, rather than a cache whose page names files it does not hold.
+  const mixed = path.join(work, 'mixed');
+  fs.mkdirSync(mixed);
+  for (const dir of [buildB, BUILD]) {
+    for (const name of fs.readdirSync(dir)) fs.copyFileSync(path.join(dir, name), path.join(mixed, name));
+  }
+  fs.unlinkSync(root);
+  fs.symlinkSync(mixed, root);
+  const racing = await chromium.browser.createBrowserContext();
+  try {
+    const { page } = await phonePage(racing);
+    const fromB = fs.readFileSync(path.join(buildB, 'index.html'));
+    for (const ext of ['', '.br', '.gz']) fs.writeFileSync(path.join(mixed, 'index.html' + ext), ext ? zipped(fromB, ext) : fromB);
+    await page.goto(base);
+    await firstFrame(page);
+    await new Promise((r) => setTimeout(r, 3000));
+    const state = await page.evaluate(async () => ({
+      caches: await caches.keys(),
+      active: !!(await navigator.serviceWorker.getRegistration())?.active,
+    }));
+    assert.deepEqual(state, { caches: [], active: false });
+  } finally {
+    await racing.close();
+    fs.unlinkSync(root);
+    fs.symlinkSync(path.resolve(BUILD), root);
+  }
 });
+
+function zipped(data, ext) {
+  const zlib = require('node:zlib');
+  return ext === '.br' ? zlib.brotliCompressSync(data) : zlib.gzipSync(data);
+}
 
 test('a player reads what went wrong: a failed download with RETRY, no WebGL 2, a crash with RELOAD', async () => {
   const problemOf = (page) => page.evaluate(() => {

@@ -6,7 +6,7 @@
 //   - Back: one history entry for each layer the game says Back would close (settings, an ad, the
 //     lose screen's offer); the browser's Back closes the top one, and with none open it leaves;
 //   - a fullscreen button where the browser allows one (Android), never on iOS.
-// Loaded before slowshot.js; works on the Module object index.html makes.
+// Loaded after web/loader.js, which makes the Module object, and before the game runs.
 
 'use strict';
 (function () {
@@ -41,19 +41,6 @@
   upright.id = 'upright';
   upright.setAttribute('role', 'alert');
   upright.innerHTML = '<div class="phone" aria-hidden="true"></div><p>Turn your phone upright</p>';
-  var style = document.createElement('style');
-  style.textContent =
-    '#upright{position:fixed;inset:0;display:none;flex-direction:column;align-items:center;justify-content:center;' +
-    'gap:20px;background:#1D2B3A;color:#fff;font:700 20px/1.3 "DejaVu Sans",sans-serif;text-align:center;' +
-    'z-index:10;touch-action:none;user-select:none;-webkit-user-select:none}' +
-    '#upright.shown{display:flex}' +
-    '#upright .phone{width:34px;height:58px;border:4px solid #FFC83D;border-radius:8px;' +
-    'animation:slowshot-turn 1.6s ease-in-out infinite}' +
-    '@keyframes slowshot-turn{0%,25%{transform:rotate(-90deg)}60%,100%{transform:rotate(0deg)}}' +
-    '#fullscreen{position:fixed;right:calc(env(safe-area-inset-right,0px) + 8px);' +
-    'top:calc(env(safe-area-inset-top,0px) + 64px);width:48px;height:48px;border:0;border-radius:24px;' +
-    'padding:12px;background:rgba(29,43,58,.85);display:none;z-index:5;touch-action:manipulation}' +
-    '#fullscreen.shown{display:block}';
 
   function needsUpright() {
     var w = window.innerWidth, h = window.innerHeight;
@@ -154,7 +141,6 @@
   };
 
   function attach() {
-    document.head.appendChild(style);
     document.body.appendChild(probe);
     document.body.appendChild(upright);
     document.body.appendChild(fullscreen);

@@ -142,7 +142,13 @@ Module['showPauseLine'] = function (text) {
       });
     },
     // True when everything written so far is in IndexedDB.
-    idle: function () { return !store.dirty && !store.busy; }
+    idle: function () { return !store.dirty && !store.busy; },
+    // After a crash the files in memory may be halfway through a change: no more write-backs, so
+    // IndexedDB keeps the last complete set and the next visit plays on from it.
+    halt: function () {
+      store.readFailed = true;
+      if (store.timer) { clearTimeout(store.timer); store.timer = 0; }
+    }
   };
   Module['slowshotStore'] = store;
 

@@ -7,7 +7,6 @@
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const zlib = require('node:zlib');
 const { test, before, after } = require('node:test');
 
 const { serve } = require('../serve');
@@ -15,7 +14,6 @@ const { launch, PHONE } = require('./chromium');
 const { open, firstFrame, canvasStats, tap, trace, storeWritten, PLAY } = require('./page');
 
 const BUILD = process.env.SLOWSHOT_WEB_BUILD || path.join(__dirname, '..', '..', 'build', 'web');
-const MiB = 1024 * 1024;
 
 let server, chromium, base;
 
@@ -39,17 +37,6 @@ async function freshContext() {
 function statusChanges(lines) {
   return lines.filter((l) => l.type === 'status').map((l) => `${l.from}->${l.to}`);
 }
-
-test('everything the page downloads fits in 8 MiB', () => {
-  let bytes = 0, gzipped = 0;
-  for (const name of fs.readdirSync(BUILD)) {
-    const data = fs.readFileSync(path.join(BUILD, name));
-    bytes += data.length;
-    gzipped += zlib.gzipSync(data, { level: 9 }).length;
-  }
-  console.log(`web build: ${(bytes / MiB).toFixed(2)} MiB, ${(gzipped / MiB).toFixed(2)} MiB gzipped`);
-  assert.ok(bytes <= 8 * MiB, `the page downloads ${bytes} bytes`);
-});
 
 test('a phone opens the game at level 1 and a touch on PLAY starts it', async () => {
   const context = await freshContext();

@@ -27,6 +27,7 @@ struct AppOptions {
     std::optional<std::int64_t> atFrame;  ///< the screenshot's frame (1 = the first); default 1
     std::optional<double> atTime;         ///< or the first frame at or after these unscaled seconds
     std::int64_t benchmarkFrames = 0;     ///< time this many frames (and a bare loop), then quit
+    bool killCam = false;                 ///< replay won levels' last shots in --validate too
 };
 
 }  // namespace app

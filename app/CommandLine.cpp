@@ -47,6 +47,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     atFrameOption->excludes(atTimeOption);
     cli.add_option("--benchmark-frames", o.benchmarkFrames,
                    "Time N frames of the scene and of a bare loop, print median, p95 and worst, then quit");
+    cli.add_flag("--kill-cam", o.killCam,
+                 "With --validate: replay each won level's last shot, as the game does");
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     if (!reversed.empty()) reversed.pop_back();  // the program name

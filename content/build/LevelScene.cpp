@@ -17,6 +17,7 @@
 #include "content/build/Effects.h"
 #include "content/build/Feedback.h"
 #include "content/build/Interface.h"
+#include "content/build/KillCamView.h"
 #include "content/build/Look.h"
 #include "content/build/Obstacles.h"
 #include "content/build/Sounds.h"
@@ -182,6 +183,9 @@ void BuildLevelScene(const ContentData& data, const RunSettings& run) {
 
     Interface::AddCoinPopups(ui, camera);
     Feedback::Build(camera, ui.canvases);
+    KillCamValues killCam = t.killCam;
+    killCam.enabled = killCam.enabled && run.killCam;
+    KillCamView::Build(camera, ui.canvases, killCam);
     engine::GameObject::Create("Scene guides").AddComponent<SceneGuides>().lookAhead = t.bullet.maxDistance;
     auto& fit = cameraObject.AddComponent<ScreenFit>();
     fit.canvases = ui.canvases;

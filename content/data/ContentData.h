@@ -60,6 +60,18 @@ struct BulletValues {
     float speedRotationWind = 720.0f;
 };
 
+/// The replay of a level's deciding shot before the win screen.
+struct KillCamValues {
+    bool enabled = true;
+    /// Real seconds the replay lasts at most (a tap ends it sooner).
+    float seconds = 2.1f;
+    /// Game seconds replayed before and after the last kill.
+    float before = 0.35f;
+    float after = 0.6f;
+    /// Real seconds of the live view between the last kill and the replay.
+    float beat = 0.3f;
+};
+
 struct ExplosionValues {
     float strong = 600.0f;
     float timeToUnActive = 1.5f;
@@ -145,6 +157,7 @@ struct Tuning {
     float confettiTimeToNext = 0.6f;
     JoystickValues joystick;
     TutorialValues tutorial;
+    KillCamValues killCam;
 };
 
 // ---- obstacles ----

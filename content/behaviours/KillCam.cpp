@@ -124,7 +124,8 @@ void KillCam::FollowShot() {
         for (const auto& enemy : stop->Enemies())
             if (enemy) FollowRenderers(m_ring, enemy->gameObject());
     }
-    for (Levels::Interaction::ExplodingObject* prop : engine::Engine::Current().FindObjectsOfType<Levels::Interaction::ExplodingObject>(true)) {
+    for (Levels::Interaction::ExplodingObject* prop :
+         engine::Engine::Current().FindObjectsOfType<Levels::Interaction::ExplodingObject>(true)) {
         if (Vector3::Distance(prop->transform().Position(), m_stop) <= kRecordRadius)
             FollowRenderers(m_ring, prop->gameObject());
     }
@@ -225,7 +226,8 @@ void KillCam::Begin() {
     // The bullet's flight just before the kill, from where it was (its parts spin, so their
     // turn says nothing of its heading).
     m_heading = Vector3::Forward();
-    if (Players::Player* player = Players::Player::Instance.Get()) m_heading = m_focus - player->transform().Position();
+    if (Players::Player* player = Players::Player::Instance.Get())
+        m_heading = m_focus - player->transform().Position();
     if (m_bulletTrack >= 0) {
         std::vector<engine::DrawnPoseRing::Pose> then, now;
         m_ring.PosesAt(m_killTime - kHeadingSpan, then);
@@ -376,8 +378,7 @@ void KillCam::AnimateCallout(float dt) {
     }
     const float in = std::min(m_calloutFor / kPunch, 1.0f);
     const float scale = m_calloutSize * (1.0f + 0.45f * (1.0f - in) * (1.0f - in));
-    const float alpha =
-        m_calloutFor < kPunch + kHold ? 1.0f : 1.0f - (m_calloutFor - kPunch - kHold) / kFade;
+    const float alpha = m_calloutFor < kPunch + kHold ? 1.0f : 1.0f - (m_calloutFor - kPunch - kHold) / kFade;
     for (engine::Text* text : {callout.Get(), shadow.Get()}) {
         if (!text) continue;
         text->transform().SetLocalScale(Vector3::One() * scale);

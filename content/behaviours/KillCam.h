@@ -6,7 +6,7 @@
 // effects) in a DrawnPoseRing, and replays it on a PoseStage away from the live scene through a
 // camera of its own. The level plays on underneath untouched: status, timings, stored keys and
 // events are those of a run without it. The replay starts a beat after the last kill and ends
-// before the win screen would come (2.47 s after the last kill in play), or at the win itself.
+// before the win screen would come (2.1 to 2.5 s after the last kill in play), or at the win itself.
 
 #include <string>
 #include <vector>

@@ -24,8 +24,9 @@ const engine::Color kBar{0.03f, 0.05f, 0.08f, 0.92f};
 constexpr float kBarHeight = 132.0f;
 
 engine::RectTransform& Bar(engine::Transform& parent, const char* name, float anchorY) {
-    engine::Image& bar = UiFactory::CreateImage(parent, name, RectLayout::HorizontalBand(anchorY, {0, 0}, kBarHeight),
-                                                engine::Sprite::Rectangle(), kBar);
+    engine::Image& bar =
+        UiFactory::CreateImage(parent, name, RectLayout::HorizontalBand(anchorY, {0, 0}, kBarHeight),
+                               engine::Sprite::Rectangle(), kBar);
     bar.SetRaycastTarget(false);
     return *bar.gameObject().GetComponent<engine::RectTransform>();
 }
@@ -48,7 +49,8 @@ void KillCamView::Build(engine::Camera& camera, const std::vector<engine::Ref<en
     canvas.SetReferenceResolution(engine::Canvas::kDefaultReferenceResolution);
     engine::RectTransform& top = Bar(canvas.transform(), "Letterbox top", 1.0f);
     engine::RectTransform& bottom = Bar(canvas.transform(), "Letterbox bottom", 0.0f);
-    engine::Text& shadow = Callout(canvas.transform(), "Kill-cam callout shadow", {6, -446}, Palette::kPanelSolid);
+    engine::Text& shadow =
+        Callout(canvas.transform(), "Kill-cam callout shadow", {6, -446}, Palette::kPanelSolid);
     engine::Text& callout = Callout(canvas.transform(), "Kill-cam callout", {0, -440}, Palette::kOutline);
 
     auto& killCam = engine::GameObject::Create("Kill-cam").AddComponent<KillCam>();

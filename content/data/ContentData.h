@@ -63,13 +63,15 @@ struct BulletValues {
 /// The replay of a level's deciding shot before the win screen.
 struct KillCamValues {
     bool enabled = true;
-    /// Real seconds the replay lasts at most (a tap ends it sooner).
-    float seconds = 2.1f;
+    /// Real seconds the replay lasts at most (a tap ends it sooner). With the beat it stays
+    /// within the time play already takes from the last kill to the win screen (2.1 s at least
+    /// over levels 1 to 60).
+    float seconds = 1.85f;
     /// Game seconds replayed before and after the last kill.
-    float before = 0.35f;
-    float after = 0.6f;
+    float before = 0.3f;
+    float after = 0.45f;
     /// Real seconds of the live view between the last kill and the replay.
-    float beat = 0.3f;
+    float beat = 0.15f;
 };
 
 struct ExplosionValues {

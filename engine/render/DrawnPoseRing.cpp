@@ -49,6 +49,8 @@ void DrawnPoseRing::Follow(ParticleRenderer& renderer) {
 }
 
 void DrawnPoseRing::Sample(double time) {
+    const bool held = m_count > 0;
+    const double newest = NewestTime();
     Frame* frame = nullptr;
     if (m_count > 0 && time <= NewestTime()) {
         frame = &m_frames[(m_first + m_count - 1) % m_frames.size()];
@@ -59,7 +61,7 @@ void DrawnPoseRing::Sample(double time) {
         frame = &m_frames[m_first];
         m_first = (m_first + 1) % m_frames.size();
     }
-    frame->time = m_count > 1 ? std::max(time, At(m_count - 2).time) : time;
+    frame->time = held ? std::max(time, newest) : time;
     frame->poses.clear();
     for (const Ref<MeshRenderer>& ref : m_meshes) {
         Pose pose;
@@ -100,7 +102,8 @@ std::size_t DrawnPoseRing::Bytes() const {
                  f.dotEnds.capacity() * sizeof(std::size_t);
     }
     bytes += m_meshes.capacity() * sizeof(Ref<MeshRenderer>) + m_meshLooks.capacity() * sizeof(MeshLook);
-    bytes += m_dotRenderers.capacity() * sizeof(Ref<ParticleRenderer>) + m_dotLooks.capacity() * sizeof(DotLook);
+    bytes +=
+        m_dotRenderers.capacity() * sizeof(Ref<ParticleRenderer>) + m_dotLooks.capacity() * sizeof(DotLook);
     return bytes;
 }
 

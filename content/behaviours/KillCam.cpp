@@ -1,6 +1,7 @@
 #include "content/behaviours/KillCam.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "content/behaviours/KillCamPath.h"
@@ -50,6 +51,12 @@ constexpr double kHeadingSpan = 0.06;
 
 void FollowRenderers(engine::DrawnPoseRing& ring, const engine::GameObject& root) {
     for (engine::MeshRenderer* r : root.GetComponentsInChildren<engine::MeshRenderer>(true)) ring.Follow(*r);
+}
+
+float Median(std::vector<float> v) {
+    if (v.empty()) return 0.0f;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
 }
 
 bool Blocked(Vector3 from, Vector3 to) {
@@ -221,6 +228,9 @@ void KillCam::Begin() {
     m_clipEnd = m_killTime + values.after;
     m_elapsed = 0.0f;
     m_frames = 0;
+    const auto opening = std::chrono::steady_clock::now();
+    m_frameMs.clear();
+    m_frameMs.reserve(std::size_t(values.seconds * 240.0f));
 
     // The side of the path with the clearer view of the kill.
     // The bullet's flight just before the kill, from where it was (its parts spin, so their
@@ -269,6 +279,8 @@ void KillCam::Begin() {
     if (shadow) shadow->gameObject().SetActive(false);
     m_stage.Show(m_clipStart);
     PlaceCamera(0.0f, true);
+    m_lastFrame = std::chrono::steady_clock::now();
+    m_openMs = std::chrono::duration<float, std::milli>(m_lastFrame - opening).count();
     engine::Trace::Emit("killcam", {{"event", "start"},
                                     {"clip", {m_clipStart, m_clipEnd}},
                                     {"kill", m_killTime},
@@ -293,6 +305,10 @@ void KillCam::Play() {
     const float dt = engine::Time::UnscaledDeltaTime();
     m_elapsed += dt;
     ++m_frames;
+    // What a frame costs while it plays, on the real clock whatever clock the run keeps.
+    const auto now = std::chrono::steady_clock::now();
+    m_frameMs.push_back(std::chrono::duration<float, std::milli>(now - m_lastFrame).count());
+    m_lastFrame = now;
     const float progress = std::min(m_elapsed / values.seconds, 1.0f);
     const double cursor =
         std::min(m_clipStart + double(progress) * (m_clipEnd - m_clipStart), m_ring.NewestTime());
@@ -323,6 +339,9 @@ void KillCam::End(const char* why) {
                                     {"why", why},
                                     {"seconds", m_elapsed},
                                     {"frames", m_frames},
+                                    {"open_ms", m_openMs},
+                                    {"frame_ms_median", Median(m_frameMs)},
+                                    {"frame_ms_worst", m_frameMs.empty() ? 0.0f : *std::max_element(m_frameMs.begin(), m_frameMs.end())},
                                     {"ring_bytes", m_ring.Bytes()}});
 }
 

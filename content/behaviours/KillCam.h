@@ -8,6 +8,7 @@
 // events are those of a run without it. The replay starts a beat after the last kill and ends
 // before the win screen would come (2.1 to 2.5 s after the last kill in play), or at the win itself.
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,9 @@ private:
     float m_beatLeft = 0;
     float m_elapsed = 0;
     int m_frames = 0;
+    std::vector<float> m_frameMs;
+    std::chrono::steady_clock::time_point m_lastFrame;
+    float m_openMs = 0.0f;
     int m_bulletTrack = -1;
     float m_side = 1.0f;
     engine::Ref<engine::GameObject> m_camera;

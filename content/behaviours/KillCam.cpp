@@ -335,14 +335,16 @@ void KillCam::End(const char* why) {
         if (engine::Canvas* canvas = ref.Get()) canvas->SetEnabled(true);
     m_hidden.clear();
     if (overlay) overlay->gameObject().SetActive(false);
-    engine::Trace::Emit("killcam", {{"event", "end"},
-                                    {"why", why},
-                                    {"seconds", m_elapsed},
-                                    {"frames", m_frames},
-                                    {"open_ms", m_openMs},
-                                    {"frame_ms_median", Median(m_frameMs)},
-                                    {"frame_ms_worst", m_frameMs.empty() ? 0.0f : *std::max_element(m_frameMs.begin(), m_frameMs.end())},
-                                    {"ring_bytes", m_ring.Bytes()}});
+    engine::Trace::Emit(
+        "killcam",
+        {{"event", "end"},
+         {"why", why},
+         {"seconds", m_elapsed},
+         {"frames", m_frames},
+         {"open_ms", m_openMs},
+         {"frame_ms_median", Median(m_frameMs)},
+         {"frame_ms_worst", m_frameMs.empty() ? 0.0f : *std::max_element(m_frameMs.begin(), m_frameMs.end())},
+         {"ring_bytes", m_ring.Bytes()}});
 }
 
 void KillCam::PlaceCamera(float progress, bool snap) {

@@ -23,14 +23,15 @@ content::RunSettings WithKillCam(bool on) {
 }
 
 // Every trace line but the kill-cam's own, as text, without what differs from one run to the
-// next anyway (the data directory's name, the analytics session).
+// next anyway (the data directory's name, the analytics session, the debug lines a process
+// writes once, such as the vibration motor's absence).
 std::vector<std::string> Story(const GameTest::GameWorld& world, std::vector<nlohmann::ordered_json>& own) {
     static const std::regex kRunOwn{R"(/tmp/slowshot-game-[^/']*|session -?[0-9]+)"};
     std::vector<std::string> out;
     for (const auto& line : world.Trace()) {
         if (line.value("type", "") == "killcam")
             own.push_back(line);
-        else
+        else if (line.value("type", "") != "log" || line.value("level", "") != "debug")
             out.push_back(std::regex_replace(line.dump(), kRunOwn, "*"));
     }
     return out;
@@ -76,8 +77,9 @@ TEST_P(KillCamLevel, PlaysTheLastShotAndLeavesTheLevelAsItIs) {
     EXPECT_EQ(on.killCam[1].value("event", ""), "end");
     EXPECT_GT(on.killCam[0].value("followed", 0), 10);
     // Status changes, shots, kills, stored keys and events: line for line, frame for frame.
-    ASSERT_EQ(on.story.size(), off.story.size());
-    for (std::size_t i = 0; i < on.story.size(); ++i) ASSERT_EQ(on.story[i], off.story[i]) << "line " << i;
+    const std::size_t n = std::min(on.story.size(), off.story.size());
+    for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(on.story[i], off.story[i]) << "line " << i;
+    ASSERT_EQ(on.story.size(), off.story.size()) << (off.story.size() > n ? off.story[n] : on.story[n]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, KillCamLevel, ::testing::Values(1, 4, 7, 12),

@@ -128,6 +128,35 @@ TEST(KillCam, ShowsItsOwnViewWhilePlayingAndGivesTheLevelBackAtATap) {
     EXPECT_EQ(Errors(w.World().Log()), "");
 }
 
+TEST(KillCam, AReloadWhileItPlaysLeavesNothingBehind) {
+    // The designer's F5 rebuilds the level in place, whatever is on screen.
+    ContentWorld w(1, 7, WithKillCam(true));
+    ASSERT_TRUE(w.Load());
+    content::KillCam* killCam = TheKillCam(w.Engine());
+    ASSERT_NE(killCam, nullptr);
+    ShotBot bot(w);
+    ASSERT_TRUE(bot.Start());
+    bool reloaded = false;
+    for (int i = 0; i < 60 * 20 && !reloaded; ++i) {
+        if (i == 60 * 3) GameTest::QueueTap();  // the first stop's tap hint is up by then
+        w.Frames(1);
+        if (!killCam->Playing()) continue;
+        engine::SceneManager::LoadScene(engine::SceneManager::ActiveSceneName());
+        w.Frames(1);
+        reloaded = true;
+    }
+    ASSERT_TRUE(reloaded);
+    w.Frames(5);
+    for (engine::GameObject* go : w.Engine().Objects()) {
+        EXPECT_NE(go->Name(), "Replay stage");
+        EXPECT_NE(go->Name(), "Kill-cam camera");
+    }
+    engine::Camera* main = engine::Camera::Main();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->gameObject().Name(), "Main Camera");
+    EXPECT_EQ(Errors(w.World().Log()), "");
+}
+
 TEST(KillCam, NothingOnALostShot) {
     ShippedLevel level(1);
     ASSERT_TRUE(level.Launch());

@@ -212,7 +212,9 @@ void KillCam::LateUpdate() {
                 engine::Trace::Emit("killcam", {{"event", "skipped"}, {"why", "the win came first"}});
                 return;
             }
-            m_beatLeft -= engine::Time::UnscaledDeltaTime();
+            // Stopped time (the settings panel open) holds the replay back until play goes on:
+            // there would be nothing more to record for it.
+            if (engine::Time::TimeScale() > 0.0f) m_beatLeft -= engine::Time::UnscaledDeltaTime();
             if (m_beatLeft <= 0.0f) Begin();
             return;
         }

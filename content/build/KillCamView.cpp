@@ -42,8 +42,9 @@ engine::Text& Callout(engine::Transform& parent, const char* name, engine::Vecto
 
 }  // namespace
 
-void KillCamView::Build(engine::Camera& camera, const std::vector<engine::Ref<engine::Canvas>>& canvases,
-                        const KillCamValues& values) {
+engine::Canvas& KillCamView::Build(engine::Camera& camera,
+                                   const std::vector<engine::Ref<engine::Canvas>>& canvases,
+                                   const KillCamValues& values) {
     engine::BuildScope scope;
     engine::Canvas& canvas = UiFactory::CreateCanvas("Kill-cam canvas", kOrder);
     canvas.SetReferenceResolution(engine::Canvas::kDefaultReferenceResolution);
@@ -63,6 +64,7 @@ void KillCamView::Build(engine::Camera& camera, const std::vector<engine::Ref<en
     killCam.callout = &callout;
     killCam.shadow = &shadow;
     killCam.barHeight = kBarHeight;
+    return canvas;
 }
 
 }  // namespace content

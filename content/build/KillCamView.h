@@ -20,9 +20,11 @@ public:
     static constexpr int kOrder = 45;
 
     /// `camera` is the level's; `canvases` the interface's, hidden while a replay plays. With
-    /// `values.enabled` off the component never records.
-    static void Build(engine::Camera& camera, const std::vector<engine::Ref<engine::Canvas>>& canvases,
-                      const KillCamValues& values);
+    /// `values.enabled` off the component never records. Returns the kill-cam's canvas, for the
+    /// screen fit.
+    static engine::Canvas& Build(engine::Camera& camera,
+                                 const std::vector<engine::Ref<engine::Canvas>>& canvases,
+                                 const KillCamValues& values);
 };
 
 }  // namespace content

@@ -34,6 +34,7 @@ struct AppOptions {
     std::optional<float> pointScale;                ///< --point-scale: pixels per point, for testing
     /// --safe-insets TOP,RIGHT,BOTTOM,LEFT in pixels: a notch and home indicator, for testing.
     std::optional<std::array<float, 4>> safeInsets;
+    bool killCam = false;  ///< replay won levels' last shots in --validate too
 };
 
 }  // namespace app

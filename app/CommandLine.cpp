@@ -112,6 +112,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     CLI::Option* insetsOption =
         cli.add_option("--safe-insets", safeInsets,
                        "Safe-area insets in pixels, TOP,RIGHT,BOTTOM,LEFT, as a notch (testing)");
+    cli.add_flag("--kill-cam", o.killCam,
+                 "With --validate: replay each won level's last shot, as the game does");
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     if (!reversed.empty()) reversed.pop_back();  // the program name

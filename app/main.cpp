@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "app/App.h"
@@ -31,13 +32,19 @@ int main(int argc, char** argv) {
     content::LoadResult loaded = content::ContentLoader::LoadDefault();
     if (!loaded.Ok()) return 2;
     auto data = std::make_shared<const content::ContentData>(std::move(*loaded.data));
+    // The validator's bot plays without the kill-cam unless --kill-cam asks for it; the flag
+    // stands for $SLOWSHOT_KILL_CAM=1, so its workers see it too.
+    if (parsed.options.killCam) ::setenv("SLOWSHOT_KILL_CAM", "1", 1);
+    const char* killCamAsked = std::getenv("SLOWSHOT_KILL_CAM");
+    const bool killCam = !(parsed.options.autoplay.validate || parsed.options.autoplay.worker) ||
+                         (killCamAsked && std::string(killCamAsked) == "1");
     app::SceneSet scenes;
     scenes.firstScene = content::kLevelScene;
-    scenes.registerScenes = [data](engine::Engine& engine, const app::SceneSet::Ads& ads) {
-        content::RegisterScenes(engine, data, {ads});
+    scenes.registerScenes = [data, killCam](engine::Engine& engine, const app::SceneSet::Ads& ads) {
+        content::RegisterScenes(engine, data, {ads, killCam});
     };
-    scenes.attachTools = [data](engine::Engine& engine, const app::SceneSet::Ads& ads) {
-        content::DesignerReload::Attach(engine, data, {ads});
+    scenes.attachTools = [data, killCam](engine::Engine& engine, const app::SceneSet::Ads& ads) {
+        content::DesignerReload::Attach(engine, data, {ads, killCam});
     };
 #if defined(__EMSCRIPTEN__)
     // The page has no threads, and its frames go on after Run returns.

@@ -25,6 +25,9 @@ inline constexpr const char* kLevelScene = "Level";
 /// ads are not configured and the game runs without them (the validator's runs).
 struct RunSettings {
     std::optional<services::config::AdsSettings> ads;
+    /// Whether a won level's deciding shot is replayed (the content's own switch still holds);
+    /// off for the validator's bot unless asked for.
+    bool killCam = true;
 };
 
 /// Reads the shipped content file (ContentLoader::DefaultPath) and registers the level scene.

@@ -17,6 +17,7 @@
 #include "content/build/Effects.h"
 #include "content/build/Feedback.h"
 #include "content/build/Interface.h"
+#include "content/build/KillCamView.h"
 #include "content/build/Look.h"
 #include "content/build/Obstacles.h"
 #include "content/build/Sounds.h"
@@ -31,6 +32,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/UiFactory.h"
 #include "game/Constants.h"
 #include "game/Levels/AudioManager.h"
@@ -170,9 +172,13 @@ void BuildLevelScene(const ContentData& data, const RunSettings& run) {
 
     Interface::AddCoinPopups(ui, camera);
     Feedback::Build(camera, ui.canvases);
+    KillCamValues killCam = t.killCam;
+    killCam.enabled = killCam.enabled && run.killCam;
+    engine::Canvas& killCamCanvas = KillCamView::Build(camera, ui.canvases, killCam);
     engine::GameObject::Create("Scene guides").AddComponent<SceneGuides>().lookAhead = t.bullet.maxDistance;
     auto& fit = cameraObject.AddComponent<ScreenFit>();
     fit.canvases = ui.canvases;
+    fit.canvases.emplace_back(&killCamCanvas);
     fit.camera = &camera;
     fit.fieldOfView = t.camera.fieldOfView;
 }

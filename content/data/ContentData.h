@@ -60,6 +60,20 @@ struct BulletValues {
     float speedRotationWind = 720.0f;
 };
 
+/// The replay of a level's deciding shot before the win screen.
+struct KillCamValues {
+    bool enabled = true;
+    /// Real seconds the replay lasts at most (a tap ends it sooner). With the beat it stays
+    /// within the time play already takes from the last kill to the win screen (2.1 s at least
+    /// over levels 1 to 60).
+    float seconds = 1.85f;
+    /// Game seconds replayed before and after the last kill.
+    float before = 0.3f;
+    float after = 0.45f;
+    /// Real seconds of the live view between the last kill and the replay.
+    float beat = 0.15f;
+};
+
 struct ExplosionValues {
     float strong = 600.0f;
     float timeToUnActive = 1.5f;
@@ -145,6 +159,7 @@ struct Tuning {
     float confettiTimeToNext = 0.6f;
     JoystickValues joystick;
     TutorialValues tutorial;
+    KillCamValues killCam;
 };
 
 // ---- obstacles ----

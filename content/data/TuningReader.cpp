@@ -130,6 +130,15 @@ void ReadTuning(JsonReader& r, const json& obj, const std::string& path, Tuning&
     r.Section(obj, path, "tutorial", [&](const json& v, const std::string& p) {
         r.Float(v, p, "arrowTime", t.tutorial.arrowTime, 0.1f, 10.0f);
     });
+    r.Section(obj, path, "killCam", [&](const json& v, const std::string& p) {
+        r.Bool(v, p, "enabled", t.killCam.enabled);
+        // The replay fits in the moments between the last kill and the win screen.
+        r.Float(v, p, "seconds", t.killCam.seconds, 0.5f, 2.5f);
+        r.Float(v, p, "before", t.killCam.before, 0.0f, 1.0f);
+        r.Float(v, p, "after", t.killCam.after, 0.0f, 1.5f);
+        r.Float(v, p, "beat", t.killCam.beat, 0.0f, 1.0f);
+        r.Note(v, "note");
+    });
 }
 
 void ResolveBandNames(JsonReader& r, const std::vector<BandNames>& bands, ContentData& data) {

@@ -191,6 +191,11 @@ void ParticleSystem::Animate(Particle& p) const {
     p.color = s.startColor * Color::Lerp(s.colorOverLifeStart, s.colorOverLifeEnd, t);
 }
 
+void ParticleSystem::ShowParticles(std::span<const Particle> particles) {
+    m_particles.assign(particles.begin(), particles.end());
+    m_looksStale = false;
+}
+
 std::span<const Particle> ParticleSystem::Particles() const {
     if (m_looksStale) {
         for (Particle& p : m_particles) Animate(p);

@@ -42,6 +42,10 @@ public:
     void Clear(bool withChildren = true);
     /// Emits `count` particles now, playing or not (up to maxParticles).
     void Emit(int count);
+    /// Puts exactly `particles` on show, sizes and colours as given, in the system's simulation
+    /// space: for a player of recorded effects, which calls it every frame after the systems'
+    /// steps. Draws nothing from any random source; emission state unchanged.
+    void ShowParticles(std::span<const Particle> particles);
 
     bool IsPlaying() const { return m_playing; }
     /// Emission still running in the current cycle.

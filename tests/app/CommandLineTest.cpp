@@ -118,3 +118,10 @@ TEST(CommandLine, DataDirDefaultsToXdgThenHome) {
     EXPECT_EQ(Parse({}).options.dataDir, "/home/player/.local/share/slowshot");
     if (!oldXdg.empty()) setenv("XDG_DATA_HOME", oldXdg.c_str(), 1);
 }
+
+TEST(CommandLine, TheKillCamFlagIsOffUnlessGiven) {
+    EXPECT_FALSE(Parse({"--validate", "1-3"}).options.killCam);
+    auto r = Parse({"--validate", "1-3", "--kill-cam"});
+    ASSERT_FALSE(r.ShouldExit()) << r.message;
+    EXPECT_TRUE(r.options.killCam);
+}

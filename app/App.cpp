@@ -31,6 +31,7 @@
 #include "engine/platform/DataDirLock.h"
 #include "engine/platform/FrameBenchmark.h"
 #include "engine/platform/FrameLoop.h"
+#include "engine/platform/GuideKey.h"
 #include "engine/platform/HeadlessBackend.h"
 #include "engine/platform/SdlBackend.h"
 #include "engine/platform/Vibration.h"
@@ -337,6 +338,7 @@ int StartEngine(Session& s, const SceneSet& scenes) {
         // Created before the scene so it draws from the first frame; it dies with the engine,
         // before the backend drops the context.
         Renderer* renderer = o.renderer = &engine.GetModule<Renderer>();
+        engine.GetModule<GuideKey>();  // F3's guide lines
         if (!renderer->Attach(o.window->Api())) {
             std::fprintf(stderr, "slowshot: the renderer cannot start (see the log above)\n");
             return 2;

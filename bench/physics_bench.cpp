@@ -18,13 +18,13 @@
 #include <memory>
 #include <vector>
 
+#include "bench/scenes/Ragdoll.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/SphereCollider.h"
-#include "tests/engine/physics/Ragdoll.h"
 
 namespace {
 

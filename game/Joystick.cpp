@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "engine/camera/Camera.h"
 #include "engine/core/Log.h"
-#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"

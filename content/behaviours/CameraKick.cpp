@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/camera/Camera.h"
 #include "engine/core/Time.h"
-#include "engine/render/Camera.h"
 
 namespace content {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/camera/Camera.h"
 #include "engine/core/Screen.h"
-#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 
 namespace content {

@@ -2,9 +2,9 @@
 
 #include "content/behaviours/KillCam.h"
 #include "content/build/Look.h"
+#include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectLayout.h"

@@ -10,11 +10,10 @@
 #include <malloc.h>
 #endif
 
+#include "engine/camera/Camera.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Transform.h"
-#include "engine/input/Input.h"
-#include "engine/render/Camera.h"
 #include "engine/render/Frustum.h"
 #include "engine/render/Guides.h"
 #include "engine/render/Light.h"
@@ -192,10 +191,6 @@ bool Renderer::ContextRestored() {
     if (!Attach(m_api)) return false;
     Log::Info("renderer: rebuilt on the new GL context");
     return true;
-}
-
-void Renderer::AfterUpdate() {
-    if (Input::GetKeyDown(KeyCode::F3)) Guides::ToggleVisible();
 }
 
 Camera* Renderer::ResolveCamera() {

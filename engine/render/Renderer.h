@@ -78,8 +78,6 @@ public:
     void SetWorldPixelBudget(long pixels) { m_worldPixelBudget = pixels < 0 ? 0 : pixels; }
     long WorldPixelBudget() const { return m_worldPixelBudget; }
 
-    /// F3 shows and hides guide lines.
-    void AfterUpdate() override;
     /// Draws the frame (nothing while detached).
     void Render() override;
     /// Only clears the screen: the baseline a benchmark compares a full frame with.

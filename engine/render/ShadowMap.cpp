@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/camera/Camera.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
-#include "engine/render/Camera.h"
 
 namespace engine {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
-#include "engine/render/Camera.h"
 #include "engine/render/FontFiles.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/SpriteAtlas.h"

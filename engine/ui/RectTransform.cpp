@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/camera/Camera.h"
 #include "engine/core/Log.h"
-#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 
 namespace engine {

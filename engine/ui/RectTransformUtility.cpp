@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/render/Camera.h"
+#include "engine/camera/Camera.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {

@@ -1,7 +1,7 @@
 #include "game/UI/AddBonus.h"
 
+#include "engine/camera/Camera.h"
 #include "engine/core/Log.h"
-#include "engine/render/Camera.h"
 #include "game/Levels/LevelManager.h"
 #include "game/SaturatingInt.h"
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "content/behaviours/KillCam.h"
+#include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
-#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "tests/content/ShippedLevel.h"
 #include "tests/content/ShotBot.h"

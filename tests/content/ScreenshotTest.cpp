@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/HumanoidRig.h"
-#include "engine/render/Camera.h"
+#include "engine/camera/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
 #include "game/Levels/LevelGenerator.h"

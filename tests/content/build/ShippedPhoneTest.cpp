@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/input/BackNavigation.h"
 #include "engine/input/Input.h"
-#include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"

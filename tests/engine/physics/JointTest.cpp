@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "PhysicsFixture.h"
-#include "Ragdoll.h"
+#include "bench/scenes/Ragdoll.h"
 
 using namespace engine;
 using namespace test;

@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Screen.h"
 #include "engine/input/Input.h"
+#include "engine/platform/GuideKey.h"
 #include "engine/platform/ProcessFacades.h"
 #include "engine/platform/SdlBackend.h"
 #include "engine/render/Renderer.h"
@@ -34,6 +35,7 @@ public:
         }
         m_engine = std::make_unique<Engine>();
         m_renderer = &m_engine->GetModule<Renderer>();
+        m_engine->GetModule<GuideKey>();  // F3, as the game has it
         m_attached = m_renderer->Attach(api);
         Renderer* renderer = m_renderer;
         m_backend->SetContextHandlers(

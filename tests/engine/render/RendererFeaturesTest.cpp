@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/camera/Camera.h"
 #include "engine/core/Log.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/input/Input.h"
-#include "engine/render/Camera.h"
 #include "engine/render/Guides.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/camera/Camera.h"
 #include "engine/core/Log.h"
 #include "engine/fx/ParticleSystem.h"
-#include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "UiTestSupport.h"
+#include "engine/camera/Camera.h"
 #include "engine/core/Log.h"
-#include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine::uitest {

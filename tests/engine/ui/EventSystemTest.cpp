@@ -1,8 +1,8 @@
 #include "engine/ui/EventSystem.h"
 
 #include "UiTestSupport.h"
+#include "engine/camera/Camera.h"
 #include "engine/core/Log.h"
-#include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"

@@ -6,10 +6,10 @@
 #include <functional>
 #include <memory>
 
+#include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Time.h"
-#include "engine/render/Camera.h"
 #include "game/Levels/LevelGenerator.h"
 #include "game/Levels/LevelManager.h"
 #include "game/Players/Player.h"

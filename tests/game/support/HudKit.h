@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "engine/camera/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/fx/ParticleSystem.h"
-#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "game/UI/AddBonus.h"
 #include "game/UI/BonusItem.h"

@@ -1,5 +1,6 @@
 #pragma once
-// A ten-part humanoid ragdoll for the joint tests and the benchmark: hips, spine, chest, head,
+// A ten-part humanoid ragdoll for the physics benchmark and the joint tests (a scene of the
+// benchmark's, so the benchmark never reaches into tests/): hips, spine, chest, head,
 // two upper arms, two forearms and two legs, standing with its feet at `base`. Every part is a
 // kinematic rigid body with a capsule (a sphere for the head), joined to its parent part by a
 // character joint, the forearms by hinges (elbows).

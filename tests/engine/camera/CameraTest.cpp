@@ -1,4 +1,4 @@
-#include "engine/render/Camera.h"
+#include "engine/camera/Camera.h"
 
 #include <cmath>
 

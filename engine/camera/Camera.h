@@ -4,9 +4,9 @@
 // screen and y up; the camera's viewport is a pixel rectangle of the screen, the whole screen
 // (Screen::Width/Height, read at each call) unless set.
 
+#include "engine/camera/Ray.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "engine/render/Ray.h"
 
 namespace engine {
 

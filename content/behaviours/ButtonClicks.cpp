@@ -1,6 +1,6 @@
 #include "content/behaviours/ButtonClicks.h"
 
-#include "content/build/Sounds.h"
+#include "content/scene/Sounds.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"

@@ -1,6 +1,6 @@
 #include "content/behaviours/DarkenOnDeath.h"
 
-#include "content/build/Look.h"
+#include "content/scene/Look.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/Players/Enemy.h"
 

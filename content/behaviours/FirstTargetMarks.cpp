@@ -1,7 +1,7 @@
 #include "content/behaviours/FirstTargetMarks.h"
 
-#include "content/build/Look.h"
-#include "content/build/SceneTools.h"
+#include "content/scene/Look.h"
+#include "content/scene/SceneTools.h"
 #include "engine/core/Log.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/render/ParticleRenderer.h"

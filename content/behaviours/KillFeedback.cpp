@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "content/behaviours/CameraKick.h"
-#include "content/build/Sounds.h"
+#include "content/scene/Sounds.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/fx/ParticleSystem.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "content/behaviours/CameraKick.h"
-#include "content/build/Sounds.h"
+#include "content/scene/Sounds.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/fx/ParticleSystem.h"

@@ -1,6 +1,6 @@
 #include "content/behaviours/SlowMotionSounds.h"
 
-#include "content/build/Sounds.h"
+#include "content/scene/Sounds.h"
 #include "engine/core/Time.h"
 #include "game/Levels/AudioManager.h"
 #include "game/Players/Player.h"

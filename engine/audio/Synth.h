@@ -1,7 +1,7 @@
 #pragma once
 // A small synthesizer for sound effects made in code: oscillators, noise, envelopes and pitch
 // slides, rendered from a SynthRecipe into a mono AudioClip. The recipes themselves are the
-// game's (content/build/Sounds.cpp): the engine only renders them.
+// game's (content/scene/Sounds.cpp): the engine only renders them.
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"

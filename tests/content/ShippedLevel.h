@@ -1,5 +1,5 @@
 #pragma once
-// The shipped level scene (content/build and the real levels.json) as a player meets it, headless:
+// The shipped level scene (content/scene and the real levels.json) as a player meets it, headless:
 // the local house-ad network configured explicitly through the advertising manager's settings,
 // an offline analytics client, a fresh data directory. The player acts only through engine::Input,
 // pressing where the real layout puts an element (found by its object's name, its place read

@@ -1,7 +1,7 @@
-#include "content/build/KillCamView.h"
+#include "content/scene/KillCamView.h"
 
 #include "content/behaviours/KillCam.h"
-#include "content/build/Look.h"
+#include "content/scene/Look.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"

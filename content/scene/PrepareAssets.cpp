@@ -1,6 +1,6 @@
 #include "content/Content.h"
-#include "content/build/Sounds.h"
-#include "content/build/Sprites.h"
+#include "content/scene/Sounds.h"
+#include "content/scene/Sprites.h"
 
 namespace content {
 

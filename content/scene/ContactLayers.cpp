@@ -1,4 +1,4 @@
-#include "content/build/ContactLayers.h"
+#include "content/scene/ContactLayers.h"
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"

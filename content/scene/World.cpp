@@ -1,14 +1,14 @@
-#include "content/build/World.h"
+#include "content/scene/World.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "content/behaviours/BuildOnEnable.h"
-#include "content/build/Bird.h"
-#include "content/build/Look.h"
-#include "content/build/Obstacles.h"
-#include "content/build/SceneTools.h"
+#include "content/scene/Bird.h"
+#include "content/scene/Look.h"
+#include "content/scene/Obstacles.h"
+#include "content/scene/SceneTools.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/MeshRenderer.h"

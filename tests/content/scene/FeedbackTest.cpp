@@ -8,7 +8,7 @@
 
 #include "content/behaviours/CameraKick.h"
 #include "content/behaviours/KillFeedback.h"
-#include "content/build/Sounds.h"
+#include "content/scene/Sounds.h"
 #include "engine/audio/Synth.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"

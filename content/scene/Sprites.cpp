@@ -1,4 +1,4 @@
-#include "content/build/Sprites.h"
+#include "content/scene/Sprites.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "content/build/Look.h"
+#include "content/scene/Look.h"
 #include "engine/render/SpriteAtlas.h"
 
 namespace content {

@@ -1,10 +1,10 @@
-#include "content/build/Bird.h"
+#include "content/scene/Bird.h"
 
 #include <array>
 #include <string>
 
-#include "content/build/Look.h"
-#include "content/build/SceneTools.h"
+#include "content/scene/Look.h"
+#include "content/scene/SceneTools.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "game/ObjectMovement/BezierFollow.h"

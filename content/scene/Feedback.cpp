@@ -1,4 +1,4 @@
-#include "content/build/Feedback.h"
+#include "content/scene/Feedback.h"
 
 #include "content/behaviours/ButtonClicks.h"
 #include "content/behaviours/CameraKick.h"
@@ -6,8 +6,8 @@
 #include "content/behaviours/RunnerHit.h"
 #include "content/behaviours/SceneFade.h"
 #include "content/behaviours/SlowMotionSounds.h"
-#include "content/build/Effects.h"
-#include "content/build/Look.h"
+#include "content/scene/Effects.h"
+#include "content/scene/Look.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"

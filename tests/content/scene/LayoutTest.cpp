@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "content/build/Obstacles.h"
-#include "content/build/World.h"
+#include "content/scene/Obstacles.h"
+#include "content/scene/World.h"
 #include "tests/content/ContentWorld.h"
 
 namespace ContentTest {

@@ -1,4 +1,4 @@
-#include "content/build/Interface.h"
+#include "content/scene/Interface.h"
 
 #include <string>
 
@@ -14,8 +14,8 @@
 #include "content/behaviours/StepPointerOnEnable.h"
 #include "content/behaviours/SwitchState.h"
 #include "content/behaviours/WaitForLift.h"
-#include "content/build/Look.h"
-#include "content/build/Sprites.h"
+#include "content/scene/Look.h"
+#include "content/scene/Sprites.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/Callback.h"
 #include "engine/core/Engine.h"

@@ -1,4 +1,4 @@
-#include "content/build/SceneTools.h"
+#include "content/scene/SceneTools.h"
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/MeshRenderer.h"

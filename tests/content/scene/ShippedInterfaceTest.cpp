@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "content/build/Sprites.h"
+#include "content/scene/Sprites.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/fx/ParticleSystem.h"

@@ -1,4 +1,4 @@
-#include "content/build/Look.h"
+#include "content/scene/Look.h"
 
 #include <map>
 #include <mutex>

@@ -1,9 +1,9 @@
-#include "content/build/Effects.h"
+#include "content/scene/Effects.h"
 
 #include <cstdint>
 
 #include "content/behaviours/TrailEmitter.h"
-#include "content/build/SceneTools.h"
+#include "content/scene/SceneTools.h"
 #include "engine/core/Prefab.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/render/ParticleRenderer.h"

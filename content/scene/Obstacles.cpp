@@ -1,4 +1,4 @@
-#include "content/build/Obstacles.h"
+#include "content/scene/Obstacles.h"
 
 #include <algorithm>
 #include <string>
@@ -7,12 +7,12 @@
 #include "content/behaviours/BuildOnEnable.h"
 #include "content/behaviours/HideOnEnable.h"
 #include "content/behaviours/PlayOnEnable.h"
-#include "content/build/Characters.h"
-#include "content/build/ContactLayers.h"
-#include "content/build/Effects.h"
-#include "content/build/Look.h"
-#include "content/build/SceneTools.h"
-#include "content/build/Sounds.h"
+#include "content/scene/Characters.h"
+#include "content/scene/ContactLayers.h"
+#include "content/scene/Effects.h"
+#include "content/scene/Look.h"
+#include "content/scene/SceneTools.h"
+#include "content/scene/Sounds.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Prefab.h"
 #include "engine/physics/BoxCollider.h"

@@ -1,4 +1,4 @@
-#include "content/build/Characters.h"
+#include "content/scene/Characters.h"
 
 #include <mutex>
 #include <string>
@@ -9,12 +9,12 @@
 #include "content/behaviours/GlowWithSlug.h"
 #include "content/behaviours/PlayOnEnable.h"
 #include "content/behaviours/TrailEmitter.h"
-#include "content/build/ContactLayers.h"
-#include "content/build/Effects.h"
-#include "content/build/Look.h"
-#include "content/build/SceneTools.h"
-#include "content/build/Sounds.h"
-#include "content/build/Sprites.h"
+#include "content/scene/ContactLayers.h"
+#include "content/scene/Effects.h"
+#include "content/scene/Look.h"
+#include "content/scene/SceneTools.h"
+#include "content/scene/Sounds.h"
+#include "content/scene/Sprites.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/HumanoidClips.h"
 #include "engine/anim/HumanoidRig.h"

@@ -1,4 +1,4 @@
-#include "content/build/Sounds.h"
+#include "content/scene/Sounds.h"
 
 #include "engine/audio/Synth.h"
 

@@ -11,6 +11,8 @@
 #include <random>
 #include <thread>
 
+#include "app/LevelReplayKeeper.h"
+#include "app/ReplayRun.h"
 #include "app/RunOwners.h"
 #include "app/StoreCrashPoint.h"
 #include "app/autoplay/act/Bot.h"
@@ -95,9 +97,12 @@ struct Session {
     AppOptions options;
     std::unique_ptr<Opened> opened = std::make_unique<Opened>();
     bool dataDirReady = false;
-    SceneSet::Ads ads;  // the account's, for the scenes' advertising manager
+    SceneSet::Ads ads;                 // the account's, for the scenes' advertising manager
+    std::optional<ReplayPlan> replay;  // a --replay run: what it plays, on which throwaway store
     std::int64_t frame = 0;
     bool shotDue = false, shotSaved = false;
+    bool framesOutFailed = false;
+    std::int64_t framesSaved = 0;
     int exitCode = 0;
     bool closed = false;
 
@@ -113,6 +118,7 @@ struct Session {
         }
         if (audioQuit.joinable()) audioQuit.join();
         opened.reset();
+        if (replay) RemoveReplayDataDir(*replay);
         closed = true;
     }
 };
@@ -224,10 +230,13 @@ int OpenPlatform(Session& s) {
     if (s.options.pointScale) engine::Screen::OverridePointScale(*s.options.pointScale);
     if (const auto& i = s.options.safeInsets)
         engine::Screen::OverrideSafeInsets({(*i)[3], (*i)[0], (*i)[1], (*i)[2]});
-    s.opened->platform.Set(MakeBackend(s));
-    engine::PlatformBackend* backend = s.opened->platform.Backend();
-    if (!backend) return 2;
-    if (!backend->Init()) {
+    std::unique_ptr<engine::PlatformBackend> backend = MakeBackend(s);
+    if (backend && s.replay)
+        backend = std::make_unique<ReplayClockBackend>(std::move(backend), s.replay->level);
+    s.opened->platform.Set(std::move(backend));
+    engine::PlatformBackend* platform = s.opened->platform.Backend();
+    if (!platform) return 2;
+    if (!platform->Init()) {
         if (s.opened->window)
             std::fprintf(stderr, "slowshot: no window or GL context could be made (see the log above)\n");
         return 2;
@@ -336,11 +345,19 @@ int StartEngine(Session& s, const SceneSet& scenes) {
 #endif
     if (scenes.registerScenes) scenes.registerScenes(engine, s.ads);
     if (scenes.attachTools) scenes.attachTools(engine, s.ads);
+    // A replay starts on the clocks and random draws its level started on; any other run keeps
+    // the replays of the levels it plays.
+    if (s.replay) {
+        engine.GetModule<ReplayLevelEnd>();
+        ApplyReplayStart(s.replay->level);
+    } else if (s.dataDirReady)
+        engine.GetModule<LevelReplayKeeper>().Start(options.dataDir, BuildVersion(), scenes.contentHash);
     std::string first = options.scene.empty() ? scenes.firstScene : options.scene;
     if (!engine.LoadSceneNow(first)) {
         std::fprintf(stderr, "slowshot: no scene named '%s'\n", engine::PrintableText(first).c_str());
         return 2;
     }
+    if (s.replay) ResumeReplayPacing(s.replay->level);
     return 0;
 }
 
@@ -386,12 +403,30 @@ bool TakeScreenshotWhenDue(Session& s) {
     return false;
 }
 
+// After each frame with --frames-out: the frame as a numbered PNG, for a clip. A frame that
+// cannot be saved ends the run.
+bool SaveFrame(Session& s) {
+    using namespace engine;
+    s.opened->renderer->Finish();
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(++s.framesSaved));
+    const std::filesystem::path path = std::filesystem::path(s.options.framesOutDir) / name;
+    if (Screenshot::Save(path.string(), Screen::Width(), Screen::Height())) return true;
+    std::fprintf(stderr, "slowshot: the frame '%s' could not be written\n",
+                 PrintableText(path.string()).c_str());
+    s.framesOutFailed = true;
+    return false;
+}
+
 // What the frames were for is over: the exit code of the run.
 void FramesEnded(Session& s, std::int64_t frames) {
     using namespace engine;
     // A bot that could not play its levels as its policy means fails the run.
     if (auto* bot = s.opened->engine->FindModule<autoplay::Bot>(); bot && s.exitCode == 0)
         s.exitCode = bot->ExitCode();
+    if (auto* keeper = s.opened->engine->FindModule<LevelReplayKeeper>()) keeper->Finish();
+    if (auto* end = s.opened->engine->FindModule<ReplayLevelEnd>()) end->FramesEnded();
+    if (s.framesOutFailed && s.exitCode == 0) s.exitCode = 2;
     Log::Info("Slowshot stopping after {} frames", frames);
     if (!s.options.screenshotPath.empty() && !s.shotSaved) {
         std::fprintf(stderr,
@@ -412,7 +447,12 @@ void StartFrames(const std::shared_ptr<Session>& session) {
     FrameLoopOptions loop;
     loop.maxFrames = s.options.frames;
     loop.script = s.opened->script.get();
-    if (!s.options.screenshotPath.empty()) loop.afterTick = [&s] { return TakeScreenshotWhenDue(s); };
+    const bool shot = !s.options.screenshotPath.empty(), framesOut = !s.options.framesOutDir.empty();
+    if (shot || framesOut)
+        loop.afterTick = [&s, shot, framesOut] {
+            if (framesOut && !SaveFrame(s)) return false;
+            return !shot || TakeScreenshotWhenDue(s);
+        };
     FrameLoop::Start(*s.opened->engine, *s.opened->platform.Backend(), std::move(loop),
                      [session](std::int64_t frames) {
                          FramesEnded(*session, frames);
@@ -433,6 +473,20 @@ int Run(const AppOptions& options, const SceneSet& scenes) {
     }
     auto session = std::make_shared<Session>(options);
     Session& s = *session;
+    if (!options.replayPath.empty()) {
+        std::string message;
+        s.replay = PrepareReplay(options.replayPath, scenes.contentHash, message);
+        if (!s.replay) {
+            std::fprintf(stderr, "%s\n", message.c_str());
+            return 2;
+        }
+        // The replay's own screen and throwaway store; its input positions are that screen's.
+        const LevelReplay::ScreenShape& screen = s.replay->level.screen;
+        s.options.dataDir = s.replay->dataDir.string();
+        s.options.windowSize = std::pair{screen.width, screen.height};
+        s.options.pointScale = screen.pointScale;
+        s.options.safeInsets = screen.safeInsets;
+    }
     s.exitCode = Open(s, scenes);
     if (s.exitCode == 0 && options.benchmarkFrames > 0) RunBenchmark(s);
     if (s.exitCode != 0 || options.benchmarkFrames > 0) {

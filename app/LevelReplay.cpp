@@ -76,9 +76,12 @@ public:
     const json* Member(const json& object, const char* name, json::value_t kind, const char* what) {
         const auto it = object.find(name);
         bool ok = it != object.end();
-        if (ok && kind == json::value_t::number_float) ok = it->is_number();
-        else if (ok && kind == json::value_t::number_integer) ok = it->is_number_integer();
-        else if (ok) ok = it->type() == kind;
+        if (ok && kind == json::value_t::number_float)
+            ok = it->is_number();
+        else if (ok && kind == json::value_t::number_integer)
+            ok = it->is_number_integer();
+        else if (ok)
+            ok = it->type() == kind;
         if (!ok) {
             Fail(std::string("'") + name + "' is missing or not " + what);
             return nullptr;
@@ -101,7 +104,8 @@ public:
     bool Whole(const json& object, const char* name, std::int64_t lo, std::int64_t hi, std::int64_t& out) {
         const json* v = Member(object, name, json::value_t::number_integer, "a whole number");
         if (!v) return false;
-        const bool fits = v->is_number_unsigned() ? v->get<std::uint64_t>() <= std::uint64_t(INT64_MAX) : true;
+        const bool fits =
+            v->is_number_unsigned() ? v->get<std::uint64_t>() <= std::uint64_t(INT64_MAX) : true;
         out = fits ? v->get<std::int64_t>() : INT64_MAX;
         if (!fits || out < lo || out > hi)
             return Fail(std::string("'") + name + "' must lie from " + std::to_string(lo) + " to " +
@@ -137,14 +141,16 @@ bool ReadKeys(Reader& r, const json& keys, LevelReplay& out) {
                 if (!value.is_number_integer()) return r.Fail(where + "is not a whole number");
                 const double v = value.is_number_unsigned() ? double(value.get<std::uint64_t>())
                                                             : double(value.get<std::int64_t>());
-                if (v < rule->lo || v > rule->hi) return r.Fail(where + "holds a value the game never writes");
+                if (v < rule->lo || v > rule->hi)
+                    return r.Fail(where + "holds a value the game never writes");
                 out.keys.emplace_back(name, static_cast<std::int32_t>(v));
                 break;
             }
             case KeyRule::Kind::Float: {
                 if (!value.is_number()) return r.Fail(where + "is not a number");
                 const double v = value.get<double>();
-                if (!(v >= rule->lo && v <= rule->hi)) return r.Fail(where + "holds a value the game never writes");
+                if (!(v >= rule->lo && v <= rule->hi))
+                    return r.Fail(where + "holds a value the game never writes");
                 out.keys.emplace_back(name, static_cast<float>(v));
                 break;
             }
@@ -307,8 +313,9 @@ std::string LevelReplay::ToText() const {
     nlohmann::ordered_json keyObject = nlohmann::ordered_json::object();
     for (const auto& [name, value] : keys) std::visit([&](const auto& v) { keyObject[name] = v; }, value);
     doc["keys"] = keyObject;
-    doc["ads"] = {{"seconds_since_interstitial", secondsSinceInterstitial ? nlohmann::ordered_json(*secondsSinceInterstitial)
-                                                                          : nlohmann::ordered_json(nullptr)}};
+    doc["ads"] = {{"seconds_since_interstitial", secondsSinceInterstitial
+                                                     ? nlohmann::ordered_json(*secondsSinceInterstitial)
+                                                     : nlohmann::ordered_json(nullptr)}};
     doc["random_state"] = randomState;
     nlohmann::ordered_json runs = nlohmann::ordered_json::array();
     for (const auto& [count, seconds] : frameRuns) runs.push_back({count, seconds});
@@ -349,13 +356,14 @@ std::optional<LevelReplay> LevelReplay::FromText(std::string_view text, std::str
     const json* events = r.Member(doc, "events", json::value_t::array, "a list");
     const json* ads = r.Member(doc, "ads", json::value_t::object, "an object");
     if (!clocks || !keys || !screen || !ads || !frames || !events) return std::nullopt;
-    if (const auto since = ads->find("seconds_since_interstitial"); since == ads->end() || !since->is_null()) {
+    if (const auto since = ads->find("seconds_since_interstitial");
+        since == ads->end() || !since->is_null()) {
         double seconds = 0;
         if (!r.Number(*ads, "seconds_since_interstitial", 0, 3.2e7, seconds)) return std::nullopt;
         out.secondsSinceInterstitial = seconds;
     }
-    if (!ReadClocks(r, *clocks, out.clocks) || !ReadScreen(r, *screen, out.screen) || !ReadKeys(r, *keys, out) || !ReadFrames(r, *frames, out) ||
-        !ReadEvents(r, *events, out))
+    if (!ReadClocks(r, *clocks, out.clocks) || !ReadScreen(r, *screen, out.screen) ||
+        !ReadKeys(r, *keys, out) || !ReadFrames(r, *frames, out) || !ReadEvents(r, *events, out))
         return std::nullopt;
     // The generator's own reader takes the state whole or not at all.
     std::istringstream state(out.randomState);

@@ -97,7 +97,8 @@ void Prune(const fs::path& folder, int keep) {
         }
     }
     std::sort(replays.begin(), replays.end());
-    for (std::size_t i = 0; i + static_cast<std::size_t>(keep) < replays.size(); ++i) fs::remove(replays[i], ec);
+    for (std::size_t i = 0; i + static_cast<std::size_t>(keep) < replays.size(); ++i)
+        fs::remove(replays[i], ec);
 }
 
 }  // namespace
@@ -126,7 +127,8 @@ std::vector<std::pair<std::string, LevelReplay::StoredValue>> StoredLevelKeys() 
 void TraceLevelEnd() {
     if (!engine::Trace::Enabled()) return;
     nlohmann::ordered_json keys = nlohmann::ordered_json::object();
-    for (const auto& [name, value] : StoredLevelKeys()) std::visit([&](const auto& v) { keys[name] = v; }, value);
+    for (const auto& [name, value] : StoredLevelKeys())
+        std::visit([&](const auto& v) { keys[name] = v; }, value);
     engine::Trace::Emit("replay", {{"event", "level_end"}, {"keys", keys}});
 }
 
@@ -185,7 +187,9 @@ void LevelReplayKeeper::BeginLevel() {
     level.clocks = engine::Time::Capture();
     level.clocks.fixedStepBacklog = engine::Engine::Current().FixedStepBacklog();
     const engine::Screen::Insets insets = engine::Screen::SafeInsets();
-    level.screen = {engine::Screen::Width(), engine::Screen::Height(), engine::Screen::PointScale(),
+    level.screen = {engine::Screen::Width(),
+                    engine::Screen::Height(),
+                    engine::Screen::PointScale(),
                     {insets.top, insets.right, insets.bottom, insets.left}};
     std::ostringstream state;
     state << engine::Random::Generator();
@@ -211,10 +215,10 @@ void LevelReplayKeeper::WriteLevel() {
     if (level.FrameCount() == 0) return;
     int storedLevel = 1;  // what a fresh store starts on
     for (const auto& [key, value] : level.keys)
-        if (key == "Level" && std::holds_alternative<std::int32_t>(value)) storedLevel = std::get<std::int32_t>(value);
-    const fs::path path =
-        m_folder / (kPrefix + Stamp() + "-" + Counter(m_written++) + "-level-" +
-                    std::to_string(storedLevel) + kSuffix);
+        if (key == "Level" && std::holds_alternative<std::int32_t>(value))
+            storedLevel = std::get<std::int32_t>(value);
+    const fs::path path = m_folder / (kPrefix + Stamp() + "-" + Counter(m_written++) + "-level-" +
+                                      std::to_string(storedLevel) + kSuffix);
     std::string text = level.ToText();
     if (m_writer.joinable()) m_writer.join();
     ReportWriteProblem();
@@ -240,7 +244,8 @@ void LevelReplayKeeper::ReportWriteProblem() {
         std::lock_guard lock(m_problemMutex);
         problem.swap(m_problem);
     }
-    if (!problem.empty()) engine::Log::Warning("level replay: cannot write {}; the level is not kept", problem);
+    if (!problem.empty())
+        engine::Log::Warning("level replay: cannot write {}; the level is not kept", problem);
 }
 
 }  // namespace app

@@ -10,9 +10,9 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
-#include "game/Managers/ApplovinManager.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefsStore.h"
+#include "game/Managers/ApplovinManager.h"
 
 namespace app {
 
@@ -29,13 +29,14 @@ std::optional<ReplayPlan> PrepareReplay(const std::string& file, const std::stri
     std::string problem;
     std::optional<LevelReplay> level = LevelReplay::FromText(*read.text, problem);
     if (!level) {
-        message = shown + problem;
+        // A field's problem starts with its name: "the replay 'f': 'frames' must ...".
+        message = (problem.starts_with('\'') ? shown.substr(0, shown.size() - 1) + ": " : shown) + problem;
         return std::nullopt;
     }
     // Another build or level file plays other frames from the same input: refused, not guessed.
     if (level->build != BuildVersion()) {
-        message = shown + "was played by build " + engine::PrintableText(level->build, 64) + "; this is build " +
-                  BuildVersion();
+        message = shown + "was played by build " + engine::PrintableText(level->build, 64) +
+                  "; this is build " + BuildVersion();
         return std::nullopt;
     }
     if (level->contentHash != contentHash) {
@@ -90,13 +91,15 @@ void ResumeReplayPacing(const LevelReplay& level) {
     ads->SetLastInterstitial(ApplovinManager::Clock::now() - since);
 }
 
-ReplayClockBackend::ReplayClockBackend(std::unique_ptr<engine::PlatformBackend> inner, const LevelReplay& level)
+ReplayClockBackend::ReplayClockBackend(std::unique_ptr<engine::PlatformBackend> inner,
+                                       const LevelReplay& level)
     : m_inner(std::move(inner)), m_level(level) {}
 
 double ReplayClockBackend::BeginFrame() {
     m_inner->BeginFrame();
     const auto& events = m_level.events;
-    while (m_event < events.size() && events[m_event].first == m_frame) engine::Input::Queue(events[m_event++].second);
+    while (m_event < events.size() && events[m_event].first == m_frame)
+        engine::Input::Queue(events[m_event++].second);
     ++m_frame;
     const auto& runs = m_level.frameRuns;
     if (m_run >= runs.size()) return runs.empty() ? 0.0 : runs.back().second;

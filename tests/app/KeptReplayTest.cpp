@@ -178,8 +178,8 @@ TEST(KeptReplays, AReplayOfAnotherBuildOrLevelFileOrNoReplayIsOneLineAndExitTwo)
         SCOPED_TRACE(c.name);
         std::ofstream(dir / c.name) << c.text;
         const std::string err = (dir / (c.name + ".err")).string();
-        const std::string cmd = "SDL_AUDIODRIVER=dummy " + std::string(SLOWSHOT_BINARY) + " --headless --replay " +
-                                (dir / c.name).string() + " >/dev/null 2>" + err;
+        const std::string cmd = "SDL_AUDIODRIVER=dummy " + std::string(SLOWSHOT_BINARY) +
+                                " --headless --replay " + (dir / c.name).string() + " >/dev/null 2>" + err;
         const int status = std::system(cmd.c_str());
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
         std::ifstream errors(err);

@@ -25,8 +25,8 @@ LevelReplay Sample() {
         return out.str();
     }();
     // Clocks of a level that starts mid-run, with values that decimal text would round.
-    r.clocks = {11.733333333333496, 11.733333333333496, 11.72, 0.25f, 0.005f, 704, 0.0041666f, 1.0 / 60.0,
-                0.013333333333333};
+    r.clocks = {11.733333333333496, 11.733333333333496, 11.72, 0.25f, 0.005f, 704, 0.0041666f,
+                1.0 / 60.0,         0.013333333333333};
     r.screen = {1170, 2532, 3.0f, {141, 0, 102, 0}};
     r.secondsSinceInterstitial = 12.5;
     r.keys = {{"Level", 12}, {"Ids", std::string("{\"WayId\":3}")}, {"AudioVolume", 1.0f}, {"IsContinue", 1}};
@@ -128,7 +128,8 @@ TEST(LevelReplayFile, AFileThatIsNoReplayIsRefusedNamingTheField) {
         EXPECT_NE(problem.find(c.named), std::string::npos) << c.pointer << ": " << problem;
         EXPECT_EQ(problem.find('\n'), std::string::npos) << problem;
     }
-    for (const char* member : {"clocks", "keys", "screen", "ads", "frame_seconds", "events", "random_state"}) {
+    for (const char* member :
+         {"clocks", "keys", "screen", "ads", "frame_seconds", "events", "random_state"}) {
         nlohmann::json doc = good;
         doc.erase(member);
         std::string problem;

@@ -288,8 +288,14 @@ std::optional<services::config::AccountSettings> LoadAccountSettings(const AppOp
 // Account settings: a bad or missing value takes that service offline; the game still runs.
 int ReadAccounts(Session& s) {
     const AppOptions& options = s.options;
-    const std::optional<services::config::AccountSettings> loaded = LoadAccountSettings(options);
+    std::optional<services::config::AccountSettings> loaded = LoadAccountSettings(options);
     if (!loaded) return 2;
+    if (s.replay) {
+        // A replay is not play: nothing it does reaches the analytics service or an ad account.
+        loaded->analytics = {};
+        loaded->analytics.offlineReason = "a replay sends nothing";
+        loaded->ads.source = services::config::AdsSource::House;
+    }
     const services::config::AccountSettings& settings = *loaded;
     // No ads account configured: the house ads, so the banner, the interstitial and the rewarded
     // continue all show on a fresh checkout.

@@ -156,7 +156,7 @@ TEST(KeptReplays, OnlyTheNewestStayAndAFolderThatCannotHoldThemLosesNothingElse)
     fs::remove_all(dir);
 }
 
-TEST(KeptReplays, AReplayOfAnotherBuildOrLevelFileOrNoReplayIsOneLineAndExitTwo) {
+TEST(KeptReplays, AnotherBuildOrLevelFileOrNoReplayIsOneLineAndExitTwoAndAGoodOneSendsNothing) {
     const fs::path dir = fs::temp_directory_path() / ("slowshot-kept-refused-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     const fs::path data = dir / "data";
@@ -187,6 +187,16 @@ TEST(KeptReplays, AReplayOfAnotherBuildOrLevelFileOrNoReplayIsOneLineAndExitTwo)
         EXPECT_NE(said.find(c.says), std::string::npos) << said;
         EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
     }
+
+    // A good one plays, and sends nothing even where an analytics account is configured.
+    const fs::path trace = dir / "good.jsonl";
+    EXPECT_EQ(RunGame("--headless --replay " + good.string() + " --trace " + trace.string(),
+                      "SLOWSHOT_ANALYTICS_API_KEY=0123456789abcdef0123456789abcdef "
+                      "SLOWSHOT_ANALYTICS_ENDPOINT=http://127.0.0.1:9/batch"),
+              0);
+    std::ifstream lines(trace);
+    const std::string text((std::istreambuf_iterator<char>(lines)), {});
+    EXPECT_NE(text.find("a replay sends nothing"), std::string::npos);
     fs::remove_all(dir);
 }
 

@@ -38,7 +38,8 @@ TEST(ResumedClocks, AResumedRunStepsOnTheFramesTheFirstDid) {
     {
         std::vector<std::int64_t> frames;
         Engine e;
-        e.RegisterScene("s", [&] { GameObject::Create("o").AddComponent<CountsFixedSteps>().frames = &frames; });
+        e.RegisterScene("s",
+                        [&] { GameObject::Create("o").AddComponent<CountsFixedSteps>().frames = &frames; });
         e.LoadSceneNow("s");
         Time::SetTimeScale(0.3f);
         for (int i = 0; i < 37; ++i) e.Tick(dt);

@@ -219,14 +219,14 @@ void LevelReplayKeeper::WriteLevel() {
             storedLevel = std::get<std::int32_t>(value);
     const fs::path path = m_folder / (kPrefix + Stamp() + "-" + Counter(m_written++) + "-level-" +
                                       std::to_string(storedLevel) + kSuffix);
-    std::string text = level.ToText();
     if (m_writer.joinable()) m_writer.join();
     ReportWriteProblem();
-    auto write = [this, folder = m_folder, path, text = std::move(text)] {
+    // Even the text is made on the writer's thread: a long steered level is most of a megabyte.
+    auto write = [this, folder = m_folder, path, level = std::move(level)] {
         std::error_code ec;
         fs::create_directories(folder, ec);
         std::optional<std::string> problem =
-            ec ? std::optional<std::string>(ec.message()) : WriteWhole(path, text);
+            ec ? std::optional<std::string>(ec.message()) : WriteWhole(path, level.ToText());
         if (!problem) Prune(folder, kNewestKept);
         std::lock_guard lock(m_problemMutex);
         if (problem) m_problem = "'" + engine::PrintableText(path.string()) + "' (" + *problem + ")";

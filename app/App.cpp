@@ -241,6 +241,14 @@ int OpenPlatform(Session& s) {
             std::fprintf(stderr, "slowshot: no window or GL context could be made (see the log above)\n");
         return 2;
     }
+    // A display too small for the window shrinks it, and the replay's taps land elsewhere.
+    if (s.replay && (engine::Screen::Width() != s.replay->level.screen.width ||
+                     engine::Screen::Height() != s.replay->level.screen.height))
+        engine::Log::Warning(
+            "replay: the window is {}x{}, not the {}x{} the level was played on; it may play "
+            "differently (try --offscreen)",
+            engine::Screen::Width(), engine::Screen::Height(), s.replay->level.screen.width,
+            s.replay->level.screen.height);
     return 0;
 }
 

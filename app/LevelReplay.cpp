@@ -278,6 +278,36 @@ std::string BuildVersion() {
     return SLOWSHOT_VERSION;
 }
 
+std::string ReplayPlatform() {
+#if defined(__EMSCRIPTEN__)
+    std::string out = "wasm32 emscripten";
+#elif defined(__x86_64__)
+    std::string out = "x86_64";
+#elif defined(__aarch64__)
+    std::string out = "aarch64";
+#else
+    std::string out = "other-cpu";
+#endif
+#if defined(__linux__)
+    out += " linux";
+#elif defined(__APPLE__)
+    out += " apple";
+#elif defined(_WIN32)
+    out += " windows";
+#endif
+#if defined(__clang__)
+    out += " clang " + std::to_string(__clang_major__);
+#elif defined(__GNUC__)
+    out += " gcc " + std::to_string(__GNUC__);
+#endif
+#if defined(_LIBCPP_VERSION)
+    out += " libc++";
+#elif defined(__GLIBCXX__)
+    out += " libstdc++";
+#endif
+    return out;
+}
+
 std::int64_t LevelReplay::FrameCount() const {
     std::int64_t total = 0;
     for (const auto& [count, seconds] : frameRuns) total += count;
@@ -297,6 +327,7 @@ std::string LevelReplay::ToText() const {
     doc["format_version"] = kFormatVersion;
     doc["build"] = build;
     doc["content_hash"] = contentHash;
+    doc["platform"] = platform;
     doc["clocks"] = {{"time", clocks.time},
                      {"unscaled_time", clocks.unscaledTime},
                      {"fixed_time", clocks.fixedTime},
@@ -346,7 +377,7 @@ std::optional<LevelReplay> LevelReplay::FromText(std::string_view text, std::str
         return std::nullopt;
     }
     if (!r.Whole(doc, "format_version", 1, kFormatVersion, version) || !r.Text(doc, "build", 64, out.build) ||
-        !r.Text(doc, "content_hash", 64, out.contentHash) ||
+        !r.Text(doc, "content_hash", 64, out.contentHash) || !r.Text(doc, "platform", 64, out.platform) ||
         !r.Text(doc, "random_state", 64 * 1024, out.randomState))
         return std::nullopt;
     const json* clocks = r.Member(doc, "clocks", json::value_t::object, "an object");

@@ -28,6 +28,7 @@ struct LevelReplay {
 
     std::string build;        ///< the version of the build that played it
     std::string contentHash;  ///< "fnv1a64:" and 16 hex digits of the level file's bytes
+    std::string platform;     ///< ReplayPlatform() of the build that played it
     std::string randomState;  ///< the shared random source's state, as the generator writes it
     engine::Time::Clocks clocks;
     /// The screen it was played on: input positions are its pixels.
@@ -63,5 +64,9 @@ std::string ContentHash(std::string_view bytes);
 
 /// The version of this build, as replays name it.
 std::string BuildVersion();
+
+/// What the simulation's arithmetic depends on beyond the code: the target, the compiler and the
+/// standard library (whose random distributions differ), e.g. "x86_64 linux gcc 12 libstdc++".
+std::string ReplayPlatform();
 
 }  // namespace app

@@ -184,6 +184,7 @@ void LevelReplayKeeper::BeginLevel() {
     LevelReplay level;
     level.build = m_build;
     level.contentHash = m_contentHash;
+    level.platform = ReplayPlatform();
     level.clocks = engine::Time::Capture();
     level.clocks.fixedStepBacklog = engine::Engine::Current().FixedStepBacklog();
     const engine::Screen::Insets insets = engine::Screen::SafeInsets();

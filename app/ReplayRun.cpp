@@ -44,6 +44,12 @@ std::optional<ReplayPlan> PrepareReplay(const std::string& file, const std::stri
                   engine::PrintableText(level->contentHash, 64) + "; this one is " + contentHash + ")";
         return std::nullopt;
     }
+    // Another compiler, standard library or processor may round or draw differently: played all
+    // the same, and said so.
+    if (level->platform != ReplayPlatform())
+        engine::Log::Warning("replay: '{}' was played on {}; on {} it may play differently",
+                             engine::PrintableText(file, 200), engine::PrintableText(level->platform, 64),
+                             ReplayPlatform());
     std::error_code ec;
     std::string pattern = (fs::temp_directory_path(ec) / "slowshot-replay-XXXXXX").string();
     if (ec || ::mkdtemp(pattern.data()) == nullptr) {

@@ -19,6 +19,7 @@ LevelReplay Sample() {
     LevelReplay r;
     r.build = app::BuildVersion();
     r.contentHash = app::ContentHash("levels");
+    r.platform = app::ReplayPlatform();
     r.randomState = [] {
         std::ostringstream out;
         out << std::mt19937_64(7);
@@ -53,6 +54,7 @@ TEST(LevelReplayFile, WhatIsWrittenReadsBackTheSame) {
     ASSERT_TRUE(b) << problem;
     EXPECT_EQ(b->build, a.build);
     EXPECT_EQ(b->contentHash, a.contentHash);
+    EXPECT_EQ(b->platform, a.platform);
     EXPECT_EQ(b->randomState, a.randomState);
     EXPECT_EQ(b->clocks.time, a.clocks.time);
     EXPECT_EQ(b->clocks.fixedTime, a.clocks.fixedTime);
@@ -94,6 +96,7 @@ TEST(LevelReplayFile, AFileThatIsNoReplayIsRefusedNamingTheField) {
         {"/format", "something-else", "not a Slowshot level replay"},
         {"/format_version", 2, "format_version"},
         {"/build", 3, "build"},
+        {"/platform", nullptr, "platform"},
         {"/clocks/time_scale", -1, "time_scale"},
         {"/clocks/fixed_delta_time", 0, "fixed_delta_time"},
         {"/clocks/frame_count", -5, "frame_count"},

@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "app/HeldPrefsRetry.h"
+#include "app/LevelReplayKeeper.h"
+#include "app/ReplayRun.h"
 #include "app/RunOwners.h"
 #include "app/StoreCrashPoint.h"
 #include "app/autoplay/act/Bot.h"
@@ -98,10 +100,13 @@ struct Session {
     AppOptions options;
     std::unique_ptr<Opened> opened = std::make_unique<Opened>();
     bool dataDirReady = false;
-    SceneSet::Ads ads;  // the account's, for the scenes' advertising manager
+    SceneSet::Ads ads;                 // the account's, for the scenes' advertising manager
+    std::optional<ReplayPlan> replay;  // a --replay run: what it plays, on which throwaway store
     std::int64_t frame = 0;
     bool shotDue = false, shotSaved = false;
     bool glResetDone = false;
+    bool framesOutFailed = false;
+    std::int64_t framesSaved = 0;
     int exitCode = 0;
     bool closed = false;
 
@@ -122,6 +127,7 @@ struct Session {
         }
         if (audioQuit.joinable()) audioQuit.join();
         opened.reset();
+        if (replay) RemoveReplayDataDir(*replay);
         closed = true;
     }
 };
@@ -235,14 +241,25 @@ int OpenPlatform(Session& s) {
     if (s.options.pointScale) engine::Screen::OverridePointScale(*s.options.pointScale);
     if (const auto& i = s.options.safeInsets)
         engine::Screen::OverrideSafeInsets({(*i)[3], (*i)[0], (*i)[1], (*i)[2]});
-    s.opened->platform.Set(MakeBackend(s));
-    engine::PlatformBackend* backend = s.opened->platform.Backend();
-    if (!backend) return 2;
-    if (!backend->Init()) {
+    std::unique_ptr<engine::PlatformBackend> backend = MakeBackend(s);
+    if (backend && s.replay)
+        backend = std::make_unique<ReplayClockBackend>(std::move(backend), s.replay->level);
+    s.opened->platform.Set(std::move(backend));
+    engine::PlatformBackend* platform = s.opened->platform.Backend();
+    if (!platform) return 2;
+    if (!platform->Init()) {
         if (s.opened->window)
             std::fprintf(stderr, "slowshot: no window or GL context could be made (see the log above)\n");
         return 2;
     }
+    // A display too small for the window shrinks it, and the replay's taps land elsewhere.
+    if (s.replay && (engine::Screen::Width() != s.replay->level.screen.width ||
+                     engine::Screen::Height() != s.replay->level.screen.height))
+        engine::Log::Warning(
+            "replay: the window is {}x{}, not the {}x{} the level was played on; it may play "
+            "differently (try --offscreen)",
+            engine::Screen::Width(), engine::Screen::Height(), s.replay->level.screen.width,
+            s.replay->level.screen.height);
     return 0;
 }
 
@@ -295,8 +312,14 @@ std::optional<services::config::AccountSettings> LoadAccountSettings(const AppOp
 // Account settings: a bad or missing value takes that service offline; the game still runs.
 int ReadAccounts(Session& s) {
     const AppOptions& options = s.options;
-    const std::optional<services::config::AccountSettings> loaded = LoadAccountSettings(options);
+    std::optional<services::config::AccountSettings> loaded = LoadAccountSettings(options);
     if (!loaded) return 2;
+    if (s.replay) {
+        // A replay is not play: nothing it does reaches the analytics service or an ad account.
+        loaded->analytics = {};
+        loaded->analytics.offlineReason = "a replay sends nothing";
+        loaded->ads.source = services::config::AdsSource::House;
+    }
     const services::config::AccountSettings& settings = *loaded;
     // No ads account configured: the house ads, so the banner, the interstitial and the rewarded
     // continue all show on a fresh checkout.
@@ -359,18 +382,29 @@ int StartEngine(Session& s, const SceneSet& scenes) {
     engine.GetModule<HeldPrefsRetry>();
     if (scenes.registerScenes) scenes.registerScenes(engine, s.ads);
     if (scenes.attachTools) scenes.attachTools(engine, s.ads);
+    // A replay starts on the clocks and random draws its level started on; any other run keeps
+    // the replays of the levels it plays.
+    if (s.replay) {
+        engine.GetModule<ReplayLevelEnd>();
+        ApplyReplayStart(s.replay->level);
+    } else if (s.dataDirReady)
+        engine.GetModule<LevelReplayKeeper>().Start(options.dataDir, BuildVersion(), scenes.contentHash);
     std::string first = options.scene.empty() ? scenes.firstScene : options.scene;
     bool loaded = false;
-    {
-        // The managers of the first scene create the keys a first launch lacks: they land in one
-        // commit, so a kill during the first launch leaves all of them or none.
+    // The managers of the first scene create the keys a first launch lacks: they land in one
+    // commit, so a kill during the first launch leaves all of them or none. A replay of a level
+    // that began later in its run (a reload) commits as that reload did, at once.
+    if (!s.replay || s.replay->level.clocks.frameCount == 0) {
         PrefsBatch firstKeys;
+        loaded = engine.LoadSceneNow(first);
+    } else {
         loaded = engine.LoadSceneNow(first);
     }
     if (!loaded) {
         std::fprintf(stderr, "slowshot: no scene named '%s'\n", engine::PrintableText(first).c_str());
         return 2;
     }
+    if (s.replay) ResumeReplayPacing(s.replay->level);
     return 0;
 }
 
@@ -425,12 +459,30 @@ void RequestGlResetWhenDue(Session& s) {
     s.opened->window->RequestContextReset();
 }
 
+// After each frame with --frames-out: the frame as a numbered PNG, for a clip. A frame that
+// cannot be saved ends the run.
+bool SaveFrame(Session& s) {
+    using namespace engine;
+    s.opened->renderer->Finish();
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(++s.framesSaved));
+    const std::filesystem::path path = std::filesystem::path(s.options.framesOutDir) / name;
+    if (Screenshot::Save(path.string(), Screen::Width(), Screen::Height())) return true;
+    std::fprintf(stderr, "slowshot: the frame '%s' could not be written\n",
+                 PrintableText(path.string()).c_str());
+    s.framesOutFailed = true;
+    return false;
+}
+
 // What the frames were for is over: the exit code of the run.
 void FramesEnded(Session& s, std::int64_t frames) {
     using namespace engine;
     // A bot that could not play its levels as its policy means fails the run.
     if (auto* bot = s.opened->engine->FindModule<autoplay::Bot>(); bot && s.exitCode == 0)
         s.exitCode = bot->ExitCode();
+    if (auto* keeper = s.opened->engine->FindModule<LevelReplayKeeper>()) keeper->Finish();
+    if (auto* end = s.opened->engine->FindModule<ReplayLevelEnd>()) end->FramesEnded();
+    if (s.framesOutFailed && s.exitCode == 0) s.exitCode = 2;
     Log::Info("Slowshot stopping after {} frames", frames);
     if (!s.options.screenshotPath.empty() && !s.shotSaved) {
         std::fprintf(stderr,
@@ -451,9 +503,11 @@ void StartFrames(const std::shared_ptr<Session>& session) {
     FrameLoopOptions loop;
     loop.maxFrames = s.options.frames;
     loop.script = s.opened->script.get();
-    loop.afterTick = [&s] {
+    const bool shot = !s.options.screenshotPath.empty(), framesOut = !s.options.framesOutDir.empty();
+    loop.afterTick = [&s, shot, framesOut] {
         RequestGlResetWhenDue(s);
-        return s.options.screenshotPath.empty() || TakeScreenshotWhenDue(s);
+        if (framesOut && !SaveFrame(s)) return false;
+        return !shot || TakeScreenshotWhenDue(s);
     };
     FrameLoop::Start(*s.opened->engine, *s.opened->platform.Backend(), std::move(loop),
                      [session](std::int64_t frames) {
@@ -475,6 +529,20 @@ int Run(const AppOptions& options, const SceneSet& scenes) {
     }
     auto session = std::make_shared<Session>(options);
     Session& s = *session;
+    if (!options.replayPath.empty()) {
+        std::string message;
+        s.replay = PrepareReplay(options.replayPath, scenes.contentHash, message);
+        if (!s.replay) {
+            std::fprintf(stderr, "%s\n", message.c_str());
+            return 2;
+        }
+        // The replay's own screen and throwaway store; its input positions are that screen's.
+        const LevelReplay::ScreenShape& screen = s.replay->level.screen;
+        s.options.dataDir = s.replay->dataDir.string();
+        s.options.windowSize = std::pair{screen.width, screen.height};
+        s.options.pointScale = screen.pointScale;
+        s.options.safeInsets = screen.safeInsets;
+    }
     s.exitCode = Open(s, scenes);
     if (s.exitCode == 0 && options.benchmarkFrames > 0) RunBenchmark(s);
     if (s.exitCode != 0 || options.benchmarkFrames > 0) {

@@ -25,6 +25,8 @@ struct SceneSet {
     /// Adds the designers' tools (the F5 reload) to the engine of the game; not to the
     /// validator's runs. Scenes they register again get the same settings.
     std::function<void(engine::Engine&, const Ads&)> attachTools;
+    /// The level file's ContentHash: replays name it, and refuse to play on another.
+    std::string contentHash;
 };
 
 /// Runs the game with parsed options; returns the process exit code.

@@ -34,7 +34,9 @@ struct AppOptions {
     std::optional<float> pointScale;                ///< --point-scale: pixels per point, for testing
     /// --safe-insets TOP,RIGHT,BOTTOM,LEFT in pixels: a notch and home indicator, for testing.
     std::optional<std::array<float, 4>> safeInsets;
-    bool killCam = false;  ///< replay won levels' last shots in --validate too
+    bool killCam = false;      ///< replay won levels' last shots in --validate too
+    std::string replayPath;    ///< --replay: a level replay to play on a throwaway store, then quit
+    std::string framesOutDir;  ///< --frames-out: every drawn frame as a PNG in this directory
 };
 
 }  // namespace app

@@ -115,6 +115,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     cli.add_flag("--kill-cam", o.killCam,
                  "With --validate: replay each won level's last shot, as the game does");
 
+    cli.add_option("--replay", o.replayPath,
+                   "Play a kept level replay (the data directory's replays/) on a throwaway store, then quit")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--frames-out", o.framesOutDir, "Save every drawn frame as DIR/frame-NNNNNN.png")
+        ->check(CLI::ExistingDirectory);
+
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     if (!reversed.empty()) reversed.pop_back();  // the program name
     try {
@@ -207,6 +213,19 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         return refuse("--autoplay and --script both play; give one of them");
     if (!o.scriptPath.empty() && !o.recordPath.empty() && SameFile(o.scriptPath, o.recordPath))
         return refuse("--record " + shown(o.recordPath) + " would overwrite the --script it replays");
+    if (!o.replayPath.empty()) {
+        // A replay plays its own input on its own store and screen.
+        for (const auto& [given, flag] : std::initializer_list<std::pair<bool, const char*>>{
+                 {o.autoplay.autoplay || o.autoplay.validate, "--autoplay and --validate"},
+                 {!o.scriptPath.empty() || !o.recordPath.empty(), "--script and --record"},
+                 {bool(*dataDirOption), "--data-dir"},
+                 {*windowOption || *pointScaleOption || *insetsOption, "--window-size and its kin"}}) {
+            if (given)
+                return refuse(std::string(flag) +
+                              " cannot be given with --replay, which plays its own input, store and screen");
+        }
+    }
+    if (o.headless && !o.framesOutDir.empty()) return refuse("--frames-out draws frames; use --offscreen");
     if (*dataDirOption) {
         if (o.dataDir.empty()) return refuse("--data-dir names no directory");
         if (HasControlCharacter(o.dataDir))

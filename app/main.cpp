@@ -9,9 +9,11 @@
 #include "app/App.h"
 #include "app/CommandLine.h"
 #include "app/InstalledData.h"
+#include "app/LevelReplay.h"
 #include "content/Content.h"
 #include "content/DesignerReload.h"
 #include "content/data/ContentLoader.h"
+#include "engine/core/BoundedFile.h"
 #include "engine/core/Engine.h"
 
 int main(int argc, char** argv) {
@@ -39,6 +41,9 @@ int main(int argc, char** argv) {
     const bool killCam = !(parsed.options.autoplay.validate || parsed.options.autoplay.worker) ||
                          (killCamAsked && std::string(killCamAsked) == "1");
     app::SceneSet scenes;
+    // Read again for its hash: the loader has just read it whole, so it is a regular file.
+    const engine::BoundedFileRead contentBytes = engine::ReadBoundedFile(loaded.file, std::size_t{256} << 20);
+    scenes.contentHash = app::ContentHash(contentBytes.text.value_or(std::string()));
     scenes.firstScene = content::kLevelScene;
     scenes.registerScenes = [data, killCam](engine::Engine& engine, const app::SceneSet::Ads& ads) {
         content::RegisterScenes(engine, data, {ads, killCam});

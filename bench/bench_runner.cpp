@@ -224,7 +224,7 @@ int OneCpu() {
 
 struct Paths {
     std::string slowshot, bareWindow, firstFrameFloor, physicsBench, contentBench;
-    std::string coreBench, prefsBench, analyticsBench;
+    std::string coreBench, prefsBench, analyticsBench, replayBench;
     fs::path scratch;
 };
 
@@ -437,11 +437,14 @@ void EngineCosts(const Paths& p, int rounds, Report& report) {
     Figure logUploading{"LogEvent on the main thread while the uploader drains, median", "us"};
     Figure logUploadingP99{"LogEvent on the main thread while the uploader drains, p99", "us"};
     Figure upload{"upload of a queue of 10,000 events to the local collector", "events/s"};
+    Figure replayText{"a 30-second level's replay made as text (on the writer thread)", "ms"};
     for (int i = 0; i < rounds; ++i) {
         BenchmarkTimes core = RunBenchmark(p, p.coreBench, "^BM_Frame/10000/1000$", report);
         BenchmarkTimes prefs = RunBenchmark(p, p.prefsBench, "^BM_PrefsSetInt$", report);
         BenchmarkTimes analytics = RunBenchmark(p, p.analyticsBench, ".", report);
-        if (!core.ok || !prefs.ok || !analytics.ok) return;
+        BenchmarkTimes replay = RunBenchmark(p, p.replayBench, "^BM_WriteLevelText/1800/3$", report);
+        if (!core.ok || !prefs.ok || !analytics.ok || !replay.ok) return;
+        replayText.samples.push_back(replay.byName["BM_WriteLevelText/1800/3"].first);
         frame.samples.push_back(core.byName["BM_Frame/10000/1000"].first);
         write.samples.push_back(prefs.byName["BM_PrefsSetInt"].first);
         const auto counter = [&](const std::string& name, const char* key) {
@@ -452,7 +455,7 @@ void EngineCosts(const Paths& p, int rounds, Report& report) {
         logUploadingP99.samples.push_back(counter("BM_LogEvent/1/iterations:3/manual_time", "p99_us"));
         upload.samples.push_back(counter("BM_UploadRate/iterations:3/manual_time", "events_per_s"));
     }
-    for (Figure* f : {&frame, &write, &logOffline, &logUploading, &logUploadingP99, &upload}) {
+    for (Figure* f : {&frame, &write, &logOffline, &logUploading, &logUploadingP99, &upload, &replayText}) {
         f->value = Median(f->samples);
         report.Add(*f);
     }
@@ -494,12 +497,14 @@ int main(int argc, char** argv) {
     p.contentBench = (build / "bench" / "content_bench").string();
     p.coreBench = (build / "bench" / "core_bench").string();
     p.prefsBench = (build / "bench" / "prefs_bench").string();
+    p.replayBench = (build / "bench" / "replay_bench").string();
     p.analyticsBench = (build / "bench" / "analytics_bench").string();
     p.scratch = fs::temp_directory_path() / ("slowshot-bench-" + std::to_string(::getpid()));
     fs::remove_all(p.scratch);
     fs::create_directories(p.scratch);
-    for (const std::string& program : {p.slowshot, p.bareWindow, p.firstFrameFloor, p.physicsBench,
-                                       p.contentBench, p.coreBench, p.prefsBench, p.analyticsBench}) {
+    for (const std::string& program :
+         {p.slowshot, p.bareWindow, p.firstFrameFloor, p.physicsBench, p.contentBench, p.coreBench,
+          p.prefsBench, p.analyticsBench, p.replayBench}) {
         if (!fs::exists(program)) {
             std::fprintf(stderr,
                          "bench_runner: %s is missing; build the Release tree first (bench/run does)\n",

@@ -316,6 +316,7 @@ void Engine::Tick(double unscaledDeltaSeconds) {
     ++t.frameCount;
     t.unscaledDeltaTime = float(unscaledDeltaSeconds);
     t.unscaledTime += unscaledDeltaSeconds;
+    t.unscaledDeltaSeconds = unscaledDeltaSeconds;
     double scaled = std::min(unscaledDeltaSeconds, Time::kMaxDeltaTime) * double(t.timeScale);
     t.deltaTime = float(scaled);
 
@@ -388,6 +389,7 @@ bool Engine::LoadSceneNow(const std::string& name) {
     }
     bool reload = !m_activeScene.empty();
     DestroyObjectsForLoad();
+    for (std::size_t i = 0; i < m_modules.size(); ++i) m_modules[i]->BeforeSceneBuild();
     m_activeScene = name;
     ++m_sceneLoads;
     {

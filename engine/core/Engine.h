@@ -37,6 +37,8 @@ public:
     virtual void Render() {}
     /// A scene object is about to be deleted (after its OnDestroy).
     virtual void OnObjectDestroyed(GameObject& /*object*/) {}
+    /// A scene is about to be built: the old one is gone, nothing of the new one exists yet.
+    virtual void BeforeSceneBuild() {}
 };
 
 class Engine {
@@ -117,6 +119,11 @@ public:
     }
 
     RoutineScheduler& Routines() { return m_routines; }
+
+    /// Scaled seconds carried towards the next fixed step. With the Time clocks it is what a run
+    /// resumed elsewhere needs to take its fixed steps on the same frames; set it between frames.
+    double FixedStepBacklog() const { return m_fixedAccumulator; }
+    void SetFixedStepBacklog(double seconds) { m_fixedAccumulator = seconds > 0 ? seconds : 0; }
 
     /// Runs `fn` (a hook of `object`'s component), catching and logging any exception with the
     /// object's name so the frame goes on.

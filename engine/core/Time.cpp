@@ -38,6 +38,26 @@ double Time::Now() {
 double Time::UnscaledNow() {
     return Mutable().unscaledTime;
 }
+double Time::UnscaledDeltaSeconds() {
+    return Mutable().unscaledDeltaSeconds;
+}
+Time::Clocks Time::Capture() {
+    const State& s = Mutable();
+    return {s.time,           s.unscaledTime, s.fixedTime, s.timeScale,
+            s.fixedDeltaTime, s.frameCount,   s.deltaTime, s.unscaledDeltaSeconds};
+}
+void Time::Restore(const Clocks& clocks) {
+    State& s = Mutable();
+    s.time = clocks.time;
+    s.unscaledTime = clocks.unscaledTime;
+    s.fixedTime = clocks.fixedTime;
+    s.timeScale = clocks.timeScale < 0 ? 0 : clocks.timeScale;
+    s.fixedDeltaTime = clocks.fixedDeltaTime > 0 ? clocks.fixedDeltaTime : 0.02f;
+    s.frameCount = clocks.frameCount;
+    s.deltaTime = clocks.deltaTime;
+    s.unscaledDeltaSeconds = clocks.unscaledDeltaSeconds;
+    s.unscaledDeltaTime = float(clocks.unscaledDeltaSeconds);
+}
 std::int64_t Time::FrameCount() {
     return Mutable().frameCount;
 }

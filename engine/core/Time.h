@@ -32,6 +32,25 @@ public:
     static bool InFixedStep();
     /// Back to an engine's start: no time passed, frame 0, time scale 1, the default fixed step.
     static void Reset();
+    /// Unscaled seconds of this frame exactly as the loop gave them (UnscaledDeltaTime rounds).
+    static double UnscaledDeltaSeconds();
+
+    /// What the clocks hold between frames: a run resumed from them steps its fixed steps on the
+    /// same frames, with the same time scale, as the run they were taken from.
+    struct Clocks {
+        double time = 0;
+        double unscaledTime = 0;
+        double fixedTime = 0;
+        float timeScale = 1;
+        float fixedDeltaTime = 0.02f;
+        std::int64_t frameCount = 0;
+        float deltaTime = 0;              ///< the last frame's, as DeltaTime reads it
+        double unscaledDeltaSeconds = 0;  ///< the last frame's, as the loop gave it
+        double fixedStepBacklog = 0;      ///< Engine::FixedStepBacklog; Capture and Restore leave it
+    };
+    static Clocks Capture();
+    /// Sets the clocks between frames (before the first frame of an engine, or after a Tick).
+    static void Restore(const Clocks& clocks);
 
 private:
     friend class Engine;
@@ -42,6 +61,7 @@ private:
         float fixedDeltaTime = 0.02f;
         double time = 0;
         double unscaledTime = 0;
+        double unscaledDeltaSeconds = 0;
         double fixedTime = 0;
         std::int64_t frameCount = 0;
         bool inFixedStep = false;

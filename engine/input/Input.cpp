@@ -27,6 +27,7 @@ struct InputState {
 
     bool quit = false;
     InputRecorder* recorder = nullptr;
+    Input::EventObserver observer;
     // Queued as the caller gave them (a key press whole), for the recorder to write once they
     // take effect.
     std::vector<InputEvent> unrecorded;
@@ -65,7 +66,7 @@ void Input::Queue(const InputEvent& event) {
                      InputEvent::VerbName(event.type), event.x, event.y);
         return;
     }
-    if (s.recorder != nullptr) s.unrecorded.push_back(event);
+    if (s.recorder != nullptr || s.observer) s.unrecorded.push_back(event);
     if (event.type == InputEventType::KeyPress) {
         InputEvent down = event;
         down.type = InputEventType::KeyDown;
@@ -111,6 +112,9 @@ void Input::BeginFrame(double frameTime) {
     // what this frame reads, and a script fed with this frame's time queues it here again.
     if (s.recorder != nullptr) {
         for (const InputEvent& e : s.unrecorded) s.recorder->Record(e, frameTime);
+    }
+    if (s.observer) {
+        for (const InputEvent& e : s.unrecorded) s.observer(e);
     }
     s.unrecorded.clear();
     s.pointerDown = false;
@@ -243,6 +247,10 @@ void Input::SetRecorder(InputRecorder* recorder) {
 }
 InputRecorder* Input::Recorder() {
     return State().recorder;
+}
+
+void Input::SetEventObserver(EventObserver observer) {
+    State().observer = std::move(observer);
 }
 
 }  // namespace engine

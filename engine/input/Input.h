@@ -3,6 +3,8 @@
 // request, read per frame. Backends, scripts and tests queue events; BeginFrame applies them.
 // Main thread only.
 
+#include <functional>
+
 #include "engine/core/Math.h"
 #include "engine/input/InputEvent.h"
 #include "engine/input/KeyCode.h"
@@ -81,6 +83,11 @@ public:
     /// alive until it is replaced, Reset, or destroyed (an InputRecorder detaches itself).
     static void SetRecorder(InputRecorder* recorder);
     static InputRecorder* Recorder();
+
+    /// A second observer beside the recorder, handed the same events at the same moment (before
+    /// the frame that applies them runs). Empty for none; Reset clears it as it does the recorder.
+    using EventObserver = std::function<void(const InputEvent& event)>;
+    static void SetEventObserver(EventObserver observer);
 };
 
 }  // namespace engine

@@ -97,6 +97,9 @@ public:
 
     /// When the last interstitial was closed; Clock::time_point::min() before the first.
     Clock::time_point LastInterstitial() const { return _lastInterstitial; }
+    /// Paces as if the last interstitial had closed at `at` (a level replay resumes the pacing
+    /// its level started with).
+    void SetLastInterstitial(Clock::time_point at) { _lastInterstitial = at; }
 
 private:
     void LoadInterstitial();

@@ -80,7 +80,15 @@ TEST(CommandLine, BadInputIsOneLineAndExitCodeTwo) {
         {"--validate", "1", "--screenshot", "a.png"},
         // two players at once, a script recorded over itself
         {"--autoplay", "--script", "/dev/null"},
-        {"--script", "/dev/null", "--record", "/dev/../dev/null"}};
+        {"--script", "/dev/null", "--record", "/dev/../dev/null"},
+        // a replay plays its own input, store and screen; frames out need drawn frames
+        {"--replay", "/no/such/replay.json"},
+        {"--replay", "/dev/null", "--autoplay"},
+        {"--replay", "/dev/null", "--script", "/dev/null"},
+        {"--replay", "/dev/null", "--data-dir", "/tmp/x"},
+        {"--replay", "/dev/null", "--window-size", "100x100"},
+        {"--frames-out", "/no/such/dir"},
+        {"--headless", "--frames-out", "/tmp"}};
     for (const auto& c : cases) {
         auto r = Parse(c);
         EXPECT_EQ(r.exitCode, 2) << c[0] << " " << (c.size() > 1 ? c[1] : "");
@@ -98,6 +106,13 @@ TEST(CommandLine, TheEdgesOfEachNumberAreTaken) {
     ASSERT_FALSE(r.ShouldExit()) << r.message;
     EXPECT_EQ(*r.options.seed, 0u);
     EXPECT_EQ(r.options.autoplay.levels, 1);
+}
+
+TEST(CommandLine, AReplayWithItsPictures) {
+    auto r = Parse({"--replay", "/dev/null", "--offscreen", "--frames-out", "/tmp", "--trace", "t.jsonl"});
+    ASSERT_FALSE(r.ShouldExit()) << r.message;
+    EXPECT_EQ(r.options.replayPath, "/dev/null");
+    EXPECT_EQ(r.options.framesOutDir, "/tmp");
 }
 
 TEST(CommandLine, HelpExitsZeroWithTheFlags) {

@@ -1,0 +1,72 @@
+#pragma once
+// One level as it was played, enough to play it again to the frame: the clocks, the random
+// source and the stored keys it started from, how long each frame was and the input each frame
+// applied, and what it was played with (the build and the level file). Its file format is
+// docs/replay-format.md. A replay file is outside input: FromText checks every field.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "engine/core/Time.h"
+#include "engine/input/InputEvent.h"
+
+namespace app {
+
+struct LevelReplay {
+    /// The largest replay file read: an hour of steering at 60 moves a second is about 10 MiB.
+    static constexpr std::size_t kMaxFileBytes = std::size_t{32} << 20;
+    /// At most ten hours of frames at 240 Hz.
+    static constexpr std::int64_t kMostFrames = INT64_C(8640000);
+
+    using StoredValue = std::variant<std::int32_t, float, std::string>;
+
+    std::string build;        ///< the version of the build that played it
+    std::string contentHash;  ///< "fnv1a64:" and 16 hex digits of the level file's bytes
+    std::string platform;     ///< ReplayPlatform() of the build that played it
+    std::string randomState;  ///< the shared random source's state, as the generator writes it
+    engine::Time::Clocks clocks;
+    /// The screen it was played on: input positions are its pixels.
+    struct ScreenShape {
+        int width = 720;
+        int height = 1280;
+        float pointScale = 1.0f;
+        std::array<float, 4> safeInsets{};  ///< top, right, bottom, left, as --safe-insets gives them
+    } screen;
+    /// Seconds since the last interstitial closed when the level started; none before the first.
+    std::optional<double> secondsSinceInterstitial;
+    /// The stored keys the level started from, by name; a key that was missing is absent.
+    std::vector<std::pair<std::string, StoredValue>> keys;
+    /// Runs of frames of one length: (count, unscaled seconds each).
+    std::vector<std::pair<std::int64_t, double>> frameRuns;
+    /// Each input event with the index of the frame it took effect on (0 = the level's first).
+    std::vector<std::pair<std::int64_t, engine::InputEvent>> events;
+
+    std::int64_t FrameCount() const;
+    /// Adds one frame of `seconds` to the runs.
+    void AddFrame(double seconds);
+
+    std::string ToText() const;
+    /// The replay in `text`, or nothing with `problem` set to one line that names the field.
+    static std::optional<LevelReplay> FromText(std::string_view text, std::string& problem);
+};
+
+/// The eight keys a level starts from.
+const std::vector<std::string>& LevelReplayKeyNames();
+
+/// "fnv1a64:" and the 16 hex digits of FNV-1a over `bytes`: tells one level file from another.
+std::string ContentHash(std::string_view bytes);
+
+/// The version of this build, as replays name it.
+std::string BuildVersion();
+
+/// What the simulation's arithmetic depends on beyond the code: the target, the compiler and the
+/// standard library (whose random distributions differ), e.g. "x86_64 linux gcc 12 libstdc++".
+std::string ReplayPlatform();
+
+}  // namespace app

@@ -342,7 +342,8 @@ std::string LevelReplay::ToText() const {
                      {"point_scale", screen.pointScale},
                      {"safe_insets", screen.safeInsets}};
     nlohmann::ordered_json keyObject = nlohmann::ordered_json::object();
-    for (const auto& [name, value] : keys) std::visit([&](const auto& v) { keyObject[name] = v; }, value);
+    // A pair, not a structured binding: the web build's compiler cannot capture a binding.
+    for (const auto& key : keys) std::visit([&](const auto& v) { keyObject[key.first] = v; }, key.second);
     doc["keys"] = keyObject;
     doc["ads"] = {{"seconds_since_interstitial", secondsSinceInterstitial
                                                      ? nlohmann::ordered_json(*secondsSinceInterstitial)

@@ -127,8 +127,9 @@ std::vector<std::pair<std::string, LevelReplay::StoredValue>> StoredLevelKeys() 
 void TraceLevelEnd() {
     if (!engine::Trace::Enabled()) return;
     nlohmann::ordered_json keys = nlohmann::ordered_json::object();
-    for (const auto& [name, value] : StoredLevelKeys())
-        std::visit([&](const auto& v) { keys[name] = v; }, value);
+    // A pair, not a structured binding: the web build's compiler cannot capture a binding.
+    for (const auto& key : StoredLevelKeys())
+        std::visit([&](const auto& v) { keys[key.first] = v; }, key.second);
     engine::Trace::Emit("replay", {{"event", "level_end"}, {"keys", keys}});
 }
 

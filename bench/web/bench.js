@@ -4,7 +4,10 @@
 // which goes first, each visit in a fresh profile; printed as medians with the reference and the
 // ratio, and written as JSON. scripts/bench-web builds both pages and runs it.
 //
-//   node bench/web/bench.js GAME_DIR BARE_DIR [--rounds N] [--only a,b] [--json FILE]
+//   node bench/web/bench.js BARE_DIR GAME_DIR... [--rounds N] [--only a,b] [--json FILE]
+//
+// More than one game build (one from before a change and one after) are timed in the same rounds,
+// each beside the same bare page.
 //
 // Figures: start (navigation to the first interactive frame, localhost), start-cpu4 (the same at
 // 4x CPU slowdown, a mid phone), slowmo (animation-frame interval while the bot's first bullet
@@ -21,7 +24,7 @@ const { launch } = require('../../web/test/chromium');
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => (args.includes(name) ? args[args.indexOf(name) + 1] : fallback);
-const [gameDir, bareDir] = args.filter((a, i) => !a.startsWith('--') && !(i > 0 && args[i - 1].startsWith('--')));
+const [bareDir, ...gameDirs] = args.filter((a, i) => !a.startsWith('--') && !(i > 0 && args[i - 1].startsWith('--')));
 const ROUNDS = Number(option('--rounds', 3));
 const ALL = ['start', 'start-cpu4', 'slowmo', 'title', 'memory', 'network'];
 const ONLY = option('--only', ALL.join(',')).split(',');
@@ -152,31 +155,34 @@ const FIGURES = {
 
 (async () => {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'slowshot-bench-web-'));
-  fs.symlinkSync(path.resolve(gameDir), path.join(root, 'game'));
-  fs.symlinkSync(path.resolve(bareDir), path.join(root, 'bare'));
+  const pages = ['bare', ...gameDirs.map((d, i) => `game${i}`)];
+  [bareDir, ...gameDirs].forEach((d, i) => fs.symlinkSync(path.resolve(d), path.join(root, pages[i])));
   const server = await serve(root, 0);
   const base = `http://127.0.0.1:${server.address().port}/`;
-  const urls = { game: base + 'game/', bare: base + 'bare/' };
   const chromium = await launch();
   const rows = [];
   try {
     for (const name of ALL.filter((f) => ONLY.includes(f))) {
       const figure = FIGURES[name];
-      const samples = { game: [], bare: [] };
+      const samples = Object.fromEntries(pages.map((p) => [p, []]));
       const rounds = figure.once ? 1 : ROUNDS;
       for (let r = 0; r < rounds; r++) {
-        for (const who of r % 2 ? ['bare', 'game'] : ['game', 'bare']) {
-          samples[who].push(await figure.sample(chromium.browser, urls[who], who === 'game'));
-        }
+        // Each round starts one page further along, so that no page always goes first.
+        const order = pages.map((p, i) => pages[(i + r) % pages.length]);
+        for (const who of order) samples[who].push(await figure.sample(chromium.browser, base + who + '/', who !== 'bare'));
         const show = (v) => [].concat(v).map((x) => x.toFixed(1)).join('/');
-        console.log(`${name} round ${r + 1}: game ${show(samples.game[r])} ${figure.unit}, bare ${show(samples.bare[r])} ${figure.unit}`);
+        console.log(`${name} round ${r + 1}: ` + pages.map((p) => `${p === 'bare' ? 'bare' : gameDirs[pages.indexOf(p) - 1]} ` +
+          `${show(samples[p][r])} ${figure.unit}`).join(', '));
       }
       const titles = [figure.title].concat(figure.extra ? [figure.extra] : []);
       titles.forEach((title, i) => {
-        const game = median(samples.game.map((s) => [].concat(s)[i]));
         const bare = median(samples.bare.map((s) => [].concat(s)[i]));
-        rows.push({ figure: name + (i ? '-return' : ''), title, unit: figure.unit, game, bare, ratio: game / bare,
-                    goal: i ? '<= 1.5x' : figure.goal, rounds, samples });
+        gameDirs.forEach((dir, g) => {
+          const game = median(samples[`game${g}`].map((s) => [].concat(s)[i]));
+          rows.push({ figure: name + (i ? '-return' : ''), build: dir, title, unit: figure.unit, game, bare,
+                      ratio: game / bare, goal: i ? '<= 1.5x' : figure.goal, rounds,
+                      samples: { game: samples[`game${g}`], bare: samples.bare } });
+        });
       });
     }
   } finally {
@@ -185,10 +191,11 @@ const FIGURES = {
     fs.rmSync(root, { recursive: true, force: true });
   }
   console.log(`\nmedians, headless Chromium (SwiftShader), 390x844; reference: the bare page, same rounds`);
-  console.log('| figure | slowshot | bare page | ratio | goal |');
-  console.log('| --- | --- | --- | --- | --- |');
+  console.log('| figure | build | slowshot | bare page | ratio | goal |');
+  console.log('| --- | --- | --- | --- | --- | --- |');
   for (const r of rows) {
-    console.log(`| ${r.title} | ${r.game.toFixed(1)} ${r.unit} | ${r.bare.toFixed(1)} ${r.unit} | ${r.ratio.toFixed(2)}x | ${r.goal} |`);
+    console.log(`| ${r.title} | ${r.build} | ${r.game.toFixed(1)} ${r.unit} | ${r.bare.toFixed(1)} ${r.unit} | ` +
+                `${r.ratio.toFixed(2)}x | ${r.goal} |`);
   }
   if (JSON_OUT) {
     fs.mkdirSync(path.dirname(JSON_OUT), { recursive: true });

@@ -31,7 +31,10 @@ if (symbolsFile) {
 }
 function frameName(frame) {
   const m = /^\$?(?:func|wasm-function\[)(\d+)\]?$/.exec(frame.functionName);
-  if (m && symbols.has(Number(m[1]))) return 'wasm ' + symbols.get(Number(m[1]));
+  // The map escapes a demangled name's punctuation as \XX (hex).
+  if (m && symbols.has(Number(m[1]))) {
+    return 'wasm ' + symbols.get(Number(m[1])).replace(/\\([0-9a-f]{2})/g, (x, h) => String.fromCharCode(parseInt(h, 16)));
+  }
   const where = frame.url ? path.basename(frame.url.split('?')[0]).replace(/\.[0-9a-f]{10}\./, '.') : '';
   return (frame.functionName || '(anonymous)') + (where ? ' ' + where : '');
 }

@@ -134,19 +134,18 @@ const FIGURES = {
   network: {
     title: 'Slow 4G: first visit, first interactive frame', unit: 'ms', goal: '<= 2.0x',
     extra: 'Slow 4G: return visit, first interactive frame',
-    sample: (browser, url, isGame) => withPage(browser, 3, async (page, cdp) => {
+    sample: (browser, url) => withPage(browser, 3, async (page, cdp) => {
       await cdp.send('Network.enable');
       await cdp.send('Network.emulateNetworkConditions', SLOW_4G);
     }, async (page) => {
       await page.goto(url);
       const first = await firstFrame(page);
-      // The game's worker keeps the build once the game runs: the return visit waits for it.
-      if (isGame) {
-        await page.evaluate(async () => {
-          const registration = await navigator.serviceWorker.ready;
-          while (!registration.active || registration.active.state !== 'activated') await new Promise((r) => setTimeout(r, 100));
-        });
-      }
+      // The page's worker (the bare page is laid out with one too) keeps the build once the
+      // program runs: the return visit waits for it.
+      await page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.ready;
+        while (!registration.active || registration.active.state !== 'activated') await new Promise((r) => setTimeout(r, 100));
+      });
       await page.reload();
       return [first, await firstFrame(page)];
     }),

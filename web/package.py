@@ -109,6 +109,9 @@ def main(argv):
         return hashed
 
     for key, name in GAME_FILES.items():
+        # A program with no files to preload (the benchmarks' bare page) has no data file.
+        if key == "data" and not os.path.exists(os.path.join(args.app_dir, name)):
+            continue
         with open(os.path.join(args.app_dir, name), "rb") as f:
             data = f.read()
         table[key] = {"url": place(name, data), "size": len(data)}

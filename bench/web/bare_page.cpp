@@ -1,6 +1,7 @@
 // The reference for the page's frame time: SDL2 and a WebGL 2 context made as the game makes
 // them (the same canvas, window flags and attributes), clearing and presenting each animation
-// frame, and nothing else. scripts/bench-web builds it with the game's emcc and libraries.
+// frame, and nothing else. scripts/bench-web builds it with the game's emcc, flags and libraries
+// and lays it out in the game's own page, so the page's loader and style cost both the same.
 
 #include <SDL.h>
 #include <SDL_opengles2.h>
@@ -25,6 +26,12 @@ void Frame() {
     SDL_GL_SwapWindow(g_window);
     g_frames += 1;
     EM_ASM({ Module['gameFrames'] = $0; }, g_frames);
+    // As the game does: the page hears of the first frame once it is on screen.
+    if (g_frames == 1) {
+        EM_ASM({
+            if (Module['onFirstFrame']) Module['onFirstFrame']();
+        });
+    }
 }
 
 }  // namespace
@@ -47,9 +54,6 @@ int main() {
         return 1;
     }
     SDL_GL_SetSwapInterval(1);
-    EM_ASM({
-        if (Module['onFirstFrame']) Module['onFirstFrame']();
-    });
     emscripten_set_main_loop(Frame, 0, 0);
     return 0;
 }

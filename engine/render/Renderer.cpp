@@ -415,6 +415,15 @@ void Renderer::EndFrame() {
     // drawing (destroys, and at a level change the whole scene torn down and built again) then
     // runs while a software rasteriser's threads draw, instead of before they start.
     glFlush();
+#if defined(__EMSCRIPTEN__)
+    // In a browser glGetError is a round trip to the GPU process that waits for the whole frame
+    // to be drawn, so the page's main thread would draw each frame in step with the GPU instead
+    // of ahead of it. The browser tells of a lost context by its own event (the platform's
+    // ContextLost); a drawing fault is still logged, asked about once every few seconds.
+    constexpr int kFramesPerErrorCheck = 300;
+    if (++m_framesSinceErrorCheck < kFramesPerErrorCheck) return;
+    m_framesSinceErrorCheck = 0;
+#endif
     const GLenum error = glGetError();
     // A context lost under the frame (the platform says so a moment later, ContextLost) is not a
     // fault of the drawing: GL_CONTEXT_LOST, or WebGL's CONTEXT_LOST_WEBGL.

@@ -170,6 +170,8 @@ private:
     bool m_outlinesWarm = false;  // both outline passes have been drawn once
     bool m_errorLogged = false;
     bool m_lossLogged = false;
+    // The web's frames since OpenGL's error flag was last read (EndFrame).
+    [[maybe_unused]] int m_framesSinceErrorCheck = 0;
 
     ShaderProgram m_scene;
     struct {

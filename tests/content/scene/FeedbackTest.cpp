@@ -1,4 +1,5 @@
-// The shipped level's feedback and layout edges: what a kill calls out, the camera punch on real
+// The shipped level's feedback and layout edges: what a kill calls out, and that the enemies' own
+// word on their deaths drives it, the camera punch on real
 // time, the top bar on a wide window, the slow-motion bar only in slow motion.
 
 #include <string>
@@ -20,10 +21,15 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/Levels/AudioManager.h"
+#include "game/Levels/LevelGenerator.h"
+#include "game/Levels/Way.h"
+#include "game/Levels/WayPoint.h"
+#include "game/Players/Enemy.h"
 #include "game/UI/TimeToNormal.h"
 #include "game/UI/UIManager.h"
 #include "tests/content/ContentWorld.h"
 #include "tests/content/RenderedLevel.h"
+#include "tests/game/support/ContactKit.h"
 
 namespace ContentTest {
 namespace {
@@ -57,6 +63,61 @@ TEST(KillFeedback, TellsHeadKillsFromTheCoinsTheyPaid) {
     EXPECT_EQ(KillFeedback::HeadsIn(2, 0, 30, 10), 0);    // paid nothing (already paid before)
     EXPECT_EQ(KillFeedback::HeadsIn(1, 999, 30, 10), 1);  // never more heads than kills
     EXPECT_EQ(KillFeedback::HeadsIn(1, 30, 10, 10), 0);   // equal bonuses tell nothing
+}
+
+std::vector<Players::Enemy*> RouteEnemies() {
+    std::vector<Players::Enemy*> out;
+    Levels::LevelGenerator* generator = Levels::LevelGenerator::Instance.Get();
+    if (!generator || !generator->WayNow()) return out;
+    for (const auto& stop : *generator->WayNow()) {
+        if (!stop) continue;
+        for (const auto& enemy : stop->Enemies())
+            if (enemy) out.push_back(enemy.Get());
+    }
+    return out;
+}
+
+TEST(KillFeedback, TheShippedLevelCallsOutWhatTheEnemiesTellOfTheirDeaths) {
+    enum class Part { Head, Body };
+    struct Case {
+        const char* what;
+        std::vector<Part> killed;  // in one frame, one enemy each
+        const char* text;          // empty: the call-out stays hidden
+    };
+    const Case cases[] = {
+        {"a head", {Part::Head}, "HEADSHOT!"},
+        {"a body", {Part::Body}, ""},
+        {"two bodies at once", {Part::Body, Part::Body}, "DOUBLE KILL!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ContentWorld level(2);
+        ASSERT_TRUE(level.Load());
+        engine::GameObject* callout = engine::GameObject::Find("Callout");  // found while active
+        ASSERT_NE(callout, nullptr);
+        level.Frames(2);
+        const std::vector<Players::Enemy*> enemies = RouteEnemies();
+        ASSERT_GE(enemies.size(), c.killed.size());
+        ASSERT_FALSE(callout->ActiveSelf());
+        for (std::size_t i = 0; i < c.killed.size(); ++i) {
+            Players::Enemy& enemy = *enemies[i];
+            ASSERT_NE(enemy.Head(), nullptr);
+            const engine::Vector3 at = c.killed[i] == Part::Head
+                                           ? enemy.Head()->Position()
+                                           : enemy.transform().Position() + engine::Vector3::Up() * 1.2f;
+            enemy.CallTriggerEnter(CharacterTest::Contact(Constants::Tags::BULLET, at));
+            ASSERT_FALSE(enemy.Alive());
+            const auto told = level.World().Trace("kill");
+            ASSERT_EQ(told.size(), i + 1);
+            EXPECT_EQ(told[i]["by"], c.killed[i] == Part::Head ? "head" : "body");
+        }
+        level.Frames(1);
+        EXPECT_EQ(callout->ActiveSelf(), c.text[0] != '\0');
+        if (c.text[0] != '\0') {
+            EXPECT_EQ(callout->GetComponent<engine::Text>()->GetText(), c.text);
+        }
+        engine::Time::SetTimeScale(1.0f);
+    }
 }
 
 TEST(Sounds, EveryBeatHasItsOwnAudibleShortClip) {

@@ -16,6 +16,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -118,6 +120,30 @@ TEST(KillFeedback, TheShippedLevelCallsOutWhatTheEnemiesTellOfTheirDeaths) {
         }
         engine::Time::SetTimeScale(1.0f);
     }
+}
+
+bool AnyDead(const Players::Enemy& enemy) {
+    for (const engine::MeshRenderer* r :
+         enemy.gameObject().GetComponentsInChildren<engine::MeshRenderer>(true))
+        if (r->GetMaterial() && r->GetMaterial()->Name().ends_with(" (dead)")) return true;
+    return false;
+}
+
+TEST(DarkenOnDeath, OnlyTheKilledEnemyIsDrawnDarkerAndFromTheFrameItDies) {
+    ContentWorld level(2);
+    ASSERT_TRUE(level.Load());
+    level.Frames(2);
+    const std::vector<Players::Enemy*> enemies = RouteEnemies();
+    ASSERT_GE(enemies.size(), 2u);
+    for (const Players::Enemy* enemy : enemies) ASSERT_FALSE(AnyDead(*enemy));
+    Players::Enemy& killed = *enemies[0];
+    killed.CallTriggerEnter(CharacterTest::Contact(Constants::Tags::BULLET, killed.Head()->Position()));
+    ASSERT_FALSE(killed.Alive());
+    EXPECT_TRUE(AnyDead(killed)) << "darker before the frame that follows the kill is drawn";
+    level.Frames(3);
+    EXPECT_TRUE(AnyDead(killed));
+    EXPECT_FALSE(AnyDead(*enemies[1]));
+    engine::Time::SetTimeScale(1.0f);
 }
 
 TEST(Sounds, EveryBeatHasItsOwnAudibleShortClip) {

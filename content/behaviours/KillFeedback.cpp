@@ -11,7 +11,6 @@
 #include "engine/ui/Text.h"
 #include "game/Levels/AudioManager.h"
 #include "game/Levels/LevelGenerator.h"
-#include "game/Levels/LevelManager.h"
 #include "game/Levels/Way.h"
 #include "game/Levels/WayPoint.h"
 #include "game/Players/Enemy.h"
@@ -58,14 +57,16 @@ void KillFeedback::Start() {
         player->Shoot.Add(this, &KillFeedback::OnShoot);
         m_subscribed = true;
     }
-    if (Levels::LevelManager* manager = Levels::LevelManager::Instance.Get()) m_coins = manager->CoinPower();
     if (Levels::LevelGenerator* generator = Levels::LevelGenerator::Instance.Get()) {
         if (Levels::Way* way = generator->WayNow()) {
             for (int i = 0; i < way->Count(); ++i) {
                 const Levels::WayPoint* stop = (*way)[i];
                 if (!stop) continue;
-                for (const auto& enemy : stop->Enemies())
-                    if (enemy) m_enemies.push_back({enemy, enemy->Alive()});
+                for (const auto& enemy : stop->Enemies()) {
+                    if (!enemy) continue;
+                    enemy->Killed.Add(this, &KillFeedback::OnKilled);
+                    m_enemies.push_back(enemy);
+                }
             }
         }
     }
@@ -76,32 +77,30 @@ void KillFeedback::Start() {
 void KillFeedback::OnDestroy() {
     if (m_subscribed && Players::Player::Instance)
         Players::Player::Instance->Shoot.Remove(this, &KillFeedback::OnShoot);
+    for (const auto& enemy : m_enemies)
+        if (enemy) enemy->Killed.Remove(this, &KillFeedback::OnKilled);
 }
 
 void KillFeedback::OnShoot() {
     m_chain = 0;
 }
 
+void KillFeedback::OnKilled(const Players::Enemy::Kill& kill) {
+    // Kills arrive from the physics step; the ones of a frame read as one call-out.
+    m_pending.push_back({kill.enemy, kill.Head()});
+}
+
 void KillFeedback::LateUpdate() {
     Animate(engine::Time::UnscaledDeltaTime());
-    Levels::LevelManager* manager = Levels::LevelManager::Instance.Get();
-    if (!manager) return;
-    int kills = 0, head = 0, body = 0;
+    if (m_pending.empty()) return;
+    const int kills = static_cast<int>(m_pending.size());
+    const int heads = static_cast<int>(
+        std::count_if(m_pending.begin(), m_pending.end(), [](const Pending& p) { return p.head; }));
+    // The burst goes where the first of them lies now, ragdoll and all.
     engine::Vector3 at{};
-    for (Watched& w : m_enemies) {
-        if (!w.enemy || !w.alive || w.enemy->Alive()) continue;
-        w.alive = false;
-        if (kills == 0) {
-            head = w.enemy->_headBonus;
-            body = w.enemy->_bodyBonus;
-            at = w.enemy->transform().Position() + engine::Vector3{0.0f, 1.2f, 0.0f};
-        }
-        ++kills;
-    }
-    const int coins = manager->CoinPower() - m_coins;
-    m_coins = manager->CoinPower();
-    if (kills == 0) return;
-    const int heads = HeadsIn(kills, coins, head, body);
+    if (const Players::Enemy* first = m_pending.front().enemy.Get())
+        at = first->transform().Position() + engine::Vector3{0.0f, 1.2f, 0.0f};
+    m_pending.clear();
     m_chain += kills;
     Show(CallFor(kills, heads, m_chain));
     if (impact) {

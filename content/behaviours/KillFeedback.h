@@ -1,8 +1,8 @@
 #pragma once
 // What a kill feels like: a call-out ("HEADSHOT!", or the count of a multi-kill, larger the longer
 // the chain of one shot), an impact burst on the enemy, a zoom punch of the camera and the hit's
-// sound. It watches the level from outside: an enemy that has just died, and the coins the kill
-// paid (a head pays its head bonus), tell it what happened; the game's own rules are untouched.
+// sound. It listens to the enemies of the level's route: each tells its death and what struck it;
+// the game's own rules are untouched.
 
 #include <string>
 #include <vector>
@@ -10,14 +10,12 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/fx/ParticleSystem.h"
+#include "game/Players/Enemy.h"
 
 namespace engine {
 class ParticleSystem;
 class Text;
 }  // namespace engine
-namespace Players {
-class Enemy;
-}
 
 namespace content {
 
@@ -40,7 +38,7 @@ public:
     };
     static Call CallFor(int kills, int heads, int chain);
     /// How many of `kills` deaths paying `coins` in all were head kills, for enemies paying
-    /// `head` and `body` coins.
+    /// `head` and `body` coins: for a watcher that sees deaths and coins but not the kills.
     static int HeadsIn(int kills, int coins, int head, int body);
 
     void Start() override;
@@ -49,15 +47,17 @@ public:
 
 private:
     void OnShoot();
+    void OnKilled(const Players::Enemy::Kill& kill);
     void Show(const Call& call);
     void Animate(float dt);
 
-    struct Watched {
+    /// A kill told since the last frame.
+    struct Pending {
         engine::Ref<Players::Enemy> enemy;
-        bool alive = true;
+        bool head = false;
     };
-    std::vector<Watched> m_enemies;
-    int m_coins = 0;
+    std::vector<engine::Ref<Players::Enemy>> m_enemies;  // subscribed to, to leave on destroy
+    std::vector<Pending> m_pending;
     int m_chain = 0;
     float m_shownFor = -1.0f;  // real seconds the call-out has been up; below 0: hidden
     float m_size = 1.0f;

@@ -49,10 +49,24 @@ std::string QuotedName(const std::string& name) {
 }  // namespace
 
 int PrefsSchema::Prepare(sqlite3* db, const std::string& where, std::string& problem) {
-    // Read-only checks first, so a file that is set aside is exactly what was found. The first
-    // read of the header is where a file that is not a database shows up.
+    // Read-only checks first, so a file that is set aside is exactly what was found.
+    int rc = CheckIntegrity(db, problem);
+    if (rc != SQLITE_OK) return rc;
+    Found found;
+    rc = ReadObjects(db, found, problem);
+    if (rc != SQLITE_OK) return rc;
+    rc = CheckObjects(db, found, problem);
+    if (rc != SQLITE_OK) return rc;
+    // Then the changes, each only when the file needs it.
+    rc = SetDurableJournal(db, where, problem);
+    if (rc != SQLITE_OK) return rc;
+    return Mend(db, where, found, problem);
+}
+
+// The first read of the header is where a file that is not a database shows up.
+int PrefsSchema::CheckIntegrity(sqlite3* db, std::string& problem) {
     std::string integrity;
-    int rc = Run(db, "PRAGMA integrity_check", problem, [&](sqlite3_stmt* s) {
+    const int rc = Run(db, "PRAGMA integrity_check", problem, [&](sqlite3_stmt* s) {
         if (integrity.empty()) integrity = ColumnString(s, 0);
     });
     if (rc != SQLITE_OK) return rc;
@@ -60,84 +74,87 @@ int PrefsSchema::Prepare(sqlite3* db, const std::string& where, std::string& pro
         problem = "integrity check failed: " + integrity;
         return SQLITE_CORRUPT;
     }
+    return SQLITE_OK;
+}
 
-    bool hasPrefs = false;
-    std::string prefsSql, others;
-    std::vector<std::string> drops;
-    rc = Run(db, "SELECT name, type, sql FROM sqlite_master WHERE substr(name, 1, 7) <> 'sqlite_'", problem,
-             [&](sqlite3_stmt* s) {
-                 const std::string name = ColumnString(s, 0), type = ColumnString(s, 1);
-                 if (name == "prefs" && type == "table") {
-                     hasPrefs = true;
-                     prefsSql = ColumnString(s, 2);
-                     return;
-                 }
-                 others += (others.empty() ? "" : ", ") + type + " '" + name + "'";
-                 // Triggers go first: one on a table dropped later would go with it, unnamed.
-                 const std::string drop =
-                     std::string("DROP ") + DropWord(type) + " IF EXISTS " + QuotedName(name);
-                 if (type == "trigger")
-                     drops.insert(drops.begin(), drop);
-                 else
-                     drops.push_back(drop);
-             });
-    if (rc != SQLITE_OK) return rc;
-    if (!hasPrefs && !drops.empty()) {
+int PrefsSchema::ReadObjects(sqlite3* db, Found& out, std::string& problem) {
+    return Run(db, "SELECT name, type, sql FROM sqlite_master WHERE substr(name, 1, 7) <> 'sqlite_'", problem,
+               [&](sqlite3_stmt* s) {
+                   const std::string name = ColumnString(s, 0), type = ColumnString(s, 1);
+                   if (name == "prefs" && type == "table") {
+                       out.hasPrefs = true;
+                       out.prefsSql = ColumnString(s, 2);
+                       return;
+                   }
+                   out.others += (out.others.empty() ? "" : ", ") + type + " '" + name + "'";
+                   // Triggers go first: one on a table dropped later would go with it, unnamed.
+                   const std::string drop =
+                       std::string("DROP ") + DropWord(type) + " IF EXISTS " + QuotedName(name);
+                   if (type == "trigger")
+                       out.drops.insert(out.drops.begin(), drop);
+                   else
+                       out.drops.push_back(drop);
+               });
+}
+
+// A file with objects but no prefs table, or a prefs table of other columns, is not a store.
+int PrefsSchema::CheckObjects(sqlite3* db, const Found& found, std::string& problem) {
+    if (!found.hasPrefs && !found.drops.empty()) {
         problem = "it is a database without a prefs table";
         return SQLITE_NOTADB;
     }
-    if (hasPrefs) {
-        struct Column {
-            std::string name, type;
-            bool notNull, pk;
-        };
-        std::vector<Column> columns;
-        rc = Run(db, "PRAGMA table_info(prefs)", problem, [&](sqlite3_stmt* s) {
-            columns.push_back({ColumnString(s, 1), ColumnString(s, 2), sqlite3_column_int(s, 3) != 0,
-                               sqlite3_column_int(s, 5) != 0});
-        });
-        if (rc != SQLITE_OK) return rc;
-        const bool matches = columns.size() == 3 &&  //
-                             EqualsNoCase(columns[0].name, "key") && EqualsNoCase(columns[0].type, "TEXT") &&
-                             columns[0].pk &&  //
-                             EqualsNoCase(columns[1].name, "kind") && EqualsNoCase(columns[1].type, "TEXT") &&
-                             columns[1].notNull && !columns[1].pk &&  //
-                             EqualsNoCase(columns[2].name, "value") && columns[2].type.empty() &&
-                             columns[2].notNull && !columns[2].pk;
-        if (!matches) {
-            problem = "its prefs table has another layout";
-            return SQLITE_NOTADB;
-        }
+    if (!found.hasPrefs) return SQLITE_OK;
+    struct Column {
+        std::string name, type;
+        bool notNull, pk;
+    };
+    std::vector<Column> columns;
+    const int rc = Run(db, "PRAGMA table_info(prefs)", problem, [&](sqlite3_stmt* s) {
+        columns.push_back({ColumnString(s, 1), ColumnString(s, 2), sqlite3_column_int(s, 3) != 0,
+                           sqlite3_column_int(s, 5) != 0});
+    });
+    if (rc != SQLITE_OK) return rc;
+    const bool matches = columns.size() == 3 &&  //
+                         EqualsNoCase(columns[0].name, "key") && EqualsNoCase(columns[0].type, "TEXT") &&
+                         columns[0].pk &&  //
+                         EqualsNoCase(columns[1].name, "kind") && EqualsNoCase(columns[1].type, "TEXT") &&
+                         columns[1].notNull && !columns[1].pk &&  //
+                         EqualsNoCase(columns[2].name, "value") && columns[2].type.empty() &&
+                         columns[2].notNull && !columns[2].pk;
+    if (!matches) {
+        problem = "its prefs table has another layout";
+        return SQLITE_NOTADB;
     }
+    return SQLITE_OK;
+}
 
+int PrefsSchema::SetDurableJournal(sqlite3* db, const std::string& where, std::string& problem) {
     std::string mode;
-    rc = Run(db, "PRAGMA journal_mode=WAL", problem, [&](sqlite3_stmt* s) { mode = ColumnString(s, 0); });
+    const int rc =
+        Run(db, "PRAGMA journal_mode=WAL", problem, [&](sqlite3_stmt* s) { mode = ColumnString(s, 0); });
     if (rc != SQLITE_OK) return rc;
     if (!EqualsNoCase(mode, "wal")) {
         // Rollback journal with synchronous=FULL is still durable; only slower.
         Log::Warning("prefs: '{}' refused WAL mode (journal mode is '{}'); writes stay durable", where, mode);
     }
-    rc = Run(db, "PRAGMA synchronous=FULL", problem);
-    if (rc != SQLITE_OK) return rc;
+    return Run(db, "PRAGMA synchronous=FULL", problem);
+}
 
-    if (hasPrefs && !drops.empty()) {
+int PrefsSchema::Mend(sqlite3* db, const std::string& where, const Found& found, std::string& problem) {
+    if (found.hasPrefs && !found.drops.empty()) {
         // Nothing but the game's table belongs in the file: a trigger could turn every save into a
         // silent no-op, an index or a view could refuse or slow the game's writes.
-        rc = DropUndeclared(db, where, others, drops, problem);
+        const int rc = DropUndeclared(db, where, found.others, found.drops, problem);
         if (rc != SQLITE_OK) return rc;
     }
-    if (hasPrefs && prefsSql != kTableSql && prefsSql != kRebuiltTableSql) {
+    if (found.hasPrefs && found.prefsSql != kTableSql && found.prefsSql != kRebuiltTableSql) {
         // The columns are right but the declaration is not ours (a damaged or edited schema: a
         // constraint that refuses the game's kinds would refuse every save). The table is made
         // again as the game declares it, keeping every row it can hold.
-        rc = RebuildTable(db, where, prefsSql, problem);
+        const int rc = RebuildTable(db, where, found.prefsSql, problem);
         if (rc != SQLITE_OK) return rc;
     }
-    if (!hasPrefs) {
-        rc = Run(db, kCreateTable, problem);
-        if (rc != SQLITE_OK) return rc;
-    }
-
+    if (!found.hasPrefs) return Run(db, kCreateTable, problem);
     return SQLITE_OK;
 }
 

@@ -20,6 +20,19 @@ public:
     static int Prepare(sqlite3* db, const std::string& where, std::string& problem);
 
 private:
+    /// What the file declares besides SQLite's own objects.
+    struct Found {
+        bool hasPrefs = false;
+        std::string prefsSql;            ///< the prefs table's declaration
+        std::string others;              ///< every other object, named for the log
+        std::vector<std::string> drops;  ///< the statements that drop them, triggers first
+    };
+    static int CheckIntegrity(sqlite3* db, std::string& problem);
+    static int ReadObjects(sqlite3* db, Found& out, std::string& problem);
+    static int CheckObjects(sqlite3* db, const Found& found, std::string& problem);
+    static int SetDurableJournal(sqlite3* db, const std::string& where, std::string& problem);
+    /// Drops what does not belong, declares the table again or creates it.
+    static int Mend(sqlite3* db, const std::string& where, const Found& found, std::string& problem);
     static int DropUndeclared(sqlite3* db, const std::string& where, const std::string& names,
                               const std::vector<std::string>& drops, std::string& problem);
     static int RebuildTable(sqlite3* db, const std::string& where, const std::string& found,

@@ -4,6 +4,9 @@
 // at once). What cannot be saved (a lock held elsewhere, a full disk, a file that cannot be
 // opened) is held in memory and goes to the file whole with the next commit that can be made, so
 // the file only ever holds complete batches, in order. One thread (the main thread) uses a store.
+//
+// PrefsStore.cpp holds the values, the batches and the commits; PrefsStoreFile.cpp opens, checks,
+// recovers and reattaches the file (PrefsSchema checks its content, PrefsFiles its names on disk).
 
 #include <chrono>
 #include <cstdint>

@@ -2,18 +2,24 @@
 
 namespace engine::shaders {
 
-const char* const kSceneVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
-layout(location = 7) in vec3 aNormal0;
-layout(location = 8) in vec3 aNormal1;
-layout(location = 9) in vec3 aNormal2;
-layout(location = 10) in float aFlags;
+// "layout(location = N) " with N the location Shaders.h gives the attribute `name`.
+#define SLOWSHOT_TEXT(x) #x
+#define SLOWSHOT_NUMBER_TEXT(x) SLOWSHOT_TEXT(x)
+#define SLOWSHOT_AT(name) "layout(location = " SLOWSHOT_NUMBER_TEXT(SLOWSHOT_LOCATION_##name) ") "
 
+const char* const kSceneVertex =
+    "\n"
+    SLOWSHOT_AT(POSITION) "in vec3 aPosition;\n"
+    SLOWSHOT_AT(NORMAL) "in vec3 aNormal;\n"
+    SLOWSHOT_AT(MODEL0) "in vec4 aModel0;\n"
+    SLOWSHOT_AT(MODEL1) "in vec4 aModel1;\n"
+    SLOWSHOT_AT(MODEL2) "in vec4 aModel2;\n"
+    SLOWSHOT_AT(MODEL3) "in vec4 aModel3;\n"
+    SLOWSHOT_AT(NORMAL0) "in vec3 aNormal0;\n"
+    SLOWSHOT_AT(NORMAL1) "in vec3 aNormal1;\n"
+    SLOWSHOT_AT(NORMAL2) "in vec3 aNormal2;\n"
+    SLOWSHOT_AT(FLAGS) "in float aFlags;\n"
+    R"(
 uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;
 uniform float uShadowNormalOffset;
@@ -103,13 +109,14 @@ void main() {
 }
 )";
 
-const char* const kDepthVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
-
+const char* const kDepthVertex =
+    "\n"
+    SLOWSHOT_AT(POSITION) "in vec3 aPosition;\n"
+    SLOWSHOT_AT(MODEL0) "in vec4 aModel0;\n"
+    SLOWSHOT_AT(MODEL1) "in vec4 aModel1;\n"
+    SLOWSHOT_AT(MODEL2) "in vec4 aModel2;\n"
+    SLOWSHOT_AT(MODEL3) "in vec4 aModel3;\n"
+    R"(
 uniform mat4 uViewProj;
 
 void main() {
@@ -127,17 +134,18 @@ void main() {
 
 // The outline hull: every vertex pushed out along its outline normal by a fixed number of
 // pixels, measured on screen so the width holds at any distance.
-const char* const kOutlineVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 2) in vec3 aOutlineNormal;
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
-layout(location = 7) in vec3 aNormal0;
-layout(location = 8) in vec3 aNormal1;
-layout(location = 9) in vec3 aNormal2;
-
+const char* const kOutlineVertex =
+    "\n"
+    SLOWSHOT_AT(POSITION) "in vec3 aPosition;\n"
+    SLOWSHOT_AT(OUTLINE_NORMAL) "in vec3 aOutlineNormal;\n"
+    SLOWSHOT_AT(MODEL0) "in vec4 aModel0;\n"
+    SLOWSHOT_AT(MODEL1) "in vec4 aModel1;\n"
+    SLOWSHOT_AT(MODEL2) "in vec4 aModel2;\n"
+    SLOWSHOT_AT(MODEL3) "in vec4 aModel3;\n"
+    SLOWSHOT_AT(NORMAL0) "in vec3 aNormal0;\n"
+    SLOWSHOT_AT(NORMAL1) "in vec3 aNormal1;\n"
+    SLOWSHOT_AT(NORMAL2) "in vec3 aNormal2;\n"
+    R"(
 uniform mat4 uViewProj;
 uniform vec2 uViewportSize;
 uniform float uWidth;
@@ -387,5 +395,9 @@ void main() {
     if (oColor.a <= 0.001) discard;
 }
 )";
+
+#undef SLOWSHOT_AT
+#undef SLOWSHOT_NUMBER_TEXT
+#undef SLOWSHOT_TEXT
 
 }  // namespace engine::shaders

@@ -1,5 +1,6 @@
 #include "game/Players/Enemy.h"
 
+#include <cstring>
 #include <limits>
 
 #include "engine/anim/Animator.h"
@@ -140,8 +141,20 @@ void Enemy::ReleaseRagdoll() {
         rb->SetIsKinematic(false);
 }
 
+bool Enemy::Kill::Head() const {
+    return std::strcmp(by, "head") == 0;
+}
+
 void Enemy::CallTriggerEnter(engine::Collider& other) {
     if (isDead) return;
+    // Told on the hit that takes the enemy from alive to dead, whichever way it was settled, so
+    // a listener sees each death once.
+    const bool wasAlive = Alive();
+    const Kill kill = Settle(other);
+    if (wasAlive && !Alive()) Killed.Invoke(kill.enemy ? kill : Kill{this});
+}
+
+Enemy::Kill Enemy::Settle(engine::Collider& other) {
     Humanoid::OnTriggerEnter(other);
     ReleaseRagdoll();
 
@@ -152,9 +165,9 @@ void Enemy::CallTriggerEnter(engine::Collider& other) {
         if (generator) generator->DecreaseEnemyCount();
         isexloded = true;
         isDead = true;
-        EmitKill("explosion", _isBonus ? 0 : _bodyBonus);
+        const Kill kill = EmitKill("explosion", _isBonus ? 0 : _bodyBonus);
         CallBonus(transform().Position(), _bodyBonus);
-        return;
+        return kill;
     }
 
     // Which part was struck is the tag of the collider nearest to the contacting object, bullets
@@ -176,26 +189,32 @@ void Enemy::CallTriggerEnter(engine::Collider& other) {
         StartCoroutine(manager->SlowDown(kKillSlowDownSeconds));
     if (generator) generator->DecreaseEnemyCount();
 
-    if (!nearest) return;
+    if (!nearest) return {};
     if (nearest->gameObject().CompareTag(Constants::HumanBody::BODY)) {
         isDead = true;
-        EmitKill("body", _isBonus ? 0 : _bodyBonus);
+        const Kill kill = EmitKill("body", _isBonus ? 0 : _bodyBonus);
         CallBonus(nearest->Position(), _bodyBonus);
-    } else if (nearest->gameObject().CompareTag(Constants::HumanBody::HEAD)) {
+        return kill;
+    }
+    if (nearest->gameObject().CompareTag(Constants::HumanBody::HEAD)) {
         isDead = true;
-        EmitKill("head", _isBonus ? 0 : _headBonus);
+        const Kill kill = EmitKill("head", _isBonus ? 0 : _headBonus);
         CallBonus(nearest->Position(), _headBonus);
         if (manager) StartCoroutine(manager->SlowDown(kKillSlowDownSeconds));
+        return kill;
     }
+    return {};
 }
 
-void Enemy::EmitKill(const char* by, int coins) const {
-    if (!engine::Trace::Enabled()) return;
+Enemy::Kill Enemy::EmitKill(const char* by, int coins) {
+    const Kill kill{this, by, coins};
+    if (!engine::Trace::Enabled()) return kill;
     nlohmann::ordered_json fields;
     fields["enemy"] = Name();
     fields["by"] = by;
     fields["coins"] = coins;
     engine::Trace::Emit("kill", fields);
+    return kill;
 }
 
 void Enemy::CallBonus(engine::Vector3 pos, int count) {

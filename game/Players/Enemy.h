@@ -43,6 +43,19 @@ public:
     /// The per-frame behaviour (patrol, alarm); emptied for good at death.
     engine::Event<> OnAliveUpdate;
 
+    /// A death as the enemy settled it. `by` is what struck it ("head", "body", "explosion"; empty
+    /// when the hit reached no part it could name) and `coins` what it paid for it (0 when it had
+    /// paid before).
+    struct Kill {
+        Enemy* enemy = nullptr;
+        const char* by = "";
+        int coins = 0;
+        bool Head() const;
+    };
+    /// Raised once, when the enemy dies, after its coins are paid: effects that follow kills
+    /// subscribe here instead of watching Alive().
+    engine::Event<const Kill&> Killed;
+
     /// With two or more walk points: subscribes the patrol and plays "Walk".
     void Awake() override;
     /// Runs OnAliveUpdate.
@@ -83,7 +96,10 @@ private:
     void Fire();
     void CallBonus(engine::Vector3 pos, int count);
     void ReleaseRagdoll();
-    void EmitKill(const char* by, int coins) const;
+    /// CallTriggerEnter's rules: what the hit did, by and coins empty when it settled nothing.
+    Kill Settle(engine::Collider& other);
+    /// Traces the kill and returns it.
+    Kill EmitKill(const char* by, int coins);
     engine::Transform* PlayerTransform() const;
 
     int _walkPointId = 0;

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 #include "engine/core/Log.h"
@@ -58,6 +59,36 @@ bool RefuseBanner(AdFormat format, const char* what, const std::string& unitId) 
     return true;
 }
 
+// The one place a format picks its set of callbacks: `pick` names the callback in a set (the same
+// name in each), and the result is that callback of the format's set, or nullptr for a value no
+// format has.
+template <typename Pick>
+auto EventOf(AdCallbacks& c, AdFormat format, Pick pick)
+    -> std::remove_reference_t<decltype(pick(c.rewarded))>* {
+    switch (format) {
+        case AdFormat::Banner:
+            return &pick(c.banner);
+        case AdFormat::Interstitial:
+            return &pick(c.interstitial);
+        case AdFormat::Rewarded:
+            return &pick(c.rewarded);
+    }
+    return nullptr;
+}
+
+// The same for the callbacks only full-screen formats have. A banner's report of one is refused
+// before it is posted (RefuseBanner), so anything but an interstitial is the rewarded ad.
+template <typename Pick>
+auto FullscreenEventOf(AdCallbacks& c, AdFormat format, Pick pick)
+    -> std::remove_reference_t<decltype(pick(c.rewarded))>* {
+    return format == AdFormat::Interstitial ? &pick(c.interstitial) : &pick(c.rewarded);
+}
+
+template <typename Event, typename... Args>
+void Raise(Event* event, const Args&... args) {
+    if (event) event->Invoke(args...);
+}
+
 }  // namespace
 
 AdReporter::AdReporter(std::weak_ptr<AdCallbacks> callbacks) : m_callbacks(std::move(callbacks)) {}
@@ -71,34 +102,18 @@ void AdReporter::Initialized(const SdkConfiguration& configuration) const {
 void AdReporter::Loaded(AdFormat format, const std::string& unitId, const AdInfo& info) const {
     Deliver(m_callbacks, CallbackName(format, "loaded"), unitId, "loaded", InfoFields(info),
             [format, unitId, info](AdCallbacks& c) {
-                switch (format) {
-                    case AdFormat::Banner:
-                        c.banner.onAdLoaded.Invoke(unitId, info);
-                        break;
-                    case AdFormat::Interstitial:
-                        c.interstitial.onAdLoaded.Invoke(unitId, info);
-                        break;
-                    case AdFormat::Rewarded:
-                        c.rewarded.onAdLoaded.Invoke(unitId, info);
-                        break;
-                }
+                Raise(EventOf(
+                          c, format, [](auto& set) -> auto& { return set.onAdLoaded; }),
+                      unitId, info);
             });
 }
 
 void AdReporter::LoadFailed(AdFormat format, const std::string& unitId, const AdError& error) const {
     Deliver(m_callbacks, CallbackName(format, "load_failed"), unitId, std::string("failed: ") + error.Name(),
             ErrorFields(error), [format, unitId, error](AdCallbacks& c) {
-                switch (format) {
-                    case AdFormat::Banner:
-                        c.banner.onAdLoadFailed.Invoke(unitId, error);
-                        break;
-                    case AdFormat::Interstitial:
-                        c.interstitial.onAdLoadFailed.Invoke(unitId, error);
-                        break;
-                    case AdFormat::Rewarded:
-                        c.rewarded.onAdLoadFailed.Invoke(unitId, error);
-                        break;
-                }
+                Raise(EventOf(
+                          c, format, [](auto& set) -> auto& { return set.onAdLoadFailed; }),
+                      unitId, error);
             });
 }
 
@@ -106,10 +121,9 @@ void AdReporter::Displayed(AdFormat format, const std::string& unitId, const AdI
     if (RefuseBanner(format, "displayed", unitId)) return;
     Deliver(m_callbacks, CallbackName(format, "displayed"), unitId, "displayed", InfoFields(info),
             [format, unitId, info](AdCallbacks& c) {
-                if (format == AdFormat::Interstitial)
-                    c.interstitial.onAdDisplayed.Invoke(unitId, info);
-                else
-                    c.rewarded.onAdDisplayed.Invoke(unitId, info);
+                Raise(FullscreenEventOf(
+                          c, format, [](auto& set) -> auto& { return set.onAdDisplayed; }),
+                      unitId, info);
             });
 }
 
@@ -119,27 +133,18 @@ void AdReporter::DisplayFailed(AdFormat format, const std::string& unitId, const
     Deliver(m_callbacks, CallbackName(format, "display_failed"), unitId,
             std::string("failed: ") + error.Name(), ErrorFields(error),
             [format, unitId, error, info](AdCallbacks& c) {
-                if (format == AdFormat::Interstitial)
-                    c.interstitial.onAdDisplayFailed.Invoke(unitId, error, info);
-                else
-                    c.rewarded.onAdDisplayFailed.Invoke(unitId, error, info);
+                Raise(FullscreenEventOf(
+                          c, format, [](auto& set) -> auto& { return set.onAdDisplayFailed; }),
+                      unitId, error, info);
             });
 }
 
 void AdReporter::Clicked(AdFormat format, const std::string& unitId, const AdInfo& info) const {
     Deliver(m_callbacks, CallbackName(format, "clicked"), unitId, "clicked", InfoFields(info),
             [format, unitId, info](AdCallbacks& c) {
-                switch (format) {
-                    case AdFormat::Banner:
-                        c.banner.onAdClicked.Invoke(unitId, info);
-                        break;
-                    case AdFormat::Interstitial:
-                        c.interstitial.onAdClicked.Invoke(unitId, info);
-                        break;
-                    case AdFormat::Rewarded:
-                        c.rewarded.onAdClicked.Invoke(unitId, info);
-                        break;
-                }
+                Raise(EventOf(
+                          c, format, [](auto& set) -> auto& { return set.onAdClicked; }),
+                      unitId, info);
             });
 }
 
@@ -147,27 +152,18 @@ void AdReporter::Hidden(AdFormat format, const std::string& unitId, const AdInfo
     if (RefuseBanner(format, "hidden", unitId)) return;
     Deliver(m_callbacks, CallbackName(format, "hidden"), unitId, "hidden", InfoFields(info),
             [format, unitId, info](AdCallbacks& c) {
-                if (format == AdFormat::Interstitial)
-                    c.interstitial.onAdHidden.Invoke(unitId, info);
-                else
-                    c.rewarded.onAdHidden.Invoke(unitId, info);
+                Raise(FullscreenEventOf(
+                          c, format, [](auto& set) -> auto& { return set.onAdHidden; }),
+                      unitId, info);
             });
 }
 
 void AdReporter::RevenuePaid(AdFormat format, const std::string& unitId, const AdInfo& info) const {
     Deliver(m_callbacks, CallbackName(format, "revenue_paid"), unitId, "paid", InfoFields(info),
             [format, unitId, info](AdCallbacks& c) {
-                switch (format) {
-                    case AdFormat::Banner:
-                        c.banner.onAdRevenuePaid.Invoke(unitId, info);
-                        break;
-                    case AdFormat::Interstitial:
-                        c.interstitial.onAdRevenuePaid.Invoke(unitId, info);
-                        break;
-                    case AdFormat::Rewarded:
-                        c.rewarded.onAdRevenuePaid.Invoke(unitId, info);
-                        break;
-                }
+                Raise(EventOf(
+                          c, format, [](auto& set) -> auto& { return set.onAdRevenuePaid; }),
+                      unitId, info);
             });
 }
 

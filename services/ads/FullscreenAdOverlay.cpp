@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "engine/core/Time.h"
-#include "engine/input/Input.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "services/ads/AdUi.h"
@@ -31,15 +30,12 @@ AdLayout CornerButton(engine::Vector2 size) {
 FullscreenAdOverlay::FullscreenAdOverlay(int sortOrder, Handlers handlers)
     : m_sortOrder(sortOrder), m_handlers(std::make_shared<Handlers>(std::move(handlers))) {}
 
-FullscreenAdOverlay::~FullscreenAdOverlay() {
-    if (m_open) engine::Input::SetPointerCaptured(false);
-    AdUi::DestroyRoot(m_root);
-}
+FullscreenAdOverlay::~FullscreenAdOverlay() = default;
 
 void FullscreenAdOverlay::EnsureBuilt() {
     if (m_root) return;
     engine::GameObject& root = AdUi::Canvas("Ad Fullscreen", m_sortOrder);
-    m_root = root;
+    m_root.Adopt(root);
     // The backdrop is a raycast target over the whole screen: nothing behind the ad gets a tap.
     AdUi::Panel(root.transform(), "Backdrop", AdLayout::Fill(), engine::Sprite::Rectangle(), kBackdrop, true);
     // The card and the buttons keep clear of a notch and the home indicator.
@@ -94,8 +90,7 @@ void FullscreenAdOverlay::Open(AdFormat format, double seconds) {
     EnsureBuilt();
     m_format = format;
     // The ad owns the pointer while it is up: a tap on it must not shoot in the game below.
-    if (!m_open) engine::Input::SetPointerCaptured(true);
-    m_open = true;
+    m_root.Hold();
     m_shownSeconds = -1;
     if (m_creativeImage)
         m_creativeImage->SetColor(format == AdFormat::Rewarded ? kRewardedCard : kInterstitialCard);
@@ -110,7 +105,7 @@ void FullscreenAdOverlay::Open(AdFormat format, double seconds) {
 }
 
 void FullscreenAdOverlay::SetCountdown(double secondsLeft) {
-    if (!m_open) return;
+    if (!m_root.Held()) return;
     if (!m_root) EnsureBuilt();  // rebuilt if something destroyed it while it was shown
     if (!m_root->ActiveSelf()) m_root->SetActive(true);
     const bool running = secondsLeft > 0.0;
@@ -129,13 +124,11 @@ void FullscreenAdOverlay::SetCountdown(double secondsLeft) {
 }
 
 void FullscreenAdOverlay::Close() {
-    if (m_open) engine::Input::SetPointerCaptured(false);
-    m_open = false;
-    if (m_root) m_root->SetActive(false);
+    m_root.Close();
 }
 
 bool FullscreenAdOverlay::IsOpen() const {
-    return m_open && m_root && m_root->ActiveInHierarchy();
+    return m_root.IsOpen();
 }
 
 std::optional<ScreenRect> FullscreenAdOverlay::CloseButtonRect() const {

@@ -13,6 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "services/ads/AdFormat.h"
+#include "services/ads/AdOverlayRoot.h"
 #include "services/ads/ScreenRect.h"
 
 namespace engine {
@@ -59,9 +60,8 @@ private:
     std::shared_ptr<std::function<void()>> m_closeSlot;
     std::shared_ptr<std::function<void()>> m_skipSlot;
     AdFormat m_format = AdFormat::Interstitial;
-    bool m_open = false;
     int m_shownSeconds = -1;
-    engine::Ref<engine::GameObject> m_root;
+    AdOverlayRoot m_root;
     engine::Ref<engine::GameObject> m_creative;
     engine::Ref<engine::GameObject> m_action;
     engine::Ref<engine::Image> m_creativeImage;

@@ -1,6 +1,5 @@
 #include "services/ads/MediationDebuggerOverlay.h"
 
-#include "engine/input/Input.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "services/ads/AdUi.h"
@@ -19,16 +18,13 @@ constexpr float kHeaderHeight = 180.0f;
 MediationDebuggerOverlay::MediationDebuggerOverlay(int sortOrder, std::function<void()> onClose)
     : m_sortOrder(sortOrder), m_onClose(std::make_shared<std::function<void()>>(std::move(onClose))) {}
 
-MediationDebuggerOverlay::~MediationDebuggerOverlay() {
-    if (m_open) engine::Input::SetPointerCaptured(false);
-    AdUi::DestroyRoot(m_root);
-}
+MediationDebuggerOverlay::~MediationDebuggerOverlay() = default;
 
 void MediationDebuggerOverlay::EnsureBuilt() {
     if (m_root) return;
     m_rowLabels.clear();
     engine::GameObject& root = AdUi::Canvas("Ad Mediation Debugger", m_sortOrder);
-    m_root = root;
+    m_root.Adopt(root);
     AdUi::Panel(root.transform(), "Backdrop", AdLayout::Fill(), engine::Sprite::Rectangle(), kBackdrop, true);
     engine::Transform& safe = AdUi::SafeGroup(root.transform(), "Safe area").transform();
     AdLayout header{{0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {0.0f, kHeaderHeight}};
@@ -51,24 +47,21 @@ void MediationDebuggerOverlay::EnsureBuilt() {
 
 void MediationDebuggerOverlay::Open() {
     EnsureBuilt();
-    if (!m_open) engine::Input::SetPointerCaptured(true);
-    m_open = true;
+    m_root.Hold();
     m_root->SetActive(true);
     SetLines(m_lines);
 }
 
 void MediationDebuggerOverlay::Close() {
-    if (m_open) engine::Input::SetPointerCaptured(false);
-    m_open = false;
-    if (m_root) m_root->SetActive(false);
+    m_root.Close();
 }
 
 bool MediationDebuggerOverlay::IsOpen() const {
-    return m_open && m_root && m_root->ActiveInHierarchy();
+    return m_root.IsOpen();
 }
 
 void MediationDebuggerOverlay::SetLines(const std::vector<std::string>& lines) {
-    if (!m_open) {
+    if (!m_root.Held()) {
         m_lines = lines;
         return;
     }

@@ -11,6 +11,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "services/ads/AdOverlayRoot.h"
 #include "services/ads/ScreenRect.h"
 
 namespace engine {
@@ -44,9 +45,8 @@ private:
 
     int m_sortOrder;
     std::shared_ptr<std::function<void()>> m_onClose;
-    bool m_open = false;
     std::vector<std::string> m_lines;
-    engine::Ref<engine::GameObject> m_root;
+    AdOverlayRoot m_root;
     engine::Ref<engine::GameObject> m_rows;
     engine::Ref<engine::GameObject> m_close;
     std::vector<engine::Ref<engine::Text>> m_rowLabels;

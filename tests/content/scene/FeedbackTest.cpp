@@ -1,4 +1,5 @@
-// The shipped level's feedback and layout edges: what a kill calls out, the camera punch on real
+// The shipped level's feedback and layout edges: what a kill calls out, and that the enemies' own
+// word on their deaths drives it, the camera punch on real
 // time, the top bar on a wide window, the slow-motion bar only in slow motion.
 
 #include <string>
@@ -15,15 +16,22 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/Levels/AudioManager.h"
+#include "game/Levels/LevelGenerator.h"
+#include "game/Levels/Way.h"
+#include "game/Levels/WayPoint.h"
+#include "game/Players/Enemy.h"
 #include "game/UI/TimeToNormal.h"
 #include "game/UI/UIManager.h"
 #include "tests/content/ContentWorld.h"
 #include "tests/content/RenderedLevel.h"
+#include "tests/game/support/ContactKit.h"
 
 namespace ContentTest {
 namespace {
@@ -57,6 +65,85 @@ TEST(KillFeedback, TellsHeadKillsFromTheCoinsTheyPaid) {
     EXPECT_EQ(KillFeedback::HeadsIn(2, 0, 30, 10), 0);    // paid nothing (already paid before)
     EXPECT_EQ(KillFeedback::HeadsIn(1, 999, 30, 10), 1);  // never more heads than kills
     EXPECT_EQ(KillFeedback::HeadsIn(1, 30, 10, 10), 0);   // equal bonuses tell nothing
+}
+
+std::vector<Players::Enemy*> RouteEnemies() {
+    std::vector<Players::Enemy*> out;
+    Levels::LevelGenerator* generator = Levels::LevelGenerator::Instance.Get();
+    if (!generator || !generator->WayNow()) return out;
+    for (const auto& stop : *generator->WayNow()) {
+        if (!stop) continue;
+        for (const auto& enemy : stop->Enemies())
+            if (enemy) out.push_back(enemy.Get());
+    }
+    return out;
+}
+
+TEST(KillFeedback, TheShippedLevelCallsOutWhatTheEnemiesTellOfTheirDeaths) {
+    enum class Part { Head, Body };
+    struct Case {
+        const char* what;
+        std::vector<Part> killed;  // in one frame, one enemy each
+        const char* text;          // empty: the call-out stays hidden
+    };
+    const Case cases[] = {
+        {"a head", {Part::Head}, "HEADSHOT!"},
+        {"a body", {Part::Body}, ""},
+        {"two bodies at once", {Part::Body, Part::Body}, "DOUBLE KILL!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ContentWorld level(2);
+        ASSERT_TRUE(level.Load());
+        engine::GameObject* callout = engine::GameObject::Find("Callout");  // found while active
+        ASSERT_NE(callout, nullptr);
+        level.Frames(2);
+        const std::vector<Players::Enemy*> enemies = RouteEnemies();
+        ASSERT_GE(enemies.size(), c.killed.size());
+        ASSERT_FALSE(callout->ActiveSelf());
+        for (std::size_t i = 0; i < c.killed.size(); ++i) {
+            Players::Enemy& enemy = *enemies[i];
+            ASSERT_NE(enemy.Head(), nullptr);
+            const engine::Vector3 at = c.killed[i] == Part::Head
+                                           ? enemy.Head()->Position()
+                                           : enemy.transform().Position() + engine::Vector3::Up() * 1.2f;
+            enemy.CallTriggerEnter(CharacterTest::Contact(Constants::Tags::BULLET, at));
+            ASSERT_FALSE(enemy.Alive());
+            const auto told = level.World().Trace("kill");
+            ASSERT_EQ(told.size(), i + 1);
+            EXPECT_EQ(told[i]["by"], c.killed[i] == Part::Head ? "head" : "body");
+        }
+        level.Frames(1);
+        EXPECT_EQ(callout->ActiveSelf(), c.text[0] != '\0');
+        if (c.text[0] != '\0') {
+            EXPECT_EQ(callout->GetComponent<engine::Text>()->GetText(), c.text);
+        }
+        engine::Time::SetTimeScale(1.0f);
+    }
+}
+
+bool AnyDead(const Players::Enemy& enemy) {
+    for (const engine::MeshRenderer* r :
+         enemy.gameObject().GetComponentsInChildren<engine::MeshRenderer>(true))
+        if (r->GetMaterial() && r->GetMaterial()->Name().ends_with(" (dead)")) return true;
+    return false;
+}
+
+TEST(DarkenOnDeath, OnlyTheKilledEnemyIsDrawnDarkerAndFromTheFrameItDies) {
+    ContentWorld level(2);
+    ASSERT_TRUE(level.Load());
+    level.Frames(2);
+    const std::vector<Players::Enemy*> enemies = RouteEnemies();
+    ASSERT_GE(enemies.size(), 2u);
+    for (const Players::Enemy* enemy : enemies) ASSERT_FALSE(AnyDead(*enemy));
+    Players::Enemy& killed = *enemies[0];
+    killed.CallTriggerEnter(CharacterTest::Contact(Constants::Tags::BULLET, killed.Head()->Position()));
+    ASSERT_FALSE(killed.Alive());
+    EXPECT_TRUE(AnyDead(killed)) << "darker before the frame that follows the kill is drawn";
+    level.Frames(3);
+    EXPECT_TRUE(AnyDead(killed));
+    EXPECT_FALSE(AnyDead(*enemies[1]));
+    engine::Time::SetTimeScale(1.0f);
 }
 
 TEST(Sounds, EveryBeatHasItsOwnAudibleShortClip) {

@@ -1,6 +1,9 @@
 // Enemy behaviour: settling hits (head, body, blast, nothing), patrol, the alarm of a standing
 // and of a covered enemy, death and the outline.
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "engine/anim/Animator.h"
@@ -183,6 +186,62 @@ TEST_F(EnemyTest, ContactWithNoHeadOrBodyNearCountsDownWithoutSettling) {
     Enemy().CallTriggerEnter(Contact(Constants::Tags::BULLET, kSpineHeight));
     EXPECT_EQ(Count(), 0) << "the counter stops at 0";
     EXPECT_EQ(Coins(), 2);
+}
+
+TEST(EnemyKilledTest, TellsEachDeathOnceWithWhatStruckItAndWhatItPaid) {
+    struct Hit {
+        const char* tag;
+        engine::Vector3 at;
+    };
+    struct Told {
+        std::string by;
+        int coins;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Hit> hits;
+        std::vector<Told> told;
+    };
+    const Case cases[] = {
+        {"head", {{Constants::Tags::BULLET, kHeadHeight}}, {{"head", 5}}},
+        {"body", {{Constants::Tags::BULLET, kSpineHeight}}, {{"body", 2}}},
+        {"blast", {{Constants::Tags::EXPLODE, {2.6f, 0, 0}}}, {{"explosion", 2}}},
+        // Dead at the first hit though it reached no part; the later one settles the coins only.
+        {"no part, then the body",
+         {{Constants::Tags::BULLET, kAbove}, {Constants::Tags::BULLET, kSpineHeight}},
+         {{"", 0}}},
+        {"settled, then hit again",
+         {{Constants::Tags::BULLET, kHeadHeight}, {Constants::Tags::EXPLODE, kSpineHeight}},
+         {{"head", 5}}},
+        // Pays, but the enemy lives on: nothing died.
+        {"untagged", {{"Untagged", kHeadHeight}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameTest::GameWorld world;
+        EnemyParts parts;
+        CharacterTest::Scene scene = CharacterTest::Load(world, [&](Levels::Obstacle& obstacle) {
+            parts = GameTest::AddEnemy(obstacle, {0, 0, 0});
+            GameTest::AddEnemy(obstacle, {4, 0, 0});
+        });
+        std::vector<Told> told;
+        std::vector<bool> deadWhenTold;
+        parts.enemy->Killed.Add([&](const Players::Enemy::Kill& kill) {
+            EXPECT_EQ(kill.enemy, parts.enemy);
+            told.push_back({kill.by, kill.coins});
+            deadWhenTold.push_back(!parts.enemy->Alive());
+            EXPECT_EQ(kill.Head(), std::string(kill.by) == "head");
+            EXPECT_EQ(scene.Manager().CoinPower(), kill.coins)
+                << "the coins are paid before the kill is told";
+        });
+        for (const Hit& hit : c.hits) parts.enemy->CallTriggerEnter(Contact(hit.tag, hit.at));
+        ASSERT_EQ(told.size(), c.told.size());
+        for (std::size_t i = 0; i < told.size(); ++i) {
+            EXPECT_EQ(told[i].by, c.told[i].by);
+            EXPECT_EQ(told[i].coins, c.told[i].coins);
+            EXPECT_TRUE(deadWhenTold[i]);
+        }
+    }
 }
 
 TEST_F(EnemyTest, UntaggedContactSettlesLikeABulletButLeavesTheEnemyAlive) {

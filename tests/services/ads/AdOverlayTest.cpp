@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <memory>
+
 #include "AdsTestSupport.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -9,6 +12,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "services/ads/CallToAction.h"
+#include "services/ads/FullscreenAdOverlay.h"
+#include "services/ads/MediationDebuggerOverlay.h"
 
 namespace {
 
@@ -144,6 +149,54 @@ TEST_F(OverlayTest, CloseButtonIsNotThereDuringTheCountdown) {
     Tap(close);  // the same spot, before the countdown is over
     EXPECT_TRUE(Local().ShowingAd());
     EXPECT_EQ(Count("interstitial.hidden"), 1);
+}
+
+TEST_F(OverlayTest, EachOverlayHoldsThePointerWhileOpenAndGivesItBackHoweverItGoes) {
+    struct Overlay {
+        const char* what;
+        std::function<void()> open;
+        std::function<void()> close;
+        std::function<bool()> isOpen;
+        std::function<void()> destroy;
+    };
+    auto fullscreen = std::make_shared<std::unique_ptr<services::ads::FullscreenAdOverlay>>();
+    auto debugger = std::make_shared<std::unique_ptr<services::ads::MediationDebuggerOverlay>>();
+    const Overlay overlays[] = {
+        {"full-screen ad",
+         [fullscreen] {
+             if (!*fullscreen)
+                 *fullscreen = std::make_unique<services::ads::FullscreenAdOverlay>(
+                     900, services::ads::FullscreenAdOverlay::Handlers{});
+             (*fullscreen)->Open(services::ads::AdFormat::Interstitial, 3.0);
+         },
+         [fullscreen] { (*fullscreen)->Close(); }, [fullscreen] { return (*fullscreen)->IsOpen(); },
+         [fullscreen] { fullscreen->reset(); }},
+        {"mediation debugger",
+         [debugger] {
+             if (!*debugger)
+                 *debugger = std::make_unique<services::ads::MediationDebuggerOverlay>(901, [] {});
+             (*debugger)->Open();
+         },
+         [debugger] { (*debugger)->Close(); }, [debugger] { return (*debugger)->IsOpen(); },
+         [debugger] { debugger->reset(); }},
+    };
+    for (const Overlay& o : overlays) {
+        SCOPED_TRACE(o.what);
+        ASSERT_FALSE(engine::Input::PointerCaptured());
+        o.open();
+        o.open();  // opened again while open: still one hold
+        EXPECT_TRUE(o.isOpen());
+        EXPECT_TRUE(engine::Input::PointerCaptured());
+        o.close();
+        EXPECT_FALSE(o.isOpen());
+        EXPECT_FALSE(engine::Input::PointerCaptured());
+        o.close();  // closed again: nothing to give back
+        EXPECT_FALSE(engine::Input::PointerCaptured());
+        o.open();
+        EXPECT_TRUE(o.isOpen()) << "opens again after a close";
+        o.destroy();
+        EXPECT_FALSE(engine::Input::PointerCaptured()) << "destroyed while open";
+    }
 }
 
 TEST_F(OverlayTest, TheOverlaySwallowsThePointer) {

@@ -3,6 +3,8 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "AdsTestSupport.h"
 
@@ -74,6 +76,76 @@ TEST_F(AdsTest, ReportsForAnSdkThatHasGoneAreDropped) {
     Frame();
     EXPECT_EQ(*raised, 0);
     EXPECT_TRUE(log.Contains("dropped")) << log.Text();
+}
+
+// Records which callback of the whole set a report raised.
+void HearAll(services::ads::AdCallbacks& c, std::shared_ptr<std::vector<std::string>> heard) {
+    using services::ads::AdError;
+    using services::ads::AdInfo;
+    auto info = [heard](const char* name) {
+        return [heard, name](const std::string&, const AdInfo&) { heard->push_back(name); };
+    };
+    auto failed = [heard](const char* name) {
+        return [heard, name](const std::string&, const AdError&) { heard->push_back(name); };
+    };
+    auto displayFailed = [heard](const char* name) {
+        return [heard, name](const std::string&, const AdError&, const AdInfo&) { heard->push_back(name); };
+    };
+    c.banner.onAdLoaded.Add(info("banner.loaded"));
+    c.banner.onAdLoadFailed.Add(failed("banner.load_failed"));
+    c.banner.onAdClicked.Add(info("banner.clicked"));
+    c.banner.onAdRevenuePaid.Add(info("banner.revenue_paid"));
+    for (auto [set, name] : {std::pair{&c.interstitial.onAdLoaded, "interstitial.loaded"},
+                             {&c.interstitial.onAdDisplayed, "interstitial.displayed"},
+                             {&c.interstitial.onAdClicked, "interstitial.clicked"},
+                             {&c.interstitial.onAdHidden, "interstitial.hidden"},
+                             {&c.interstitial.onAdRevenuePaid, "interstitial.revenue_paid"},
+                             {&c.rewarded.onAdLoaded, "rewarded.loaded"},
+                             {&c.rewarded.onAdDisplayed, "rewarded.displayed"},
+                             {&c.rewarded.onAdClicked, "rewarded.clicked"},
+                             {&c.rewarded.onAdHidden, "rewarded.hidden"},
+                             {&c.rewarded.onAdRevenuePaid, "rewarded.revenue_paid"}})
+        set->Add(info(name));
+    c.interstitial.onAdLoadFailed.Add(failed("interstitial.load_failed"));
+    c.rewarded.onAdLoadFailed.Add(failed("rewarded.load_failed"));
+    c.interstitial.onAdDisplayFailed.Add(displayFailed("interstitial.display_failed"));
+    c.rewarded.onAdDisplayFailed.Add(displayFailed("rewarded.display_failed"));
+}
+
+TEST_F(AdsTest, EachReportRaisesItsOwnCallbackOfItsFormatAndNoOther) {
+    using services::ads::AdReporter;
+    struct Report {
+        const char* what;
+        void (*send)(const AdReporter&, AdFormat);
+    };
+    const Report reports[] = {
+        {"loaded", [](const AdReporter& r, AdFormat f) { r.Loaded(f, "unit", {}); }},
+        {"load_failed", [](const AdReporter& r, AdFormat f) { r.LoadFailed(f, "unit", {}); }},
+        {"displayed", [](const AdReporter& r, AdFormat f) { r.Displayed(f, "unit", {}); }},
+        {"display_failed", [](const AdReporter& r, AdFormat f) { r.DisplayFailed(f, "unit", {}, {}); }},
+        {"clicked", [](const AdReporter& r, AdFormat f) { r.Clicked(f, "unit", {}); }},
+        {"hidden", [](const AdReporter& r, AdFormat f) { r.Hidden(f, "unit", {}); }},
+        {"revenue_paid", [](const AdReporter& r, AdFormat f) { r.RevenuePaid(f, "unit", {}); }},
+    };
+    const bool fullscreenOnly[] = {false, false, true, true, false, true, false};
+    for (AdFormat format : {AdFormat::Banner, AdFormat::Interstitial, AdFormat::Rewarded}) {
+        for (std::size_t i = 0; i < std::size(reports); ++i) {
+            const std::string expected =
+                std::string(services::ads::AdFormatName(format)) + "." + reports[i].what;
+            SCOPED_TRACE(expected);
+            auto callbacks = std::make_shared<services::ads::AdCallbacks>();
+            auto heard = std::make_shared<std::vector<std::string>>();
+            HearAll(*callbacks, heard);
+            AdReporter reporter(callbacks);
+            reports[i].send(reporter, format);
+            Frame();
+            if (format == AdFormat::Banner && fullscreenOnly[i]) {
+                EXPECT_TRUE(heard->empty()) << "a banner has no such callback";
+            } else {
+                EXPECT_EQ(*heard, std::vector<std::string>{expected});
+            }
+        }
+    }
 }
 
 TEST_F(AdsTest, AHandlerThatThrowsIsLoggedAndLaterCallbacksStillArrive) {

@@ -11,7 +11,6 @@
 #include "engine/core/Log.h"
 #include "services/config/HouseAdUnits.h"
 #include "services/config/LocalAdSettings.h"
-#include "services/config/MaskSecret.h"
 #include "services/config/SettingValue.h"
 
 namespace services::config {
@@ -503,13 +502,6 @@ TEST(AccountSettingsLoader, TheExampleFileListsEverySettingAndChangesNothingAsSh
         EXPECT_NE(above.find(fmt::format("Range {} to {}.", number.min, number.max)), std::string::npos)
             << number.key << ":" << above;
     }
-}
-
-TEST(MaskSecret, KeepsOnlyTheLastFourOfALongSecret) {
-    EXPECT_EQ(MaskSecret("0123456789abcdef0123456789abcdef"), std::string(28, '*') + "cdef");
-    EXPECT_EQ(MaskSecret("12345678"), "****5678");
-    EXPECT_EQ(MaskSecret("1234567"), "*******");
-    EXPECT_EQ(MaskSecret(""), "");
 }
 
 }  // namespace

@@ -160,7 +160,9 @@ test('a fullscreen button where the browser allows it, never on iOS', async () =
     assert.ok(box.w >= 48 && box.h >= 48, `the button is ${box.w}x${box.h}`);
     await tapAt(page, box.x, box.y);
     await page.waitForFunction(() => !!document.fullscreenElement, { timeout: 5000 });
-    assert.equal(await page.evaluate(() => Module.device.fullscreenOffered()), false, 'not offered while fullscreen');
+    // The button goes with the fullscreenchange event, which may come a moment after the element.
+    await page.waitForFunction(() => !Module.device.fullscreenOffered(), { timeout: 5000 })
+      .catch(() => assert.fail('still offered while fullscreen'));
   });
   await withPage(async (page) => {
     await tap(page, PLAY);

@@ -32,10 +32,10 @@ bool IsStoreFile(int fd) {
 
 /// True when this write is one of those to fail.
 bool ShouldFail(int fd) {
-    static const char* spec = std::getenv("SLOWSHOT_FAIL_STORE_WRITES");
-    if (spec == nullptr || !IsStoreFile(fd)) return false;
+    static const char* pattern = std::getenv("SLOWSHOT_FAIL_STORE_WRITES");
+    if (pattern == nullptr || !IsStoreFile(fd)) return false;
     long first = 0, count = 0;
-    if (std::sscanf(spec, "%ld:%ld", &first, &count) != 2) return false;
+    if (std::sscanf(pattern, "%ld:%ld", &first, &count) != 2) return false;
     const long n = ++g_storeWrites;
     return n >= first && n < first + count;
 }

@@ -82,9 +82,9 @@ class DrawIconTest(unittest.TestCase):
                     self.assertGreater(r + g + b, 3 * 150, f"emblem outside the safe zone at {x},{y}")
 
     def test_the_head_reads_dark_with_a_target_outline(self):
-        spec = importlib.util.spec_from_file_location("draw_icon", DRAWER)
-        drawer = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(drawer)
+        module_spec = importlib.util.spec_from_file_location("draw_icon", DRAWER)
+        drawer = importlib.util.module_from_spec(module_spec)
+        module_spec.loader.exec_module(drawer)
         size = 128
         _, _, rows = draw(size)
         cx, cy = (int(c * size) for c in drawer.HEAD_CENTRE)

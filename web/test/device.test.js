@@ -5,33 +5,18 @@
 
 'use strict';
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const path = require('node:path');
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 
-const { serve } = require('../serve');
-const { launch, PHONE } = require('./chromium');
+const { servedBuild } = require('./served-build');
+const { PHONE } = require('./chromium');
 const { open, tap, PLAY } = require('./page');
 
-const BUILD = process.env.SLOWSHOT_WEB_BUILD || path.join(__dirname, '..', '..', 'build', 'web');
 const SIDEWAYS = { ...PHONE, width: 844, height: 390 };
 
-let server, chromium, base;
+const site = servedBuild();
 
-before(async () => {
-  assert.ok(fs.existsSync(path.join(BUILD, 'index.html')), `no web build in ${BUILD}: run scripts/build-web`);
-  server = await serve(BUILD, 0);
-  base = `http://127.0.0.1:${server.address().port}/`;
-  chromium = await launch();
-});
-
-after(async () => {
-  if (chromium) await chromium.close();
-  if (server) server.close();
-});
-
-async function withPage(run, { url = base, beforeLoad } = {}) {
-  const context = await chromium.browser.createBrowserContext();
+async function withPage(run, { url = site.base, beforeLoad } = {}) {
+  const context = await site.chromium.browser.createBrowserContext();
   try {
     const opened = await open(context, url, { beforeLoad });
     await run(opened.page);
@@ -117,11 +102,11 @@ test('a phone held sideways shows "Turn your phone upright" over a paused game; 
 });
 
 test('Back closes the settings as the gear would, and at the start screen leaves the page', async () => {
-  const context = await chromium.browser.createBrowserContext();
+  const context = await site.chromium.browser.createBrowserContext();
   try {
     // The page the player came from, then the game.
-    const { page, errors } = await open(context, base + '?first');
-    await page.goto(base + '?game');
+    const { page, errors } = await open(context, site.base + '?first');
+    await page.goto(site.base + '?game');
     await page.waitForFunction(() => Module.firstFrameMs, { timeout: 60000 });
     await sleep(300);
     const length = await page.evaluate(() => history.length);
@@ -163,6 +148,10 @@ test('a fullscreen button where the browser allows it, never on iOS', async () =
     // The button goes with the fullscreenchange event, which may come a moment after the element.
     await page.waitForFunction(() => !Module.device.fullscreenOffered(), { timeout: 5000 })
       .catch(() => assert.fail('still offered while fullscreen'));
+    // Left again before the page closes: headless Chromium can lose its session when a context
+    // is closed while one of its pages is fullscreen.
+    await page.evaluate(() => document.exitFullscreen());
+    await page.waitForFunction(() => !document.fullscreenElement, { timeout: 5000 });
   });
   await withPage(async (page) => {
     await tap(page, PLAY);

@@ -4,30 +4,15 @@
 
 'use strict';
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 
-const { serve } = require('../serve');
-const { launch } = require('./chromium');
+const { servedBuild } = require('./served-build');
 const { open, tap, trace, PLAY } = require('./page');
 
-const BUILD = process.env.SLOWSHOT_WEB_BUILD || path.join(__dirname, '..', '..', 'build', 'web');
 
-let server, chromium, base;
-
-before(async () => {
-  assert.ok(fs.existsSync(path.join(BUILD, 'index.html')), `no web build in ${BUILD}: run scripts/build-web`);
-  server = await serve(BUILD, 0);
-  base = `http://127.0.0.1:${server.address().port}/`;
-  chromium = await launch();
-});
-
-after(async () => {
-  if (chromium) await chromium.close();
-  if (server) server.close();
-});
+const site = servedBuild();
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -68,9 +53,9 @@ function pauseLine(page) {
 }
 
 test('a lost WebGL context pauses the game with a line on screen; restored, the same scene is drawn and play goes on', async () => {
-  const context = await chromium.browser.createBrowserContext();
+  const context = await site.chromium.browser.createBrowserContext();
   try {
-    const { page, errors, log } = await open(context, base + '?trace');
+    const { page, errors, log } = await open(context, site.base + '?trace');
     await sleep(1500);
     const before = await thumbnail(page);
     await page.evaluate(() => {
@@ -113,9 +98,9 @@ test('a lost WebGL context pauses the game with a line on screen; restored, the 
 });
 
 test('the page pauses when left (pagehide) and when the browser freezes it, and goes on after', async () => {
-  const context = await chromium.browser.createBrowserContext();
+  const context = await site.chromium.browser.createBrowserContext();
   try {
-    const { page, errors } = await open(context, base + '?trace');
+    const { page, errors } = await open(context, site.base + '?trace');
     await tap(page, PLAY);
     await sleep(500);
 
@@ -149,9 +134,9 @@ test('the page pauses when left (pagehide) and when the browser freezes it, and 
 });
 
 test('sound the browser suspended comes back on the next touch', async () => {
-  const context = await chromium.browser.createBrowserContext();
+  const context = await site.chromium.browser.createBrowserContext();
   try {
-    const { page, errors } = await open(context, base);
+    const { page, errors } = await open(context, site.base);
     await tap(page, PLAY);
     await page.waitForFunction(() => Module.SDL2 && Module.SDL2.audioContext &&
       Module.SDL2.audioContext.state === 'running', { timeout: 10000 });

@@ -5,33 +5,18 @@
 
 'use strict';
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const path = require('node:path');
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 
-const { serve } = require('../serve');
-const { launch, PHONE } = require('./chromium');
+const { servedBuild } = require('./served-build');
+const { PHONE } = require('./chromium');
 const { open, firstFrame, canvasStats, tap, trace, storeWritten, PLAY } = require('./page');
 
-const BUILD = process.env.SLOWSHOT_WEB_BUILD || path.join(__dirname, '..', '..', 'build', 'web');
 
-let server, chromium, base;
-
-before(async () => {
-  assert.ok(fs.existsSync(path.join(BUILD, 'index.html')), `no web build in ${BUILD}: run scripts/build-web`);
-  server = await serve(BUILD, 0);
-  base = `http://127.0.0.1:${server.address().port}/`;
-  chromium = await launch();
-});
-
-after(async () => {
-  if (chromium) await chromium.close();
-  if (server) server.close();
-});
+const site = servedBuild();
 
 // A browser context is a fresh profile: its own IndexedDB, kept across reloads of its pages.
 async function freshContext() {
-  return chromium.browser.createBrowserContext();
+  return site.chromium.browser.createBrowserContext();
 }
 
 function statusChanges(lines) {
@@ -41,7 +26,7 @@ function statusChanges(lines) {
 test('a phone opens the game at level 1 and a touch on PLAY starts it', async () => {
   const context = await freshContext();
   try {
-    const { page, errors } = await open(context, base + '?trace');
+    const { page, errors } = await open(context, site.base + '?trace');
     const ms = await page.evaluate(() => Module.firstFrameMs);
     console.log(`first interactive frame: ${Math.round(ms)} ms after navigation`);
     assert.equal(await page.title(), 'Slowshot · Level 1');
@@ -73,7 +58,7 @@ test('a phone opens the game at level 1 and a touch on PLAY starts it', async ()
 test('the mouse is the finger too: a click on PLAY starts the level', async () => {
   const context = await freshContext();
   try {
-    const { page, errors } = await open(context, base + '?trace');
+    const { page, errors } = await open(context, site.base + '?trace');
     await page.setViewport({ width: 480, height: 854, deviceScaleFactor: 1 });  // a desktop window
     await page.waitForFunction(() => Module.canvas.width === 480, { timeout: 10000 });
     const box = await page.evaluate(() => {
@@ -118,7 +103,7 @@ test("a player's touches clear levels 1 to 3, the game reopened between them", a
   const context = await freshContext();
   try {
     for (const level of [1, 2, 3]) {
-      const { page, errors } = await open(context, base + '?trace');
+      const { page, errors } = await open(context, site.base + '?trace');
       assert.equal(await page.title(), `Slowshot · Level ${level}`);
       await clearByTouch(page, level);
       assert.ok(statusChanges(await trace(page)).includes('Play->Win'), `level ${level} was won`);
@@ -135,7 +120,7 @@ test('the bot clears level 1 in the page; the title follows and a reload keeps l
   const context = await freshContext();
   try {
     // Hits shake the phone: count what reaches the browser's vibration.
-    const { page, errors } = await open(context, base + '?autoplay=clear&levels=1', {
+    const { page, errors } = await open(context, site.base + '?autoplay=clear&levels=1', {
       beforeLoad: (p) => p.evaluateOnNewDocument(() => {
         window.vibrations = [];
         navigator.vibrate = (ms) => { window.vibrations.push(ms); return true; };
@@ -146,7 +131,7 @@ test('the bot clears level 1 in the page; the title follows and a reload keeps l
     await storeWritten(page);
     assert.ok((await page.evaluate(() => window.vibrations.length)) > 0, 'the level vibrated through navigator.vibrate');
 
-    await page.goto(base);  // a reload in the same profile, without the bot
+    await page.goto(site.base);  // a reload in the same profile, without the bot
     await firstFrame(page);
     assert.equal(await page.title(), 'Slowshot · Level 2');
     const shot = await canvasStats(page);
@@ -156,7 +141,7 @@ test('the bot clears level 1 in the page; the title follows and a reload keeps l
     // The tab closed and the game opened again.
     await storeWritten(page);
     await page.close();
-    const again = await open(context, base);
+    const again = await open(context, site.base);
     assert.equal(await again.page.title(), 'Slowshot · Level 2');
     assert.deepEqual(again.errors, []);
   } finally {
@@ -167,7 +152,7 @@ test('the bot clears level 1 in the page; the title follows and a reload keeps l
 test('a hidden page pauses: no frames, no game time, the store written; shown again it goes on', async () => {
   const context = await freshContext();
   try {
-    const { page, errors } = await open(context, base);
+    const { page, errors } = await open(context, site.base);
     await tap(page, PLAY);
     await new Promise((r) => setTimeout(r, 1000));
     const clock = async () => ({
@@ -233,7 +218,7 @@ test('analytics leave the page through fetch: a 503 is retried with the same eve
   const endpoint = await collector([503]);
   const context = await freshContext();
   try {
-    const { page, errors, log } = await open(context, base, {
+    const { page, errors, log } = await open(context, site.base, {
       beforeLoad: (p) => p.evaluateOnNewDocument((url) => {
         window.slowshotEnv = { SLOWSHOT_ANALYTICS_API_KEY: '0123456789abcdef0123456789abcdef', SLOWSHOT_ANALYTICS_ENDPOINT: url };
       }, endpoint.url),

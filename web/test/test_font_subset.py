@@ -15,9 +15,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 
-spec = importlib.util.spec_from_file_location("font_subset", os.path.join(ROOT, "web", "font-subset.py"))
-font_subset = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(font_subset)
+module_spec = importlib.util.spec_from_file_location("font_subset", os.path.join(ROOT, "web", "font-subset.py"))
+font_subset = importlib.util.module_from_spec(module_spec)
+module_spec.loader.exec_module(font_subset)
 
 try:
     from fontTools.ttLib import TTFont

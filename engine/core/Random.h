@@ -1,8 +1,11 @@
 #pragma once
-// The one shared random source. Seedable so a run (and a test) can be replayed.
+// The one shared random source. Seedable so a run (and a test) can be replayed; its draws map the
+// generator's numbers the same way on every platform (UniformDraws.h).
 
 #include <cstdint>
-#include <random>
+#include <optional>
+
+#include "engine/core/RandomEngine.h"
 
 namespace engine {
 
@@ -16,8 +19,14 @@ public:
     static float Range(float a, float b);
     /// Float in [0, 1].
     static float Value();
+    /// True with probability p (one draw when 0 < p < 1, none otherwise).
+    static bool Chance(double p);
+    /// The seed and draw count the source stands at; empty when its state was set from text.
+    static std::optional<RandomOrigin> Origin();
+    /// Puts the source where `origin` names.
+    static void Restore(const RandomOrigin& origin);
     /// The generator itself, for services that need their own draws from the shared seed.
-    static std::mt19937_64& Generator();
+    static RandomEngine& Generator();
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/core/UniformDraws.h"
 
 namespace engine {
 namespace {
@@ -122,7 +123,7 @@ void ParticleSystem::CheckSettings() {
 
 float ParticleSystem::Draw(ParticleSettings::Range range) {
     if (!(range.max > range.min)) return range.min;
-    return std::uniform_real_distribution<float>(range.min, range.max)(m_random);
+    return DrawUnitFloat(m_random) * (range.max - range.min) + range.min;
 }
 
 void ParticleSystem::Emit(int count) {
@@ -147,23 +148,22 @@ void ParticleSystem::Spawn(int count) {
         }
         count = room;
     }
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    auto unit = [this] { return DrawUnitFloat(m_random); };
     const float cosCone = std::cos(Mathf::Clamp(s.coneAngle, 0.0f, 180.0f) * Mathf::kDeg2Rad);
     const Vector3 origin = transform().Position();
     const Quaternion rotation = transform().Rotation();
     for (int i = 0; i < count; ++i) {
         // Uniform over the spherical cap of the cone: cos(theta) uniform in [cos(angle), 1].
-        const float cosT = 1.0f - unit(m_random) * (1.0f - cosCone);
+        const float cosT = 1.0f - unit() * (1.0f - cosCone);
         const float sinT = std::sqrt(std::max(0.0f, 1.0f - cosT * cosT));
-        const float phi = unit(m_random) * 2.0f * Mathf::kPi;
+        const float phi = unit() * 2.0f * Mathf::kPi;
         const float a = sinT * std::cos(phi), b = sinT * std::sin(phi);
         const Vector3 dir =
             s.axis == ParticleSettings::Axis::Forward ? Vector3(a, b, cosT) : Vector3(a, cosT, b);
         Vector3 offset;
         if (s.radius > 0.0f) {
             do {
-                offset = {unit(m_random) * 2.0f - 1.0f, unit(m_random) * 2.0f - 1.0f,
-                          unit(m_random) * 2.0f - 1.0f};
+                offset = {unit() * 2.0f - 1.0f, unit() * 2.0f - 1.0f, unit() * 2.0f - 1.0f};
             } while (offset.SqrMagnitude() > 1.0f);
             offset *= s.radius;
         }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 
 #include <fmt/format.h>
 
@@ -135,7 +134,7 @@ void LocalAdNetwork::StartLoad(Unit& unit) {
     } else {
         bool fills = m_settings.fillRate >= 1.0;
         if (m_settings.fillRate > 0.0 && m_settings.fillRate < 1.0) {
-            fills = std::bernoulli_distribution(m_settings.fillRate)(engine::Random::Generator());
+            fills = engine::Random::Chance(m_settings.fillRate);
         }
         if (!fills) unit.failure = AdError{AdErrorCode::NoFill, "the local network had no ad to offer"};
     }

@@ -303,7 +303,7 @@ TEST_F(LevelGeneratorTest, ARestartRebuildsTheSameLayoutWithoutDrawing) {
     };
     const auto builtFirst = positions();
 
-    const std::mt19937_64 before = engine::Random::Generator();
+    const engine::RandomEngine before = engine::Random::Generator();
     Reload();
     EXPECT_TRUE(engine::Random::Generator() == before) << "a loaded layout draws nothing";
     EXPECT_EQ(Gen().Ids(), first);

@@ -148,7 +148,7 @@ TEST_F(AdsTest, CertainFillRatesDrawNothingFromTheSharedRandomSource) {
         LocalAdSettings s = Quick();
         s.fillRate = rate;
         auto network = BareNetwork(s);
-        std::mt19937_64 before = engine::Random::Generator();
+        engine::RandomEngine before = engine::Random::Generator();
         network->Load(services::ads::AdFormat::Rewarded, kRewarded);
         EXPECT_TRUE(before == engine::Random::Generator()) << "fill rate " << rate;
     }

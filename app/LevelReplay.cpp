@@ -125,6 +125,23 @@ private:
     std::string& m_problem;
 };
 
+// The optional seed and draw count: two whole numbers from 0 to 2^64 - 1.
+bool ReadOrigin(Reader& r, const json& doc, LevelReplay& out) {
+    const auto it = doc.find("random_origin");
+    if (it == doc.end()) return true;
+    auto member = [&](const char* name) -> const json* {
+        if (!it->is_object()) return nullptr;
+        const auto found = it->find(name);
+        return found == it->end() ? nullptr : &*found;
+    };
+    const json* seed = member("seed");
+    const json* draws = member("draws");
+    if (!seed || !draws || !seed->is_number_unsigned() || !draws->is_number_unsigned())
+        return r.Fail("'random_origin' is not a seed and a count of draws, two whole numbers of 0 or more");
+    out.randomOrigin = engine::RandomOrigin{seed->get<std::uint64_t>(), draws->get<std::uint64_t>()};
+    return true;
+}
+
 bool ReadKeys(Reader& r, const json& keys, LevelReplay& out) {
     if (!keys.is_object()) return r.Fail("'keys' is not an object of stored keys");
     for (const auto& [name, value] : keys.items()) {
@@ -349,6 +366,7 @@ std::string LevelReplay::ToText() const {
                                                      ? nlohmann::ordered_json(*secondsSinceInterstitial)
                                                      : nlohmann::ordered_json(nullptr)}};
     doc["random_state"] = randomState;
+    if (randomOrigin) doc["random_origin"] = {{"seed", randomOrigin->seed}, {"draws", randomOrigin->draws}};
     nlohmann::ordered_json runs = nlohmann::ordered_json::array();
     for (const auto& [count, seconds] : frameRuns) runs.push_back({count, seconds});
     doc["frame_seconds"] = runs;
@@ -397,6 +415,9 @@ std::optional<LevelReplay> LevelReplay::FromText(std::string_view text, std::str
     if (!ReadClocks(r, *clocks, out.clocks) || !ReadScreen(r, *screen, out.screen) ||
         !ReadKeys(r, *keys, out) || !ReadFrames(r, *frames, out) || !ReadEvents(r, *events, out))
         return std::nullopt;
+    if (!ReadOrigin(r, doc, out)) return std::nullopt;
+    // Another standard library writes the generator's text otherwise; the origin stands for it then.
+    if (out.randomOrigin) return out;
     // The generator's own reader takes the state whole or not at all.
     std::istringstream state(out.randomState);
     std::mt19937_64 probe;

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/core/RandomEngine.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputEvent.h"
 
@@ -29,7 +30,10 @@ struct LevelReplay {
     std::string build;        ///< the version of the build that played it
     std::string contentHash;  ///< "fnv1a64:" and 16 hex digits of the level file's bytes
     std::string platform;     ///< ReplayPlatform() of the build that played it
-    std::string randomState;  ///< the shared random source's state, as the generator writes it
+    std::string randomState;  ///< the shared random source's state, as this platform's library writes it
+    /// The same state as a seed and the draws since, which every platform reads alike; played in
+    /// preference to `randomState` when present.
+    std::optional<engine::RandomOrigin> randomOrigin;
     engine::Time::Clocks clocks;
     /// The screen it was played on: input positions are its pixels.
     struct ScreenShape {

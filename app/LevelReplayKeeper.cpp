@@ -196,6 +196,7 @@ void LevelReplayKeeper::BeginLevel() {
     std::ostringstream state;
     state << engine::Random::Generator();
     level.randomState = state.str();
+    level.randomOrigin = engine::Random::Origin();
     level.keys = StoredLevelKeys();
     // Interstitials are paced by the wall clock: the level's NEXT shows one only when enough of it
     // has passed.

@@ -83,8 +83,12 @@ void RemoveReplayDataDir(const ReplayPlan& plan) {
 void ApplyReplayStart(const LevelReplay& level) {
     engine::Time::Restore(level.clocks);
     engine::Engine::Current().SetFixedStepBacklog(level.clocks.fixedStepBacklog);
-    std::istringstream state(level.randomState);
-    state >> engine::Random::Generator();  // checked when the file was read
+    if (level.randomOrigin) {
+        engine::Random::Restore(*level.randomOrigin);
+    } else {
+        std::istringstream state(level.randomState);
+        state >> engine::Random::Generator();  // checked when the file was read
+    }
     engine::Trace::Emit("replay", {{"event", "level_start"}});
 }
 

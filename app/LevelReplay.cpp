@@ -125,6 +125,23 @@ private:
     std::string& m_problem;
 };
 
+// Optional (files of earlier builds have none): seconds within a year either side of the start;
+// the system clock may be set back while a level plays.
+bool ReadWallClock(Reader& r, const json& ads, LevelReplay& out) {
+    const auto it = ads.find("wall_clock_readings");
+    if (it == ads.end()) return true;
+    if (!it->is_array() || it->size() > std::size_t(LevelReplay::kMostFrames))
+        return r.Fail("'wall_clock_readings' is not a list of at most one reading a frame");
+    out.wallClockReadings.reserve(it->size());
+    for (const json& reading : *it) {
+        const double seconds = reading.is_number() ? reading.get<double>() : NAN;
+        if (!std::isfinite(seconds) || std::fabs(seconds) > 3.2e7)
+            return r.Fail("'wall_clock_readings' holds a reading that is no number of seconds within a year");
+        out.wallClockReadings.push_back(seconds);
+    }
+    return true;
+}
+
 // The optional seed and draw count: two whole numbers from 0 to 2^64 - 1.
 bool ReadOrigin(Reader& r, const json& doc, LevelReplay& out) {
     const auto it = doc.find("random_origin");
@@ -364,7 +381,8 @@ std::string LevelReplay::ToText() const {
     doc["keys"] = keyObject;
     doc["ads"] = {{"seconds_since_interstitial", secondsSinceInterstitial
                                                      ? nlohmann::ordered_json(*secondsSinceInterstitial)
-                                                     : nlohmann::ordered_json(nullptr)}};
+                                                     : nlohmann::ordered_json(nullptr)},
+                  {"wall_clock_readings", wallClockReadings}};
     doc["random_state"] = randomState;
     if (randomOrigin) doc["random_origin"] = {{"seed", randomOrigin->seed}, {"draws", randomOrigin->draws}};
     nlohmann::ordered_json runs = nlohmann::ordered_json::array();
@@ -412,6 +430,7 @@ std::optional<LevelReplay> LevelReplay::FromText(std::string_view text, std::str
         if (!r.Number(*ads, "seconds_since_interstitial", 0, 3.2e7, seconds)) return std::nullopt;
         out.secondsSinceInterstitial = seconds;
     }
+    if (!ReadWallClock(r, *ads, out)) return std::nullopt;
     if (!ReadClocks(r, *clocks, out.clocks) || !ReadScreen(r, *screen, out.screen) ||
         !ReadKeys(r, *keys, out) || !ReadFrames(r, *frames, out) || !ReadEvents(r, *events, out))
         return std::nullopt;

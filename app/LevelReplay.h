@@ -44,6 +44,10 @@ struct LevelReplay {
     } screen;
     /// Seconds since the last interstitial closed when the level started; none before the first.
     std::optional<double> secondsSinceInterstitial;
+    /// Each reading the ads' pacing took of the wall clock during the level, in seconds from the
+    /// level's start, in order: the wall clock is outside input, and a replay runs at another pace
+    /// than its level did (a page at 25 frames a second, a headless run at thousands).
+    std::vector<double> wallClockReadings;
     /// The stored keys the level started from, by name; a key that was missing is absent.
     std::vector<std::pair<std::string, StoredValue>> keys;
     /// Runs of frames of one length: (count, unscaled seconds each).

@@ -31,6 +31,7 @@ LevelReplay Sample() {
                 1.0 / 60.0,         0.013333333333333};
     r.screen = {1170, 2532, 3.0f, {141, 0, 102, 0}};
     r.secondsSinceInterstitial = 12.5;
+    r.wallClockReadings = {0.0000001, 41.25, 40.5};  // the system clock may be set back
     r.keys = {{"Level", 12}, {"Ids", std::string("{\"WayId\":3}")}, {"AudioVolume", 1.0f}, {"IsContinue", 1}};
     for (int i = 0; i < 90; ++i) r.AddFrame(1.0 / 60.0);
     r.AddFrame(0.05);
@@ -68,6 +69,7 @@ TEST(LevelReplayFile, WhatIsWrittenReadsBackTheSame) {
     EXPECT_EQ(b->screen.width, 1170);
     EXPECT_EQ(b->screen.safeInsets, a.screen.safeInsets);
     EXPECT_EQ(b->secondsSinceInterstitial, a.secondsSinceInterstitial);
+    EXPECT_EQ(b->wallClockReadings, a.wallClockReadings);
     auto sorted = [](auto keys) {  // the store has no order
         std::sort(keys.begin(), keys.end());
         return keys;
@@ -106,6 +108,9 @@ TEST(LevelReplayFile, AFileThatIsNoReplayIsRefusedNamingTheField) {
         {"/screen/width", 0, "width"},
         {"/screen/safe_insets", {1, 2, 3}, "safe_insets"},
         {"/ads/seconds_since_interstitial", "soon", "seconds_since_interstitial"},
+        {"/ads/wall_clock_readings", 5, "wall_clock_readings"},
+        {"/ads/wall_clock_readings/1", "later", "wall_clock_readings"},
+        {"/ads/wall_clock_readings/1", 1e12, "wall_clock_readings"},
         {"/keys/Level", 0, "Level"},
         {"/keys/Level", 1.5, "Level"},
         {"/keys/Coins", -1, "Coins"},

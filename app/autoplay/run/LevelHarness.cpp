@@ -77,46 +77,46 @@ LevelReport NoScene(const HarnessOptions& options) {
 
 // Frames until the bot is done, the game quits or the game-time limit is reached; what the bot
 // reported, with a level still going added as unfinished.
-void PlayFrames(engine::Engine& engine, Bot& bot, const HarnessOptions& options, HarnessResult& result) {
+void PlayFrames(engine::Engine& engine, Bot& bot, const HarnessOptions& options, HarnessResult& ioResult) {
     // Nobody hears this run and nobody reads the output level: the mixer need only move its
     // voices on (they start and end as before), not make samples to throw away.
     if (auto* mixer = engine.FindModule<engine::AudioMixer>()) mixer->SetMetering(false);
     while (!bot.Done() && !engine::Input::QuitRequested() && engine::Time::Now() < options.maxGameSeconds) {
         engine::FrameLoop::RunFrame(engine, options.frameSeconds, nullptr);
-        ++result.frames;
+        ++ioResult.frames;
     }
-    result.levels = bot.Levels();
+    ioResult.levels = bot.Levels();
     if (!bot.Done()) {
         LevelReport r = bot.Current().value_or(LevelReport{});
         if (!bot.Current()) r.level = options.level;
         r.note = "still playing after " + std::to_string(int(options.maxGameSeconds)) + " s of game time";
         r.gameSeconds = engine::Time::Now();
-        result.levels.push_back(r);
-        result.exitCode = 1;
+        ioResult.levels.push_back(r);
+        ioResult.exitCode = 1;
     } else {
-        result.exitCode = bot.ExitCode();
+        ioResult.exitCode = bot.ExitCode();
     }
-    result.gameSeconds = engine::Time::Now();
+    ioResult.gameSeconds = engine::Time::Now();
 }
 
-void PlayScene(const HarnessOptions& options, const RunDirectory& dir, HarnessResult& result) {
+void PlayScene(const HarnessOptions& options, const RunDirectory& dir, HarnessResult& ioResult) {
     engine::Engine engine;
     if (options.registerScenes) options.registerScenes(engine, dir.path);
     BotOptions botOptions = options.bot;
     botOptions.quitWhenDone = false;
     Bot& bot = Bot::Attach(engine, botOptions);
     if (!engine.LoadSceneNow(options.scene)) {
-        result.exitCode = 2;
-        result.levels.push_back(NoScene(options));
+        ioResult.exitCode = 2;
+        ioResult.levels.push_back(NoScene(options));
         return;
     }
-    PlayFrames(engine, bot, options, result);
+    PlayFrames(engine, bot, options, ioResult);
 }
 
-void CollectErrors(const engine::LogCapture& log, HarnessResult& result) {
+void CollectErrors(const engine::LogCapture& log, HarnessResult& ioResult) {
     for (const auto& line : log.Lines()) {
         if (line.level != engine::Log::Level::Error) continue;
-        if (result.logErrors++ == 0) result.firstError = line.text;
+        if (ioResult.logErrors++ == 0) ioResult.firstError = line.text;
     }
 }
 

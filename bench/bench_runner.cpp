@@ -204,7 +204,8 @@ public:
             }
             if (f.aside) {
                 j["aside"] = {{"name", f.asideName}, {"value", *f.aside}, {"samples", f.asideSamples}};
-                if (const auto paired = PairedRatio(f.samples, f.asideSamples)) j["aside"]["paired_ratio"] = *paired;
+                if (const auto paired = PairedRatio(f.samples, f.asideSamples))
+                    j["aside"]["paired_ratio"] = *paired;
             }
             j["goal"] = f.goal;
             j["met"] = f.met;
@@ -504,8 +505,9 @@ int main(int argc, char** argv) {
         } else if (a == "--only" && i + 1 < argc) {
             only = argv[++i];
         } else {
-            std::fprintf(stderr,
-                         "usage: bench_runner --build DIR [--rounds N] [--quick] [--json FILE] [--only GROUPS]\n");
+            std::fprintf(
+                stderr,
+                "usage: bench_runner --build DIR [--rounds N] [--quick] [--json FILE] [--only GROUPS]\n");
             return 2;
         }
     }
@@ -551,8 +553,10 @@ int main(int argc, char** argv) {
         const std::size_t comma = std::min(only.find(',', start), only.size());
         const std::string group = only.substr(start, comma - start);
         if (std::find(groups.begin(), groups.end(), group) == groups.end()) {
-            std::fprintf(stderr, "bench_runner: --only: no group '%s' (startup, physics, reload, frames, "
-                                 "headless, engine)\n", group.c_str());
+            std::fprintf(stderr,
+                         "bench_runner: --only: no group '%s' (startup, physics, reload, frames, "
+                         "headless, engine)\n",
+                         group.c_str());
             return 2;
         }
         start = comma + 1;

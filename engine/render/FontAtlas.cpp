@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/FontAtlasCache.h"
+#include "engine/render/GlyphField.h"
 
 namespace engine {
 namespace {
@@ -113,8 +114,7 @@ bool FontAtlas::Bake(const std::vector<unsigned char>& data, const std::string& 
 
     struct Baked {
         std::uint32_t cp;
-        int w, h, xoff, yoff;
-        unsigned char* sdf;
+        GlyphField field;
     };
     std::vector<Baked> baked;
     const std::vector<std::uint32_t> codepoints = BakedCodepoints();
@@ -125,51 +125,48 @@ bool FontAtlas::Bake(const std::vector<unsigned char>& data, const std::string& 
         stbtt_GetGlyphHMetrics(&font, index, &advance, &bearing);
         Glyph g;
         g.advance = float(advance) * scale;
-        int w = 0, h = 0, xoff = 0, yoff = 0;
-        unsigned char* sdf =
-            stbtt_GetGlyphSDF(&font, scale, index, kPadding, kOnEdge, kDistanceScale, &w, &h, &xoff, &yoff);
         m_glyphs[cp] = g;
-        if (sdf && w > 0 && h > 0)
-            baked.push_back({cp, w, h, xoff, yoff, sdf});
-        else if (sdf)
-            stbtt_FreeSDF(sdf, nullptr);
+        GlyphField field = BakeGlyphField(font, scale, index, kPadding, kOnEdge, kDistanceScale);
+        if (field.width > 0 && field.height > 0) baked.push_back({cp, std::move(field)});
     }
 
     // Shelf packing, rows from the bottom of the texture.
-    std::sort(baked.begin(), baked.end(), [](const Baked& a, const Baked& b) { return a.h > b.h; });
+    // Unstable, as it always was: the same order of equal heights keeps the atlas as it was.
+    std::sort(baked.begin(), baked.end(),
+              [](const Baked& a, const Baked& b) { return a.field.height > b.field.height; });
     int x = 1, y = 1, shelf = 0;
     std::vector<std::pair<int, int>> places;
     for (const Baked& b : baked) {
-        if (x + b.w + 1 > kAtlasWidth) {
+        if (x + b.field.width + 1 > kAtlasWidth) {
             x = 1;
             y += shelf + 1;
             shelf = 0;
         }
         places.emplace_back(x, y);
-        x += b.w + 1;
-        shelf = std::max(shelf, b.h);
+        x += b.field.width + 1;
+        shelf = std::max(shelf, b.field.height);
     }
     int height = 1;
     while (height < y + shelf + 1) height *= 2;
     m_height = height;
     m_pixels.assign(std::size_t(kAtlasWidth) * std::size_t(height), 0);
     for (std::size_t i = 0; i < baked.size(); ++i) {
-        const Baked& b = baked[i];
+        const GlyphField& f = baked[i].field;
         const auto [px, py] = places[i];
-        for (int row = 0; row < b.h; ++row) {
-            // stb rows run top down; the atlas runs bottom up.
+        for (int row = 0; row < f.height; ++row) {
+            // The field's rows run top down; the atlas runs bottom up.
             std::memcpy(&m_pixels[std::size_t(py + row) * kAtlasWidth + std::size_t(px)],
-                        b.sdf + std::size_t(b.h - 1 - row) * std::size_t(b.w), std::size_t(b.w));
+                        f.pixels.data() + std::size_t(f.height - 1 - row) * std::size_t(f.width),
+                        std::size_t(f.width));
         }
-        Glyph& g = m_glyphs[b.cp];
+        Glyph& g = m_glyphs[baked[i].cp];
         g.visible = true;
-        g.x0 = float(b.xoff);
-        g.x1 = float(b.xoff + b.w);
-        g.y1 = float(-b.yoff);  // stb's y runs down from the baseline
-        g.y0 = float(-b.yoff - b.h);
+        g.x0 = float(f.xoff);
+        g.x1 = float(f.xoff + f.width);
+        g.y1 = float(-f.yoff);  // the field's y runs down from the baseline
+        g.y0 = float(-f.yoff - f.height);
         g.uvMin = {float(px) / float(kAtlasWidth), float(py) / float(height)};
-        g.uvMax = {float(px + b.w) / float(kAtlasWidth), float(py + b.h) / float(height)};
-        stbtt_FreeSDF(b.sdf, nullptr);
+        g.uvMax = {float(px + f.width) / float(kAtlasWidth), float(py + f.height) / float(height)};
     }
 
     m_asciiKerning.assign(95 * 95, 0.0f);

@@ -133,9 +133,22 @@ LoadResult ContentLoader::LoadFile(const std::filesystem::path& path) {
         engine::Log::Error("{}", result.Message());
         return result;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return LoadText(text.str(), path.string());
+    // One read of the size the file said it has (a stream's character-by-character copy costs the
+    // page tens of milliseconds); a file that changed size meanwhile is read to its end.
+    std::string text(static_cast<std::size_t>(size), '\0');
+    in.read(text.data(), std::streamsize(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (in && in.peek() != std::char_traits<char>::eof()) {
+        std::ostringstream rest;
+        rest << in.rdbuf();
+        text += rest.str();
+    }
+    if (in.bad()) {
+        result.problems.push_back({"", "cannot be read (missing, not a file, or not readable)"});
+        engine::Log::Error("{}", result.Message());
+        return result;
+    }
+    return LoadText(text, path.string());
 }
 
 LoadResult ContentLoader::LoadText(const std::string& text, const std::string& sourceName) {

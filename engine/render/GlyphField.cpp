@@ -57,13 +57,15 @@ int Winding(float x, float y, const std::vector<int>& crossing, const stbtt_vert
             const int x2 = int(verts[i].x), y2 = int(verts[i].y);
             const int ax = std::min(x0, std::min(x1, x2));
             if (!(x > float(ax))) continue;
-            float q0[2] = {float(x0), float(y0)}, q1[2] = {float(x1), float(y1)}, q2[2] = {float(x2), float(y2)};
+            float q0[2] = {float(x0), float(y0)}, q1[2] = {float(x1), float(y1)},
+                  q2[2] = {float(x2), float(y2)};
             if (equal(q0, q1) || equal(q1, q2)) {
                 x0 = int(verts[i - 1].x);
                 y0 = int(verts[i - 1].y);
                 x1 = int(verts[i].x);
                 y1 = int(verts[i].y);
-                if (y > float(std::min(y0, y1)) && y < float(std::max(y0, y1)) && x > float(std::min(x0, x1))) {
+                if (y > float(std::min(y0, y1)) && y < float(std::max(y0, y1)) &&
+                    x > float(std::min(x0, x1))) {
                     const float xInter = (y - float(y0)) / float(y1 - y0) * float(x1 - x0) + float(x0);
                     if (xInter < x) winding += (y0 < y1) ? 1 : -1;
                 }
@@ -154,8 +156,8 @@ void Measure(const Edge& e, float sx, float sy, float& minDist) {
 
 }  // namespace
 
-GlyphField BakeGlyphField(const stbtt_fontinfo& font, float scale, int glyph, int padding, std::uint8_t onEdge,
-                          float pixelDistanceScale) {
+GlyphField BakeGlyphField(const stbtt_fontinfo& font, float scale, int glyph, int padding,
+                          std::uint8_t onEdge, float pixelDistanceScale) {
     GlyphField field;
     if (scale == 0) return field;
     const float scaleX = scale, scaleY = -scale;  // y down, as stb's bitmaps
@@ -184,7 +186,8 @@ GlyphField BakeGlyphField(const stbtt_fontinfo& font, float scale, int glyph, in
             e.y0 = float(v.y) * scaleY;
             e.x1 = float(verts[i - 1].x) * scaleX;
             e.y1 = float(verts[i - 1].y) * scaleY;
-            const float length = float(std::sqrt((e.x1 - e.x0) * (e.x1 - e.x0) + (e.y1 - e.y0) * (e.y1 - e.y0)));
+            const float length =
+                float(std::sqrt((e.x1 - e.x0) * (e.x1 - e.x0) + (e.y1 - e.y0) * (e.y1 - e.y0)));
             if (length == 0) continue;  // stb measures nothing against an edge of no length
             e.precompute = 1.0f / length;
             e.boxX0 = std::min(e.x0, e.x1);

@@ -14,8 +14,8 @@ struct stbtt_fontinfo;
 namespace engine {
 
 struct GlyphField {
-    int width = 0, height = 0;  ///< 0 x 0 for a glyph with no outline (a space)
-    int xoff = 0, yoff = 0;     ///< the field's top-left corner from the pen, pixels, y down
+    int width = 0, height = 0;         ///< 0 x 0 for a glyph with no outline (a space)
+    int xoff = 0, yoff = 0;            ///< the field's top-left corner from the pen, pixels, y down
     std::vector<std::uint8_t> pixels;  ///< width x height, rows top down
 };
 

@@ -42,7 +42,8 @@ TEST(GlyphField, MatchesStbByteForByte) {
         const std::vector<unsigned char> bytes = ReadFont(dir + c.font);
         if (bytes.empty()) continue;
         stbtt_fontinfo font;
-        ASSERT_TRUE(stbtt_InitFont(&font, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0))) << c.font;
+        ASSERT_TRUE(stbtt_InitFont(&font, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0)))
+            << c.font;
         const float scale = stbtt_ScaleForMappingEmToPixels(&font, c.pixels);
         std::vector<std::uint32_t> codepoints;
         for (std::uint32_t cp = 32; cp < 256; ++cp) codepoints.push_back(cp);
@@ -52,8 +53,8 @@ TEST(GlyphField, MatchesStbByteForByte) {
             const int glyph = stbtt_FindGlyphIndex(&font, int(cp));
             if (glyph == 0) continue;
             int w = 0, h = 0, xoff = 0, yoff = 0;
-            unsigned char* expected =
-                stbtt_GetGlyphSDF(&font, scale, glyph, c.padding, c.onEdge, c.distanceScale, &w, &h, &xoff, &yoff);
+            unsigned char* expected = stbtt_GetGlyphSDF(&font, scale, glyph, c.padding, c.onEdge,
+                                                        c.distanceScale, &w, &h, &xoff, &yoff);
             const GlyphField field = BakeGlyphField(font, scale, glyph, c.padding, c.onEdge, c.distanceScale);
             if (!expected) {
                 EXPECT_EQ(field.width * field.height, 0) << c.font << " U+" << std::hex << cp;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include <stb_truetype.h>
 
@@ -77,12 +75,13 @@ bool FontAtlas::Load(const std::string& path) {
     m_pixels.clear();
     m_height = 0;
 
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // No font file is this big; a larger one is not a font.
+    constexpr std::size_t kMaxFontBytes = std::size_t{64} << 20;
+    std::vector<unsigned char> data;
+    if (!ReadWholeFile(path, data, kMaxFontBytes)) {
         Log::Error("font: cannot open '{}'; text will not be drawn", path);
         return false;
     }
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string cacheFile = CacheFileFor(path);
     const std::uint64_t key = CacheKey(data);
     if (!cacheFile.empty() && std::filesystem::exists(cacheFile)) {

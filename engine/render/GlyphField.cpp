@@ -230,6 +230,9 @@ GlyphField BakeGlyphField(const stbtt_fontinfo& font, float scale, int glyph, in
             if (RayMeetsRows(verts, e.vertex, rayY)) crossing.push_back(e.vertex);
             if (sy > e.boxY0 - reach && sy < e.boxY1 + reach) near.push_back(&e);
         }
+        // Lines first: they are cheap to measure, and the distance they find lets more curves
+        // be passed by on their box. The smallest distance does not depend on the order.
+        std::stable_partition(near.begin(), near.end(), [](const Edge* e) { return !e->curve; });
         std::uint8_t* row = &field.pixels[std::size_t(y - iy0) * std::size_t(field.width)];
         for (int x = ix0; x < ix1; ++x) {
             const float sx = float(x) + 0.5f;

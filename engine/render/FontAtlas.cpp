@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <type_traits>
 
 #include <stb_truetype.h>
 
@@ -111,10 +112,17 @@ bool FontAtlas::Bake(const std::vector<unsigned char>& data, const std::string& 
     m_descent = float(descent) * scale;
     m_lineGap = float(lineGap) * scale;
 
+    // What the packing sorts: the glyph, its size and where its field is. Kept trivially
+    // copyable, as the baked glyphs always were: a standard library may sort such elements
+    // another way (libc++ switches to insertion sort at another length), and the order of glyphs
+    // of equal height is where each lands in the atlas.
     struct Baked {
         std::uint32_t cp;
-        GlyphField field;
+        int width, height;
+        std::size_t field;
     };
+    static_assert(std::is_trivially_copyable_v<Baked>);
+    std::vector<GlyphField> fields;
     std::vector<Baked> baked;
     const std::vector<std::uint32_t> codepoints = BakedCodepoints();
     for (std::uint32_t cp : codepoints) {
@@ -126,31 +134,33 @@ bool FontAtlas::Bake(const std::vector<unsigned char>& data, const std::string& 
         g.advance = float(advance) * scale;
         m_glyphs[cp] = g;
         GlyphField field = BakeGlyphField(font, scale, index, kPadding, kOnEdge, kDistanceScale);
-        if (field.width > 0 && field.height > 0) baked.push_back({cp, std::move(field)});
+        if (field.width > 0 && field.height > 0) {
+            baked.push_back({cp, field.width, field.height, fields.size()});
+            fields.push_back(std::move(field));
+        }
     }
 
-    // Shelf packing, rows from the bottom of the texture.
-    // Unstable, as it always was: the same order of equal heights keeps the atlas as it was.
-    std::sort(baked.begin(), baked.end(),
-              [](const Baked& a, const Baked& b) { return a.field.height > b.field.height; });
+    // Shelf packing, rows from the bottom of the texture. Unstable, as it always was: the same
+    // order of equal heights keeps the atlas as it was.
+    std::sort(baked.begin(), baked.end(), [](const Baked& a, const Baked& b) { return a.height > b.height; });
     int x = 1, y = 1, shelf = 0;
     std::vector<std::pair<int, int>> places;
     for (const Baked& b : baked) {
-        if (x + b.field.width + 1 > kAtlasWidth) {
+        if (x + b.width + 1 > kAtlasWidth) {
             x = 1;
             y += shelf + 1;
             shelf = 0;
         }
         places.emplace_back(x, y);
-        x += b.field.width + 1;
-        shelf = std::max(shelf, b.field.height);
+        x += b.width + 1;
+        shelf = std::max(shelf, b.height);
     }
     int height = 1;
     while (height < y + shelf + 1) height *= 2;
     m_height = height;
     m_pixels.assign(std::size_t(kAtlasWidth) * std::size_t(height), 0);
     for (std::size_t i = 0; i < baked.size(); ++i) {
-        const GlyphField& f = baked[i].field;
+        const GlyphField& f = fields[baked[i].field];
         const auto [px, py] = places[i];
         for (int row = 0; row < f.height; ++row) {
             // The field's rows run top down; the atlas runs bottom up.

@@ -1,6 +1,7 @@
 #include "content/scene/Sprites.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -166,16 +167,29 @@ public:
         };
         // Row 0 is the top: picture y runs the other way.
         const int x0 = first(box.x0), x1 = last(box.x1), y0 = first(1.0f - box.y1), y1 = last(1.0f - box.y0);
+        const auto coverage = [&](int x, int y) {
+            // Row 0 is the top of the picture; shapes are written y up.
+            const Vector2 p{(static_cast<float>(x) + 0.5f) * pixel,
+                            1.0f - (static_cast<float>(y) + 0.5f) * pixel};
+            return std::clamp(0.5f - shape(p) / pixel, 0.0f, 1.0f);
+        };
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
-                // Row 0 is the top of the picture; shapes are written y up.
-                const Vector2 p{(static_cast<float>(x) + 0.5f) * pixel,
-                                1.0f - (static_cast<float>(y) + 0.5f) * pixel};
-                const float coverage = std::clamp(0.5f - shape(p) / pixel, 0.0f, 1.0f);
-                if (coverage <= 0.0f) continue;
-                Blend(x, y, color, coverage * color.a);
+                const float covered = coverage(x, y);
+                if (covered <= 0.0f) continue;
+                Blend(x, y, color, covered * color.a);
             }
         }
+#ifndef NDEBUG
+        // Debug builds (the tests') look at every pixel the box left out: a shape whose bounds
+        // are too small would lose pixels silently.
+        for (int y = 0; y < m_size; ++y) {
+            for (int x = 0; x < m_size; ++x) {
+                if (x >= x0 && x < x1 && y >= y0 && y < y1) continue;
+                assert(coverage(x, y) <= 0.0f && "a painted shape reaches outside its bounds");
+            }
+        }
+#endif
     }
 
     /// The shape in `color` with an outline of `outline` width around it.

@@ -59,13 +59,13 @@
   }
   progress();
 
+  // The check makes the game's own context: on the game's canvas, with the attributes the game
+  // asks for (engine/platform: no alpha, depth and stencil, no multisampling), so that the
+  // game's request later is handed this context instead of making a second one. Made now, the
+  // browser's GPU side starts up while the downloads run.
   function webgl2() {
     try {
-      var gl = document.createElement('canvas').getContext('webgl2');
-      if (!gl) return false;
-      var lose = gl.getExtension('WEBGL_lose_context');
-      if (lose) lose.loseContext();  // the test context is not kept from the game
-      return true;
+      return !!canvas.getContext('webgl2', { alpha: false, depth: true, stencil: true, antialias: false });
     } catch (e) {
       return false;
     }
@@ -117,29 +117,14 @@
         progress();
       }
     },
+    // The wasm is compiled from the moment the loader runs (compileWasm, below), while the
+    // game's script still downloads and runs; here the compiled module is only instantiated.
     instantiateWasm: function (imports, receive) {
-      var url = fileUrl('slowshot.wasm');
-      var fetched = function () {
-        return fetch(url, { credentials: 'same-origin' }).then(function (r) {
-          if (!r.ok) throw new Error('HTTP ' + r.status + ' for ' + url);
-          return r;
-        });
-      };
-      var compiled = fetched().then(function (r) {
-        count(r.clone(), 'wasm');
-        return WebAssembly.instantiateStreaming(r, imports).catch(function (e) {
-          if (!(e instanceof TypeError) || r.headers.get('Content-Type') === 'application/wasm') throw e;
-          // A host that serves the wasm with another type: compiled once it has all arrived.
-          console.warn('slowshot: ' + url + ' is served as ' + r.headers.get('Content-Type') + ', not application/wasm');
-          return fetched().then(function (again) { return again.arrayBuffer(); })
-            .then(function (bytes) { return WebAssembly.instantiate(bytes, imports); });
-        });
-      });
-      compiled.then(function (result) {
-        done.wasm = sizes.wasm;
-        progress();
-        receive(result.instance, result.module);
-      }, function (e) { showProblem('download', String(e)); });
+      wasmModule.then(function (module) {
+        WebAssembly.instantiate(module, imports).then(function (instance) {
+          receive(instance, module);
+        }, function (e) { showProblem('download', String(e)); });
+      }, function () {});  // a failed download or compile is shown where it happens
       return {};
     },
     onAbort: function (what) { showProblem(started ? 'crash' : 'download', String(what)); },
@@ -176,6 +161,33 @@
       console.warn('slowshot: the page cannot be kept for offline play (' + e + ')');
     });
   }
+
+  // The wasm, compiled as it arrives (its bytes counted from a copy, see count).
+  function compileWasm() {
+    var url = fileUrl('slowshot.wasm');
+    var fetched = function () {
+      return fetch(url, { credentials: 'same-origin' }).then(function (r) {
+        if (!r.ok) throw new Error('HTTP ' + r.status + ' for ' + url);
+        return r;
+      });
+    };
+    return fetched().then(function (r) {
+      count(r.clone(), 'wasm');
+      return WebAssembly.compileStreaming(r).catch(function (e) {
+        if (!(e instanceof TypeError) || r.headers.get('Content-Type') === 'application/wasm') throw e;
+        // A host that serves the wasm with another type: compiled once it has all arrived.
+        console.warn('slowshot: ' + url + ' is served as ' + r.headers.get('Content-Type') + ', not application/wasm');
+        return fetched().then(function (again) { return again.arrayBuffer(); })
+          .then(function (bytes) { return WebAssembly.compile(bytes); });
+      });
+    }).then(function (module) {
+      done.wasm = sizes.wasm;
+      progress();
+      return module;
+    });
+  }
+  var wasmModule = compileWasm();
+  wasmModule.catch(function (e) { showProblem('download', String(e)); });
 
   var script = document.createElement('script');
   script.src = fileUrl('slowshot.js');

@@ -31,6 +31,10 @@ ICONS = {
     "icon-maskable-512.png": (512, True),
     "apple-touch-icon.png": (180, True),
 }
+# The game's script runs nearly all of its functions while the page starts (the runtime, the file
+# system, the GL and SDL bindings): told so, Chromium compiles them while the script streams in,
+# off the main thread, instead of one by one on first call. Other browsers read a comment.
+EAGER_HINT = b"//# allFunctionsCalledOnLoad\n"
 # Types whose bytes are already compressed.
 STORED = (".png",)
 
@@ -114,6 +118,8 @@ def main(argv):
             continue
         with open(os.path.join(args.app_dir, name), "rb") as f:
             data = f.read()
+        if key == "js" and not data.startswith(EAGER_HINT):
+            data = EAGER_HINT + data
         table[key] = {"url": place(name, data), "size": len(data)}
     for name in page_files(page_dir):
         with open(os.path.join(page_dir, name), "rb") as f:

@@ -2,9 +2,13 @@
 // WebGL 2 context cleared each frame, inside the game's own page), in Debian's headless Chromium
 // at 390x844 CSS pixels with touch. Every figure runs in rounds, game and bare page alternating
 // which goes first, each visit in a fresh profile; printed as medians with the reference and the
-// ratio, and written as JSON. scripts/bench-web builds both pages and runs it.
+// ratio, and written as JSON. scripts/bench-web builds the pages and runs it.
 //
-//   node bench/web/bench.js BARE_DIR GAME_DIR... [--rounds N] [--only a,b] [--json FILE]
+//   node bench/web/bench.js BARE_DIR [--floor FLOOR_DIR] GAME_DIR... [--rounds N] [--only a,b] [--json FILE]
+//
+// The floor (bench/web/floor_page.cpp: the bare page that also links the game's first-frame
+// programs and draws one such frame) takes its turn in the start figures, a second reference
+// printed beside the bare page with its own ratio and the game's against it.
 //
 // More than one game build (one from before a change and one after) are timed in the same rounds,
 // each beside the same bare page.
@@ -29,6 +33,7 @@ const ROUNDS = Number(option('--rounds', 3));
 const ALL = ['start', 'start-cpu4', 'slowmo', 'title', 'memory', 'network'];
 const ONLY = option('--only', ALL.join(',')).split(',');
 const JSON_OUT = option('--json', '');
+const FLOOR_DIR = option('--floor', '');
 const VIEW = (dpr) => ({ width: 390, height: 844, deviceScaleFactor: dpr, isMobile: true, hasTouch: true });
 const SLOW_4G = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 };
 const FRAME_SECONDS = 2.5;
@@ -74,14 +79,14 @@ function frameIntervals(page, seconds) {
 // Each figure: how to take one sample from a page (game or bare), its unit, and its goal.
 const FIGURES = {
   start: {
-    title: 'navigation to the first interactive frame, localhost', unit: 'ms', goal: '<= 2.0x',
+    title: 'navigation to the first interactive frame, localhost', unit: 'ms', goal: '<= 2.0x', floor: true,
     sample: (browser, url) => withPage(browser, 3, null, async (page) => {
       await page.goto(url);
       return firstFrame(page);
     }),
   },
   'start-cpu4': {
-    title: 'the same at 4x CPU slowdown', unit: 'ms', goal: '<= 2.5x',
+    title: 'the same at 4x CPU slowdown', unit: 'ms', goal: '<= 2.5x', floor: true,
     sample: (browser, url) => withPage(browser, 3, (page, cdp) => cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 }),
       async (page) => {
         await page.goto(url);
@@ -154,8 +159,11 @@ const FIGURES = {
 
 (async () => {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'slowshot-bench-web-'));
-  const pages = ['bare', ...gameDirs.map((d, i) => `game${i}`)];
-  [bareDir, ...gameDirs].forEach((d, i) => fs.symlinkSync(path.resolve(d), path.join(root, pages[i])));
+  const references = FLOOR_DIR ? ['bare', 'floor'] : ['bare'];
+  const allPages = [...references, ...gameDirs.map((d, i) => `game${i}`)];
+  [bareDir, ...(FLOOR_DIR ? [FLOOR_DIR] : []), ...gameDirs]
+    .forEach((d, i) => fs.symlinkSync(path.resolve(d), path.join(root, allPages[i])));
+  const label = (p) => (p.startsWith('game') ? gameDirs[Number(p.slice(4))] : p);
   const server = await serve(root, 0);
   const base = `http://127.0.0.1:${server.address().port}/`;
   const chromium = await launch();
@@ -163,24 +171,28 @@ const FIGURES = {
   try {
     for (const name of ALL.filter((f) => ONLY.includes(f))) {
       const figure = FIGURES[name];
+      const pages = allPages.filter((p) => p !== 'floor' || figure.floor);
       const samples = Object.fromEntries(pages.map((p) => [p, []]));
       const rounds = figure.once ? 1 : ROUNDS;
       for (let r = 0; r < rounds; r++) {
         // Each round starts one page further along, so that no page always goes first.
         const order = pages.map((p, i) => pages[(i + r) % pages.length]);
-        for (const who of order) samples[who].push(await figure.sample(chromium.browser, base + who + '/', who !== 'bare'));
+        for (const who of order) samples[who].push(await figure.sample(chromium.browser, base + who + '/', who.startsWith('game')));
         const show = (v) => [].concat(v).map((x) => x.toFixed(1)).join('/');
-        console.log(`${name} round ${r + 1}: ` + pages.map((p) => `${p === 'bare' ? 'bare' : gameDirs[pages.indexOf(p) - 1]} ` +
-          `${show(samples[p][r])} ${figure.unit}`).join(', '));
+        console.log(`${name} round ${r + 1}: ` + pages.map((p) => `${label(p)} ${show(samples[p][r])} ${figure.unit}`).join(', '));
       }
       const titles = [figure.title].concat(figure.extra ? [figure.extra] : []);
       titles.forEach((title, i) => {
-        const bare = median(samples.bare.map((s) => [].concat(s)[i]));
+        const at = (who) => median(samples[who].map((s) => [].concat(s)[i]));
+        const bare = at('bare');
+        const floor = pages.includes('floor') ? at('floor') : null;
         gameDirs.forEach((dir, g) => {
-          const game = median(samples[`game${g}`].map((s) => [].concat(s)[i]));
+          const game = at(`game${g}`);
           rows.push({ figure: name + (i ? '-return' : ''), build: dir, title, unit: figure.unit, game, bare,
                       ratio: game / bare, goal: i ? '<= 1.5x' : figure.goal, rounds,
-                      samples: { game: samples[`game${g}`], bare: samples.bare } });
+                      ...(floor === null ? {} : { floor, floorRatio: floor / bare, overFloor: game / floor }),
+                      samples: { game: samples[`game${g}`], bare: samples.bare,
+                                 ...(floor === null ? {} : { floor: samples.floor }) } });
         });
       });
     }
@@ -190,11 +202,14 @@ const FIGURES = {
     fs.rmSync(root, { recursive: true, force: true });
   }
   console.log(`\nmedians, headless Chromium (SwiftShader), 390x844; reference: the bare page, same rounds`);
-  console.log('| figure | build | slowshot | bare page | ratio | goal |');
-  console.log('| --- | --- | --- | --- | --- | --- |');
+  console.log('floor: the bare page with the game\'s first-frame programs and one such frame (start figures only)');
+  console.log('| figure | build | slowshot | bare page | ratio | goal | floor | floor / bare | slowshot / floor |');
+  console.log('| --- | --- | --- | --- | --- | --- | --- | --- | --- |');
   for (const r of rows) {
+    const floor = r.floor === undefined ? '- | - | -'
+      : `${r.floor.toFixed(1)} ${r.unit} | ${r.floorRatio.toFixed(2)}x | ${r.overFloor.toFixed(2)}x`;
     console.log(`| ${r.title} | ${r.build} | ${r.game.toFixed(1)} ${r.unit} | ${r.bare.toFixed(1)} ${r.unit} | ` +
-                `${r.ratio.toFixed(2)}x | ${r.goal} |`);
+                `${r.ratio.toFixed(2)}x | ${r.goal} | ${floor} |`);
   }
   if (JSON_OUT) {
     fs.mkdirSync(path.dirname(JSON_OUT), { recursive: true });

@@ -74,7 +74,10 @@ function workerReady(page) {
     const registration = await navigator.serviceWorker.ready;
     const build = JSON.parse(document.getElementById('slowshot-files').textContent).build;
     for (let i = 0; i < 200; i++) {
-      if (registration.active && registration.active.state === 'activated' && (await caches.has('slowshot-' + build))) {
+      // A worker still installing has its cache filled before it takes over from the one active.
+      const settled = !registration.installing && !registration.waiting;
+      if (settled && registration.active && registration.active.state === 'activated' &&
+          (await caches.has('slowshot-' + build))) {
         const cache = await caches.open('slowshot-' + build);
         if ((await cache.keys()).length > 5) return (await caches.keys());
       }

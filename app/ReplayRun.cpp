@@ -48,8 +48,9 @@ std::optional<ReplayPlan> PrepareReplay(const std::string& file, const std::stri
                   engine::PrintableText(level->contentHash, 64) + "; this one is " + contentHash + ")";
         return std::nullopt;
     }
-    // Another compiler, standard library or processor may round or draw differently: played all
-    // the same, and said so.
+    // The draws, their state and the ads' clock are read alike everywhere, and the page's levels
+    // replayed exactly on the desktop when measured; another libm may still round a function
+    // differently somewhere, so a replay from elsewhere is played all the same, and said so.
     if (level->platform != ReplayPlatform())
         engine::Log::Warning("replay: '{}' was played on {}; on {} it may play differently",
                              engine::PrintableText(file, 200), engine::PrintableText(level->platform, 64),

@@ -1,5 +1,6 @@
 #include "app/LevelReplay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -19,11 +20,8 @@ constexpr const char* kFormatName = "slowshot-level-replay";
 constexpr int kFormatVersion = 1;
 // A saved layout is a few kilobytes; far more is no layout the game wrote.
 constexpr std::size_t kMostStringBytes = std::size_t{1} << 20;
-// Positions a finger can have: the largest window the command line takes, and as much again
-// outside it on each side.
-constexpr float kMostPixels = 3 * 16384.0f;
-// A frame longer than this is a stalled machine, not a frame (the engine caps game time at 1/3 s).
-constexpr double kLongestFrame = 10.0;
+constexpr float kMostPixels = LevelReplay::kMostPixels;
+constexpr double kLongestFrame = LevelReplay::kLongestFrame;
 
 // One stored key's rule: what a value the game writes looks like.
 struct KeyRule {
@@ -254,6 +252,26 @@ bool ReadEvents(Reader& r, const json& events, LevelReplay& out) {
 
 }  // namespace
 
+bool LevelReplayKeyAccepts(const std::string& name, const LevelReplay::StoredValue& value) {
+    const KeyRule* rule = RuleFor(name);
+    if (!rule) return false;
+    switch (rule->kind) {
+        case KeyRule::Kind::String: {
+            const auto* text = std::get_if<std::string>(&value);
+            return text && text->size() <= kMostStringBytes;
+        }
+        case KeyRule::Kind::Int: {
+            const auto* whole = std::get_if<std::int32_t>(&value);
+            return whole && *whole >= rule->lo && *whole <= rule->hi;
+        }
+        case KeyRule::Kind::Float: {
+            const auto* number = std::get_if<float>(&value);
+            return number && *number >= rule->lo && *number <= rule->hi;
+        }
+    }
+    return false;
+}
+
 const std::vector<std::string>& LevelReplayKeyNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> out;
@@ -321,6 +339,21 @@ void LevelReplay::AddFrame(double seconds) {
         frameRuns.emplace_back(1, seconds);
 }
 
+LevelReplay LevelReplay::FirstFrames(std::int64_t frames) const {
+    LevelReplay out = *this;
+    out.frameRuns.clear();
+    out.events.clear();
+    std::int64_t left = frames;
+    for (const auto& [count, seconds] : frameRuns) {
+        if (left <= 0) break;
+        out.frameRuns.emplace_back(std::min(count, left), seconds);
+        left -= count;
+    }
+    for (const auto& entry : events)
+        if (entry.first < frames) out.events.push_back(entry);
+    return out;
+}
+
 std::string LevelReplay::ToText() const {
     nlohmann::ordered_json doc;
     doc["format"] = kFormatName;
@@ -349,6 +382,7 @@ std::string LevelReplay::ToText() const {
                                                      ? nlohmann::ordered_json(*secondsSinceInterstitial)
                                                      : nlohmann::ordered_json(nullptr)}};
     doc["random_state"] = randomState;
+    if (randomOrigin) doc["random_origin"] = {{"seed", randomOrigin->seed}, {"draws", randomOrigin->draws}};
     nlohmann::ordered_json runs = nlohmann::ordered_json::array();
     for (const auto& [count, seconds] : frameRuns) runs.push_back({count, seconds});
     doc["frame_seconds"] = runs;
@@ -397,6 +431,17 @@ std::optional<LevelReplay> LevelReplay::FromText(std::string_view text, std::str
     if (!ReadClocks(r, *clocks, out.clocks) || !ReadScreen(r, *screen, out.screen) ||
         !ReadKeys(r, *keys, out) || !ReadFrames(r, *frames, out) || !ReadEvents(r, *events, out))
         return std::nullopt;
+    if (const auto origin = doc.find("random_origin"); origin != doc.end()) {
+        // Written beside the state by newer builds; a state without it is whole all the same.
+        const auto seed = origin->is_object() ? origin->find("seed") : origin->end();
+        const auto draws = origin->is_object() ? origin->find("draws") : origin->end();
+        if (seed == origin->end() || draws == origin->end() || !seed->is_number_unsigned() ||
+            !draws->is_number_unsigned()) {
+            problem = "'random_origin' is not a seed and a count of draws";
+            return std::nullopt;
+        }
+        out.randomOrigin = engine::RandomOrigin{seed->get<std::uint64_t>(), draws->get<std::uint64_t>()};
+    }
     // The generator's own reader takes the state whole or not at all.
     std::istringstream state(out.randomState);
     std::mt19937_64 probe;

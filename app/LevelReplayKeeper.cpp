@@ -196,6 +196,7 @@ void LevelReplayKeeper::BeginLevel() {
     std::ostringstream state;
     state << engine::Random::Generator();
     level.randomState = state.str();
+    level.randomOrigin = engine::Random::Origin();
     level.keys = StoredLevelKeys();
     // Interstitials are paced by the wall clock: the level's NEXT shows one only when enough of it
     // has passed.
@@ -207,6 +208,11 @@ void LevelReplayKeeper::BeginLevel() {
     m_level = std::move(level);
     m_frame = 0;
     engine::Trace::Emit("replay", {{"event", "level_start"}});
+}
+
+std::optional<LevelReplay> LevelReplayKeeper::LevelSoFar() const {
+    if (!m_level) return std::nullopt;
+    return m_level->FirstFrames(m_frame);
 }
 
 void LevelReplayKeeper::WriteLevel() {

@@ -1,5 +1,7 @@
 #include "app/ReplayRun.h"
 
+#include "app/LevelReplayLink.h"
+
 #include <cstdlib>
 #include <sstream>
 
@@ -27,7 +29,10 @@ std::optional<ReplayPlan> PrepareReplay(const std::string& file, const std::stri
         return std::nullopt;
     }
     std::string problem;
-    std::optional<LevelReplay> level = LevelReplay::FromText(*read.text, problem);
+    // A shared link's compact form (the page writes it to a file) or the JSON file.
+    std::optional<LevelReplay> level = LevelReplayLink::LooksLikeLink(*read.text)
+                                           ? LevelReplayLink::FromBytes(*read.text, problem)
+                                           : LevelReplay::FromText(*read.text, problem);
     if (!level) {
         // A field's problem starts with its name: "the replay 'f': 'frames' must ...".
         message = (problem.starts_with('\'') ? shown.substr(0, shown.size() - 1) + ": " : shown) + problem;
@@ -83,8 +88,12 @@ void RemoveReplayDataDir(const ReplayPlan& plan) {
 void ApplyReplayStart(const LevelReplay& level) {
     engine::Time::Restore(level.clocks);
     engine::Engine::Current().SetFixedStepBacklog(level.clocks.fixedStepBacklog);
-    std::istringstream state(level.randomState);
-    state >> engine::Random::Generator();  // checked when the file was read
+    if (level.randomState.empty() && level.randomOrigin) {
+        engine::Random::Restore(*level.randomOrigin);  // a link names the state by seed and draws
+    } else {
+        std::istringstream state(level.randomState);
+        state >> engine::Random::Generator();  // checked when the file was read
+    }
     engine::Trace::Emit("replay", {{"event", "level_start"}});
 }
 

@@ -1,6 +1,5 @@
 #include "app/LevelReplayLink.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +18,15 @@ constexpr double kYear = 3.2e7;
 // Frame lengths in whole microseconds are written as a difference from the frame before; any
 // other length is written whole, flagged by the low bit.
 constexpr double kMicro = 1e6;
+
+// std::bit_cast, which the page's standard library does not have yet.
+template <typename To, typename From>
+To BitCast(const From& from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
 
 std::uint64_t ZigZag(std::int64_t v) {
     return (std::uint64_t(v) << 1) ^ std::uint64_t(v >> 63);
@@ -49,8 +57,8 @@ public:
     void Fixed64(std::uint64_t v) {
         for (int i = 0; i < 8; ++i) Byte(static_cast<unsigned char>(v >> (8 * i)));
     }
-    void Double(double v) { Fixed64(std::bit_cast<std::uint64_t>(v)); }
-    void Float(float v) { Varint(std::bit_cast<std::uint32_t>(v)); }
+    void Double(double v) { Fixed64(BitCast<std::uint64_t>(v)); }
+    void Float(float v) { Varint(BitCast<std::uint32_t>(v)); }
     void Text(const std::string& s) {
         Varint(s.size());
         m_out += s;
@@ -100,11 +108,11 @@ public:
         for (int i = 0; i < 8; ++i) v |= std::uint64_t(Byte(what)) << (8 * i);
         return v;
     }
-    double Double(const char* what) { return std::bit_cast<double>(Fixed64(what)); }
+    double Double(const char* what) { return BitCast<double>(Fixed64(what)); }
     float Float(const char* what) {
         const std::uint64_t v = Varint(what);
         if (v > UINT32_MAX) Fail(std::string("holds a number too large in ") + what);
-        return std::bit_cast<float>(std::uint32_t(v));
+        return BitCast<float>(std::uint32_t(v));
     }
     std::string Text(const char* what, std::size_t most) {
         const std::uint64_t size = Varint(what);
@@ -119,7 +127,8 @@ public:
     }
     // A number that must lie from lo to hi.
     double Within(double v, double lo, double hi, const char* what) {
-        if (!(std::isfinite(v) && v >= lo && v <= hi)) Fail(std::string("holds ") + what + " out of its range");
+        if (!(std::isfinite(v) && v >= lo && v <= hi))
+            Fail(std::string("holds ") + what + " out of its range");
         return v;
     }
     std::uint64_t Count(const char* what, std::uint64_t most) {
@@ -146,7 +155,7 @@ void WriteEvent(Writer& w, const engine::InputEvent& e, PositionDeltas& last) {
     const auto type = static_cast<unsigned char>(e.type);
     w.Byte(static_cast<unsigned char>(type | (e.hasPosition ? 0x10 : 0)));
     if (e.hasPosition) {
-        const auto x = std::bit_cast<std::uint32_t>(e.x), y = std::bit_cast<std::uint32_t>(e.y);
+        const auto x = BitCast<std::uint32_t>(e.x), y = BitCast<std::uint32_t>(e.y);
         w.Signed(std::int64_t(x) - std::int64_t(last.x));
         w.Signed(std::int64_t(y) - std::int64_t(last.y));
         last = {x, y};
@@ -177,15 +186,17 @@ bool ReadEvent(Reader& r, engine::InputEvent& e, PositionDeltas& last) {
         if (x < 0 || x > INT64_C(0xffffffff) || y < 0 || y > INT64_C(0xffffffff))
             return r.Fail("holds a position that is no number");
         last = {std::uint32_t(x), std::uint32_t(y)};
-        e.x = std::bit_cast<float>(last.x);
-        e.y = std::bit_cast<float>(last.y);
+        e.x = BitCast<float>(last.x);
+        e.y = BitCast<float>(last.y);
         if (!(std::fabs(e.x) <= LevelReplay::kMostPixels && std::fabs(e.y) <= LevelReplay::kMostPixels))
             return r.Fail("holds a position far outside any window");
     }
-    if (e.type == InputEventType::KeyDown || e.type == InputEventType::KeyUp || e.type == InputEventType::KeyPress) {
+    if (e.type == InputEventType::KeyDown || e.type == InputEventType::KeyUp ||
+        e.type == InputEventType::KeyPress) {
         const std::uint64_t key = r.Varint("a key");
         if (!r.Ok()) return false;
-        if (key == 0 || key >= std::uint64_t(engine::kKeyCodeCount)) return r.Fail("holds a key the game does not know");
+        if (key == 0 || key >= std::uint64_t(engine::kKeyCodeCount))
+            return r.Fail("holds a key the game does not know");
         e.key = static_cast<engine::KeyCode>(key);
     }
     return r.Ok();
@@ -324,18 +335,22 @@ std::optional<LevelReplay> LevelReplayLink::FromBytes(std::string_view bytes, st
     c.timeScale = float(r.Within(r.Float("the clocks"), 0, 100, "the time scale"));
     c.fixedDeltaTime = float(r.Within(r.Float("the clocks"), 1e-4, 1, "the fixed step"));
     c.frameCount = std::int64_t(r.Count("frames before the level", std::uint64_t(1) << 40));
-    c.deltaTime = float(r.Within(r.Float("the clocks"), 0, LevelReplay::kLongestFrame * 100, "a frame's length"));
-    c.unscaledDeltaSeconds = r.Within(r.Double("the clocks"), 0, LevelReplay::kLongestFrame, "a frame's length");
+    c.deltaTime =
+        float(r.Within(r.Float("the clocks"), 0, LevelReplay::kLongestFrame * 100, "a frame's length"));
+    c.unscaledDeltaSeconds =
+        r.Within(r.Double("the clocks"), 0, LevelReplay::kLongestFrame, "a frame's length");
     c.fixedStepBacklog = r.Within(r.Double("the clocks"), 0, 1, "the fixed-step backlog");
 
     // The bounds the command line puts on --window-size, --point-scale and --safe-insets.
     out.screen.width = int(r.Within(double(r.Varint("the screen")), 1, 16384, "the screen's width"));
     out.screen.height = int(r.Within(double(r.Varint("the screen")), 1, 16384, "the screen's height"));
     out.screen.pointScale = float(r.Within(r.Float("the screen"), 0.01, 16, "the point scale"));
-    for (float& inset : out.screen.safeInsets) inset = float(r.Within(r.Float("the screen"), 0, 4096, "an inset"));
+    for (float& inset : out.screen.safeInsets)
+        inset = float(r.Within(r.Float("the screen"), 0, 4096, "an inset"));
     const unsigned char hasAds = r.Byte("the ads");
     if (hasAds > 1) r.Fail("holds no answer to whether an interstitial has closed");
-    if (hasAds == 1) out.secondsSinceInterstitial = r.Within(r.Double("the ads"), 0, kYear, "the ads' pacing");
+    if (hasAds == 1)
+        out.secondsSinceInterstitial = r.Within(r.Double("the ads"), 0, kYear, "the ads' pacing");
 
     const std::vector<std::string>& names = LevelReplayKeyNames();
     const std::uint64_t keyCount = r.Count("stored keys", names.size());
@@ -373,8 +388,8 @@ std::optional<LevelReplay> LevelReplayLink::FromBytes(std::string_view bytes, st
     for (std::uint64_t i = 0; i < runs && r.Ok(); ++i) {
         const std::uint64_t count = r.Varint("the frames");
         if (r.Ok() && (count < 1 || count > std::uint64_t(LevelReplay::kMostFrames - total))) {
-            r.Fail("counts more frames than a replay holds (at most " + std::to_string(LevelReplay::kMostFrames) +
-                   ") or a run of none");
+            r.Fail("counts more frames than a replay holds (at most " +
+                   std::to_string(LevelReplay::kMostFrames) + ") or a run of none");
             break;
         }
         const std::uint64_t code = r.Varint("the frames");

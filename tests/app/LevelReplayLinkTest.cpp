@@ -33,8 +33,11 @@ LevelReplay Sample() {
                 1.0 / 60.0,         0.013333333333333};
     r.screen = {1170, 2532, 3.0f, {141, 0, 102, 0.5f}};
     r.secondsSinceInterstitial = 12.5;
-    r.keys = {{"Level", 12},     {"Ids", std::string("{\"WayId\":3,\"WindowIds\":[true,false]}")},
-              {"Coins", 2147483647}, {"AudioVolume", 0.25f}, {"FirstSession", -7}};
+    r.keys = {{"Level", 12},
+              {"Ids", std::string("{\"WayId\":3,\"WindowIds\":[true,false]}")},
+              {"Coins", 2147483647},
+              {"AudioVolume", 0.25f},
+              {"FirstSession", -7}};
     // The page's frames, whole microseconds that vary, and the desktop's 1/60 s, which is not.
     for (int i = 0; i < 90; ++i) r.AddFrame(1.0 / 60.0);
     for (const int micros : {16700, 16600, 33400, 16700, 16700, 8300, 250000, 0})

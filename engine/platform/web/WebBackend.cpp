@@ -4,6 +4,8 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
@@ -154,7 +156,28 @@ bool WebBackend::Init() {
     return true;
 }
 
+namespace {
+
+// The page's clock to the whole microsecond: what the game sees is what a link can carry.
+double WholeMicroseconds(double seconds) {
+    return std::round(seconds * 1e6) / 1e6;
+}
+
+}  // namespace
+
+void WebBackend::PinCanvasSize(int width, int height) {
+    m_pinnedWidth = width;
+    m_pinnedHeight = height;
+}
+
 double WebBackend::BeginFrame() {
+    if (m_ignoreLiveInput) SDL_FlushEvents(SDL_KEYDOWN, SDL_MULTIGESTURE);
+    if (m_pinnedWidth > 0) {
+        int w = 0, h = 0;
+        emscripten_get_canvas_element_size(kCanvas, &w, &h);
+        if (w != m_pinnedWidth || h != m_pinnedHeight)
+            emscripten_set_canvas_element_size(kCanvas, m_pinnedWidth, m_pinnedHeight);
+    }
     if (m_resumed) {
         // A finger put down while the game could not be seen (the picture lost, the page away)
         // aimed at nothing: it must not start a level or fire once the game goes on. Lifts stay,
@@ -168,9 +191,9 @@ double WebBackend::BeginFrame() {
     if (metrics[4] > 0.0f) Screen::SetPointScale(metrics[4]);
     const float ratio = Screen::PointScale();
     Screen::SetSafeInsets({metrics[0] * ratio, metrics[1] * ratio, metrics[2] * ratio, metrics[3] * ratio});
-    if (!m_resumed) return dt;
+    if (!m_resumed) return WholeMicroseconds(dt);
     m_resumed = false;
-    return kNominalFrame;
+    return WholeMicroseconds(kNominalFrame);
 }
 
 void WebBackend::Present() {

@@ -26,13 +26,13 @@ constexpr float kWidth = 460.0f, kHeight = 140.0f, kBelowNext = 305.0f;
 
 void AddButton(engine::Transform& slot, const std::function<void()>& action) {
     using engine::RectLayout;
-    engine::Button& button =
-        engine::UiFactory::CreateButton(slot, "Share button", RectLayout::Centered({kWidth, kHeight}, {0, -kBelowNext}),
-                                        engine::Sprite::RoundedRectangle(44.0f), engine::Color::White(), "", 48,
-                                        content::Palette::kButtonText);
-    engine::Text& label = engine::UiFactory::CreateText(button.transform(), "Share button label",
-                                                        RectLayout::Stretch(), "SHARE", 64,
-                                                        content::Palette::kButtonText);
+    engine::Button& button = engine::UiFactory::CreateButton(
+        slot, "Share button", RectLayout::Centered({kWidth, kHeight}, {0, -kBelowNext}),
+        engine::Sprite::RoundedRectangle(44.0f), engine::Color::White(), "", 48,
+        content::Palette::kButtonText);
+    engine::Text& label =
+        engine::UiFactory::CreateText(button.transform(), "Share button label", RectLayout::Stretch(),
+                                      "SHARE", 64, content::Palette::kButtonText);
     label.SetBold(true);
     auto& click = button.gameObject().AddComponent<ShareClick>();
     click.action = action;
@@ -76,11 +76,13 @@ void ShareLevelInProgress() {
     const std::optional<std::string> bytes = LevelReplayLink::ToBytes(shared);
     int stored = 1;
     for (const auto& [key, value] : shared.keys)
-        if (key == "Level" && std::holds_alternative<std::int32_t>(value)) stored = std::get<std::int32_t>(value);
+        if (key == "Level" && std::holds_alternative<std::int32_t>(value))
+            stored = std::get<std::int32_t>(value);
     if (!bytes) {
-        engine::Log::Warning("share: level {} cannot be put in a link (its random source has no seed and "
-                             "count, or it is too long)",
-                             stored);
+        engine::Log::Warning(
+            "share: level {} cannot be put in a link (its random source has no seed and "
+            "count, or it is too long)",
+            stored);
         PageNotice("This level cannot be shared.");
         return;
     }

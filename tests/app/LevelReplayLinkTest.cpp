@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "app/LevelReplay.h"
 #include "app/LevelReplayLink.h"
@@ -195,3 +198,22 @@ TEST(LevelReplayLink, TheFirstFramesOfALevelKeepTheirInput) {
 }
 
 }  // namespace
+
+// Not a check but the tool behind the link sizes in docs/replay-format.md: with
+// SLOWSHOT_LINK_FROM=DIR it writes the link form of each kept replay file there beside it
+// (FILE.link); scripts/measure-replay-links deflates them as the page does.
+TEST(LevelReplayLinkTool, WritesTheLinkFormOfKeptReplays) {
+    const char* dir = std::getenv("SLOWSHOT_LINK_FROM");
+    if (!dir) GTEST_SKIP() << "set SLOWSHOT_LINK_FROM=DIR to write link forms";
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        std::string problem;
+        const std::optional<LevelReplay> level = LevelReplay::FromText(text, problem);
+        ASSERT_TRUE(level) << entry.path() << ": " << problem;
+        const std::optional<std::string> bytes = LevelReplayLink::ToBytes(*level);
+        ASSERT_TRUE(bytes) << entry.path();
+        std::ofstream(entry.path().string() + ".link", std::ios::binary) << *bytes;
+    }
+}

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
+#include <vector>
 
 #include "engine/input/KeyCode.h"
 
@@ -278,16 +280,26 @@ std::optional<std::string> LevelReplayLink::ToBytes(const LevelReplay& level) {
         }
     }
 
+    // The runs' counts first, then their lengths: each list alone repeats itself more, which
+    // deflating rewards. Whole-microsecond lengths are counted in the largest unit they all share
+    // (a browser's clock is coarser: 100 microseconds in Chromium), as the difference from the
+    // length before.
     w.Varint(level.frameRuns.size());
-    std::int64_t lastMicros = 0;
-    for (const auto& [count, seconds] : level.frameRuns) {
-        w.Varint(std::uint64_t(count));
-        if (const std::optional<std::int64_t> micros = WholeMicros(seconds)) {
-            w.Varint(ZigZag(*micros - lastMicros) << 1);
-            lastMicros = *micros;
+    std::int64_t unit = 0;
+    for (const auto& run : level.frameRuns)
+        if (const std::optional<std::int64_t> micros = WholeMicros(run.second))
+            unit = std::gcd(unit, *micros);
+    w.Varint(std::uint64_t(unit));
+    for (const auto& run : level.frameRuns) w.Varint(std::uint64_t(run.first));
+    std::int64_t lastUnits = 0;
+    for (const auto& run : level.frameRuns) {
+        const std::optional<std::int64_t> micros = WholeMicros(run.second);
+        if (micros && unit > 0) {
+            w.Varint(ZigZag(*micros / unit - lastUnits) << 1);
+            lastUnits = *micros / unit;
         } else {
             w.Varint(1);
-            w.Double(seconds);
+            w.Double(run.second);
         }
     }
 
@@ -384,7 +396,10 @@ std::optional<LevelReplay> LevelReplayLink::FromBytes(std::string_view bytes, st
 
     // Every run and event takes a byte at least, so what is left bounds their counts.
     const std::uint64_t runs = r.Count("runs of frames", r.Left());
-    std::int64_t total = 0, lastMicros = 0;
+    const auto unit =
+        std::int64_t(r.Count("the frames' unit", std::uint64_t(LevelReplay::kLongestFrame * kMicro)));
+    std::vector<std::int64_t> counts;
+    std::int64_t total = 0;
     for (std::uint64_t i = 0; i < runs && r.Ok(); ++i) {
         const std::uint64_t count = r.Varint("the frames");
         if (r.Ok() && (count < 1 || count > std::uint64_t(LevelReplay::kMostFrames - total))) {
@@ -392,18 +407,30 @@ std::optional<LevelReplay> LevelReplayLink::FromBytes(std::string_view bytes, st
                    std::to_string(LevelReplay::kMostFrames) + ") or a run of none");
             break;
         }
+        total += std::int64_t(count);
+        counts.push_back(std::int64_t(count));
+    }
+    // Units of at most 10 s: no sum below can overflow.
+    const std::int64_t mostUnits = unit > 0 ? std::int64_t(LevelReplay::kLongestFrame * kMicro) / unit : 0;
+    std::int64_t lastUnits = 0;
+    for (std::size_t i = 0; i < counts.size() && r.Ok(); ++i) {
         const std::uint64_t code = r.Varint("the frames");
         double seconds = 0;
         if (code & 1) {
             if (code != 1) r.Fail("holds a frame length of no known form");
             seconds = r.Double("the frames");
         } else {
-            lastMicros += UnZigZag(code >> 1);
-            seconds = double(lastMicros) / kMicro;
+            const std::int64_t step = UnZigZag(code >> 1);
+            if (unit == 0 || step < -mostUnits || step > mostUnits || lastUnits + step < 0 ||
+                lastUnits + step > mostUnits) {
+                r.Fail("holds a frame that is not 0 to 10 seconds long");
+                break;
+            }
+            lastUnits += step;
+            seconds = double(lastUnits * unit) / kMicro;
         }
         r.Within(seconds, 0, LevelReplay::kLongestFrame, "a frame that is not 0 to 10 seconds long");
-        total += std::int64_t(count);
-        out.frameRuns.emplace_back(std::int64_t(count), seconds);
+        out.frameRuns.emplace_back(counts[i], seconds);
     }
     if (r.Ok() && out.frameRuns.empty()) r.Fail("holds no frames");
 

@@ -163,6 +163,27 @@ TEST_P(KeptReplay, EachKeptLevelPlaysTheSameFromItsLinkForm) {
     other.build = "0.0.1";
     std::ofstream(m_dir / "other.bin", std::ios::binary) << *app::LevelReplayLink::ToBytes(other);
     EXPECT_EQ(RunGame("--headless --replay " + (m_dir / "other.bin").string()), 2);
+
+    // As the page opens a link: --shared-replay plays it on its throwaway store, never opening the
+    // data directory given; refused, it is one log line and the game plays on from that directory.
+    const fs::path untouched = m_dir / "untouched";
+    const fs::path sharedTrace = m_dir / "shared.jsonl";
+    ASSERT_EQ(RunGame("--headless --shared-replay " + (m_dir / "link-0.bin").string() + " --data-dir " +
+                      untouched.string() + " --trace " + sharedTrace.string()),
+              0);
+    EXPECT_EQ(Levels(sharedTrace).at(0), played[0]);
+    EXPECT_FALSE(fs::exists(untouched));
+    const fs::path refusedLog = m_dir / "refused.log";
+    const std::string cmd = "SDL_AUDIODRIVER=dummy " + std::string(SLOWSHOT_BINARY) +
+                            " --headless --frames 30 --shared-replay " + (m_dir / "other.bin").string() +
+                            " --data-dir " + untouched.string() + " >/dev/null 2>" + refusedLog.string();
+    const int status = std::system(cmd.c_str());
+    ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    std::ifstream refused(refusedLog);
+    const std::string said((std::istreambuf_iterator<char>(refused)), {});
+    EXPECT_NE(said.find("was played by build 0.0.1; this is build"), std::string::npos);
+    EXPECT_NE(said.find("the game starts as usual"), std::string::npos);
+    EXPECT_TRUE(fs::exists(untouched / "prefs.sqlite3"));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPolicy, KeptReplay, ::testing::Values("clear", "miss", "continue", "restart"));

@@ -50,23 +50,28 @@ TEST(Random, MatchesTheDesktopStandardLibrary) {
     Random::InitState(5);
     std::mt19937_64 reference(5);
     for (int i = 0; i < 2000; ++i) {
-        const float t = float(std::uniform_int_distribution<std::uint32_t>(0, 1u << 24)(reference)) / float(1u << 24);
+        const float t =
+            float(std::uniform_int_distribution<std::uint32_t>(0, 1u << 24)(reference)) / float(1u << 24);
         ASSERT_EQ(Random::Range(-2.0f, 3.0f), -2.0f + 5.0f * t) << "draw " << i;
     }
     for (double p : {0.0, 1e-9, 0.25, 0.5, 0.999, 1.0}) {
         Random::InitState(11);
         std::mt19937_64 chances(11);
-        for (int i = 0; i < 500; ++i) ASSERT_EQ(Random::Chance(p), std::bernoulli_distribution(p)(chances)) << p;
+        for (int i = 0; i < 500; ++i)
+            ASSERT_EQ(Random::Chance(p), std::bernoulli_distribution(p)(chances)) << p;
     }
     // Ranges whose rejection threshold is large, beyond what an int can ask for.
-    for (std::uint64_t range : {std::uint64_t(3), (std::uint64_t(1) << 63) + 1, UINT64_MAX / 3 * 2, UINT64_MAX}) {
+    for (std::uint64_t range :
+         {std::uint64_t(3), (std::uint64_t(1) << 63) + 1, UINT64_MAX / 3 * 2, UINT64_MAX}) {
         std::mt19937_64 ours(17), theirs(17);
         for (int i = 0; i < 500; ++i)
-            ASSERT_EQ(DrawBelow(ours, range), std::uniform_int_distribution<std::uint64_t>(0, range - 1)(theirs));
+            ASSERT_EQ(DrawBelow(ours, range),
+                      std::uniform_int_distribution<std::uint64_t>(0, range - 1)(theirs));
     }
     std::mt19937 ours(23), theirs(23);
     for (int i = 0; i < 2000; ++i)
-        ASSERT_EQ(DrawUnitFloat(ours) * (4.5f - 0.5f) + 0.5f, std::uniform_real_distribution<float>(0.5f, 4.5f)(theirs));
+        ASSERT_EQ(DrawUnitFloat(ours) * (4.5f - 0.5f) + 0.5f,
+                  std::uniform_real_distribution<float>(0.5f, 4.5f)(theirs));
 }
 #endif
 

@@ -151,7 +151,8 @@ void RefuseSharedReplay(const std::string& file, const std::string& message) {
     const std::string named = "slowshot: the replay '" + engine::PrintableText(file, 200) + "'";
     std::string reason = message.rfind(named, 0) == 0 ? message.substr(named.size()) : message;
     if (reason.starts_with(": ") || reason.starts_with(' ')) reason.erase(0, reason.starts_with(' ') ? 1 : 2);
-    PageNotice("This shared shot cannot be played here (" + reason + "). Here is your own game.");
+    PageSharedReplayRefused("This shared shot cannot be played here (" + reason +
+                            "). Here is your own game.");
 #else
     (void)file;
 #endif

@@ -142,6 +142,13 @@
   };
   module().showNotice = showNotice;
 
+  // A link this page or the game cannot play: said once, and dropped from the address so that a
+  // reload is the player's own game as this visit is.
+  module().sharedReplayRefused = function (line) {
+    showNotice(line);
+    if (history.replaceState) history.replaceState(history.state, '', location.pathname + location.search);
+  };
+
   // The replay's bytes when the page was opened with a link (a promise), or null without one.
   // A link that cannot be read resolves to null, after one line in the console and one on the
   // page: the game then starts as usual.
@@ -150,7 +157,7 @@
     if (hash.indexOf(PREFIX) !== 0) return null;
     var refuse = function (why) {
       console.warn('slowshot: the shared replay in the link is refused (' + why + ')');
-      showNotice('This shared shot cannot be played here (' + why + '). Here is your own game.');
+      module().sharedReplayRefused('This shared shot cannot be played here (' + why + '). Here is your own game.');
       return null;
     };
     var text = hash.slice(PREFIX.length);

@@ -19,6 +19,10 @@ EM_JS(void, slowshot_shared_replay_ended, (), {
     if (Module['sharedReplayEnded']) Module['sharedReplayEnded']();
 });
 
+EM_JS(void, slowshot_shared_replay_refused, (const char* line), {
+    if (Module['sharedReplayRefused']) Module['sharedReplayRefused'](UTF8ToString(line));
+});
+
 EM_JS(void, slowshot_page_notice, (const char* line), {
     if (Module['showNotice']) Module['showNotice'](UTF8ToString(line));
 });
@@ -36,6 +40,10 @@ void PageSharedReplayStarts(int level, int width, int height, float pointScale) 
 
 void PageSharedReplayEnded() {
     slowshot_shared_replay_ended();
+}
+
+void PageSharedReplayRefused(const std::string& line) {
+    slowshot_shared_replay_refused(line.c_str());
 }
 
 void PageNotice(const std::string& line) {

@@ -16,6 +16,9 @@ void PageShareLink(const std::string& bytes, int level);
 void PageSharedReplayStarts(int level, int width, int height, float pointScale);
 /// The shared replay has played its last frame: the page offers PLAY.
 void PageSharedReplayEnded();
+/// The shared replay is refused: the page shows `line` to the player and drops the link from its
+/// address, so a reload starts the game as this visit does.
+void PageSharedReplayRefused(const std::string& line);
 /// Shows the player one line over the game for a few seconds (a shared replay that is refused,
 /// a level that cannot be shared).
 void PageNotice(const std::string& line);

@@ -305,6 +305,9 @@ extern "C" {
 
 /// The browser's Back: the Escape key, which closes the top layer.
 EMSCRIPTEN_KEEPALIVE void slowshot_page_back() {
+    // Back is the player's key too: while a shared replay plays its own input, it reaches nothing.
+    if (engine::WebBackend* backend = engine::WebBackend::Current(); backend && backend->IgnoresLiveInput())
+        return;
     engine::InputEvent press;
     press.type = engine::InputEventType::KeyPress;
     press.key = engine::KeyCode::Escape;

@@ -68,6 +68,7 @@ public:
     /// From now on the page's touches, clicks and keys reach nothing (a shared replay plays its
     /// own input, and the opener's fingers must not change it).
     void IgnoreLiveInput() { m_ignoreLiveInput = true; }
+    bool IgnoresLiveInput() const { return m_ignoreLiveInput; }
     /// Keeps the canvas's drawing buffer at `width` x `height` pixels whatever the page's layout
     /// makes of it (a shared replay plays on the screen it was recorded on).
     void PinCanvasSize(int width, int height);

@@ -19,6 +19,7 @@
 #include "app/StoreCrashPoint.h"
 #include "app/autoplay/act/Bot.h"
 #include "app/autoplay/run/Validator.h"
+#include "app/autoplay/view/LevelSetup.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/BoundedFile.h"
 #include "engine/core/Engine.h"
@@ -43,7 +44,6 @@
 #include "engine/render/FontAtlas.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
-#include "game/Managers/AmplitudeManager.h"
 #include "game/StoredKeysCheck.h"
 #include "services/ads/AdSdk.h"
 #include "services/config/AccountSettingsLoader.h"
@@ -103,7 +103,7 @@ struct Session {
     AppOptions options;
     std::unique_ptr<Opened> opened = std::make_unique<Opened>();
     bool dataDirReady = false;
-    SceneSet::Ads ads;                 // the account's, for the scenes' advertising manager
+    SceneSet::Accounts accounts;       // for the scenes' advertising and analytics managers
     std::optional<ReplayPlan> replay;  // a --replay run: what it plays, on which throwaway store
     std::int64_t frame = 0;
     bool shotDue = false, shotSaved = false;
@@ -358,8 +358,8 @@ int ReadAccounts(Session& s) {
         services::ads::AdSdk::UseHouseAds(settings.ads.local);
     else
         services::ads::AdSdk::UseLocalNetwork(settings.ads.local);
-    s.ads = settings.ads;
-    Managers::AmplitudeManager::Configure(settings.analytics, options.dataDir);
+    s.accounts.ads = settings.ads;
+    s.accounts.analytics = Managers::AnalyticsSetup{settings.analytics, options.dataDir};
     return 0;
 }
 
@@ -415,8 +415,8 @@ int StartEngine(Session& s, const SceneSet& scenes) {
     if (!s.replay) share.SetAction(ShareLevelInProgress);
 #endif
     engine.GetModule<HeldPrefsRetry>();
-    if (scenes.registerScenes) scenes.registerScenes(engine, s.ads);
-    if (scenes.attachTools) scenes.attachTools(engine, s.ads);
+    if (scenes.registerScenes) scenes.registerScenes(engine, s.accounts);
+    if (scenes.attachTools) scenes.attachTools(engine, s.accounts);
     // A replay starts on the clocks and random draws its level started on; any other run keeps
     // the replays of the levels it plays.
     if (s.replay) {
@@ -558,9 +558,11 @@ void StartFrames(const std::shared_ptr<Session>& session) {
 
 int Run(const AppOptions& options, const SceneSet& scenes) {
     if (options.autoplay.validate || options.autoplay.worker) {
-        // The validator's runs play without an ads account, as they always have.
-        auto registerScenes = [scenes](engine::Engine& engine) {
-            if (scenes.registerScenes) scenes.registerScenes(engine, std::nullopt);
+        // The validator's runs play without an ads account, as they always have, and send no
+        // analytics: each keeps its queue in the run's own data directory.
+        auto registerScenes = [scenes](engine::Engine& engine, const std::filesystem::path& dataDir) {
+            if (scenes.registerScenes)
+                scenes.registerScenes(engine, {std::nullopt, autoplay::HeadlessRunAnalytics(dataDir)});
         };
         return autoplay::RunValidation(options.autoplay, {registerScenes, scenes.firstScene},
                                        options.tracePath, options.seed);

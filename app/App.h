@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/AppOptions.h"
+#include "game/Managers/AnalyticsSetup.h"
 #include "services/config/AdsSettings.h"
 
 namespace engine {
@@ -15,16 +16,21 @@ class Engine;
 namespace app {
 
 struct SceneSet {
-    /// The run's ad account settings, handed to the scenes for their advertising manager; none in
-    /// the validator's runs (ads not configured).
-    using Ads = std::optional<services::config::AdsSettings>;
+    /// The run's account settings, handed to the scenes for their advertising and analytics
+    /// managers.
+    struct Accounts {
+        /// None in the validator's runs (ads not configured).
+        std::optional<services::config::AdsSettings> ads;
+        /// Offline in the validator's runs, each with its queue in its own data directory.
+        std::optional<Managers::AnalyticsSetup> analytics;
+    };
     /// Registers every scene of the content with the engine.
-    std::function<void(engine::Engine&, const Ads&)> registerScenes;
+    std::function<void(engine::Engine&, const Accounts&)> registerScenes;
     /// The scene to load first when the command line names none.
     std::string firstScene;
     /// Adds the designers' tools (the F5 reload) to the engine of the game; not to the
     /// validator's runs. Scenes they register again get the same settings.
-    std::function<void(engine::Engine&, const Ads&)> attachTools;
+    std::function<void(engine::Engine&, const Accounts&)> attachTools;
     /// The level file's ContentHash: replays name it, and refuse to play on another.
     std::string contentHash;
 };

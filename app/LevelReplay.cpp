@@ -123,6 +123,40 @@ private:
     std::string& m_problem;
 };
 
+// Optional (files of earlier builds have none): seconds within a year either side of the start;
+// the system clock may be set back while a level plays.
+bool ReadWallClock(Reader& r, const json& ads, LevelReplay& out) {
+    const auto it = ads.find("wall_clock_readings");
+    if (it == ads.end()) return true;
+    if (!it->is_array() || it->size() > std::size_t(LevelReplay::kMostFrames))
+        return r.Fail("'wall_clock_readings' is not a list of at most one reading a frame");
+    out.wallClockReadings.reserve(it->size());
+    for (const json& reading : *it) {
+        const double seconds = reading.is_number() ? reading.get<double>() : NAN;
+        if (!std::isfinite(seconds) || std::fabs(seconds) > 3.2e7)
+            return r.Fail("'wall_clock_readings' holds a reading that is no number of seconds within a year");
+        out.wallClockReadings.push_back(seconds);
+    }
+    return true;
+}
+
+// The optional seed and draw count: two whole numbers from 0 to 2^64 - 1.
+bool ReadOrigin(Reader& r, const json& doc, LevelReplay& out) {
+    const auto it = doc.find("random_origin");
+    if (it == doc.end()) return true;
+    auto member = [&](const char* name) -> const json* {
+        if (!it->is_object()) return nullptr;
+        const auto found = it->find(name);
+        return found == it->end() ? nullptr : &*found;
+    };
+    const json* seed = member("seed");
+    const json* draws = member("draws");
+    if (!seed || !draws || !seed->is_number_unsigned() || !draws->is_number_unsigned())
+        return r.Fail("'random_origin' is not a seed and a count of draws, two whole numbers of 0 or more");
+    out.randomOrigin = engine::RandomOrigin{seed->get<std::uint64_t>(), draws->get<std::uint64_t>()};
+    return true;
+}
+
 bool ReadKeys(Reader& r, const json& keys, LevelReplay& out) {
     if (!keys.is_object()) return r.Fail("'keys' is not an object of stored keys");
     for (const auto& [name, value] : keys.items()) {
@@ -380,7 +414,8 @@ std::string LevelReplay::ToText() const {
     doc["keys"] = keyObject;
     doc["ads"] = {{"seconds_since_interstitial", secondsSinceInterstitial
                                                      ? nlohmann::ordered_json(*secondsSinceInterstitial)
-                                                     : nlohmann::ordered_json(nullptr)}};
+                                                     : nlohmann::ordered_json(nullptr)},
+                  {"wall_clock_readings", wallClockReadings}};
     doc["random_state"] = randomState;
     if (randomOrigin) doc["random_origin"] = {{"seed", randomOrigin->seed}, {"draws", randomOrigin->draws}};
     nlohmann::ordered_json runs = nlohmann::ordered_json::array();
@@ -428,20 +463,13 @@ std::optional<LevelReplay> LevelReplay::FromText(std::string_view text, std::str
         if (!r.Number(*ads, "seconds_since_interstitial", 0, 3.2e7, seconds)) return std::nullopt;
         out.secondsSinceInterstitial = seconds;
     }
+    if (!ReadWallClock(r, *ads, out)) return std::nullopt;
     if (!ReadClocks(r, *clocks, out.clocks) || !ReadScreen(r, *screen, out.screen) ||
         !ReadKeys(r, *keys, out) || !ReadFrames(r, *frames, out) || !ReadEvents(r, *events, out))
         return std::nullopt;
-    if (const auto origin = doc.find("random_origin"); origin != doc.end()) {
-        // Written beside the state by newer builds; a state without it is whole all the same.
-        const auto seed = origin->is_object() ? origin->find("seed") : origin->end();
-        const auto draws = origin->is_object() ? origin->find("draws") : origin->end();
-        if (seed == origin->end() || draws == origin->end() || !seed->is_number_unsigned() ||
-            !draws->is_number_unsigned()) {
-            problem = "'random_origin' is not a seed and a count of draws";
-            return std::nullopt;
-        }
-        out.randomOrigin = engine::RandomOrigin{seed->get<std::uint64_t>(), draws->get<std::uint64_t>()};
-    }
+    if (!ReadOrigin(r, doc, out)) return std::nullopt;
+    // Another standard library writes the generator's text otherwise; the origin stands for it then.
+    if (out.randomOrigin) return out;
     // The generator's own reader takes the state whole or not at all.
     std::istringstream state(out.randomState);
     std::mt19937_64 probe;

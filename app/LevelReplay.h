@@ -35,9 +35,9 @@ struct LevelReplay {
     std::string build;        ///< the version of the build that played it
     std::string contentHash;  ///< "fnv1a64:" and 16 hex digits of the level file's bytes
     std::string platform;     ///< ReplayPlatform() of the build that played it
-    std::string randomState;  ///< the shared random source's state, as the generator writes it
-    /// The same state as a seed and a draw count, when the source knows it (a link carries this
-    /// instead of the text); empty in files of builds that did not write it.
+    std::string randomState;  ///< the shared random source's state, as this platform's library writes it
+    /// The same state as a seed and the draws since, which every platform reads alike; played in
+    /// preference to `randomState` when present.
     std::optional<engine::RandomOrigin> randomOrigin;
     engine::Time::Clocks clocks;
     /// The screen it was played on: input positions are its pixels.
@@ -49,6 +49,10 @@ struct LevelReplay {
     } screen;
     /// Seconds since the last interstitial closed when the level started; none before the first.
     std::optional<double> secondsSinceInterstitial;
+    /// Each reading the ads' pacing took of the wall clock during the level, in seconds from the
+    /// level's start, in order: the wall clock is outside input, and a replay runs at another pace
+    /// than its level did (a page at 25 frames a second, a headless run at thousands).
+    std::vector<double> wallClockReadings;
     /// The stored keys the level started from, by name; a key that was missing is absent.
     std::vector<std::pair<std::string, StoredValue>> keys;
     /// Runs of frames of one length: (count, unscaled seconds each).

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <sstream>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -162,6 +163,9 @@ void LevelReplayKeeper::Start(const fs::path& dataDir, std::string build, std::s
 void LevelReplayKeeper::Finish() {
     if (m_keeping) {
         engine::Input::SetEventObserver(nullptr);
+        if (m_watchedAds && Managers::ApplovinManager::Instance.Get() == m_watchedAds)
+            m_watchedAds->SetNowSource(nullptr);
+        m_watchedAds = nullptr;
         WriteLevel();
         m_keeping = false;
     }
@@ -177,8 +181,25 @@ void LevelReplayKeeper::BeforeSceneBuild() {
 
 void LevelReplayKeeper::Render() {
     if (!m_level) return;
+    WatchAdsClock();
     m_level->AddFrame(engine::Time::UnscaledDeltaSeconds());
     ++m_frame;
+}
+
+// The ads manager is made by the first scene and lives on; once it is there, its readings of the
+// wall clock (the interstitials' pacing) are kept with the level, as input is.
+void LevelReplayKeeper::WatchAdsClock() {
+    using Managers::ApplovinManager;
+    static_assert(std::is_same_v<ApplovinManager::Clock, std::chrono::system_clock>);
+    ApplovinManager* ads = ApplovinManager::Instance.Get();
+    if (!ads || ads == m_watchedAds) return;
+    m_watchedAds = ads;
+    ads->SetNowSource([this] {
+        const ApplovinManager::Clock::time_point now = ApplovinManager::Clock::now();
+        if (m_level)
+            m_level->wallClockReadings.push_back(std::chrono::duration<double>(now - m_levelStart).count());
+        return now;
+    });
 }
 
 void LevelReplayKeeper::BeginLevel() {
@@ -201,10 +222,11 @@ void LevelReplayKeeper::BeginLevel() {
     // Interstitials are paced by the wall clock: the level's NEXT shows one only when enough of it
     // has passed.
     using Managers::ApplovinManager;
+    m_levelStart = ApplovinManager::Clock::now();
     if (ApplovinManager* ads = ApplovinManager::Instance.Get();
         ads && ads->LastInterstitial() != ApplovinManager::Clock::time_point::min())
         level.secondsSinceInterstitial =
-            std::chrono::duration<double>(ApplovinManager::Clock::now() - ads->LastInterstitial()).count();
+            std::chrono::duration<double>(m_levelStart - ads->LastInterstitial()).count();
     m_level = std::move(level);
     m_frame = 0;
     engine::Trace::Emit("replay", {{"event", "level_start"}});

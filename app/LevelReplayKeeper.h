@@ -6,6 +6,7 @@
 // so a level's end never waits on the disk; a failure to write is one log line and nothing else.
 // Main thread only, but for the writer it owns.
 
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -16,6 +17,10 @@
 
 #include "app/LevelReplay.h"
 #include "engine/core/Engine.h"
+
+namespace Managers {
+class ApplovinManager;
+}
 
 namespace app {
 
@@ -68,6 +73,7 @@ public:
 
 private:
     void BeginLevel();
+    void WatchAdsClock();
     void WriteLevel();
     void ReportWriteProblem();
 
@@ -75,8 +81,10 @@ private:
     std::filesystem::path m_folder;
     std::string m_build, m_contentHash;
     std::optional<LevelReplay> m_level;
-    std::int64_t m_frame = 0;  ///< frames of the level in progress
-    int m_written = 0;         ///< files written by this run, to keep their names apart
+    std::int64_t m_frame = 0;                            ///< frames of the level in progress
+    Managers::ApplovinManager* m_watchedAds = nullptr;   ///< whose wall clock readings are kept
+    std::chrono::system_clock::time_point m_levelStart;  ///< the wall clock when the level began
+    int m_written = 0;  ///< files written by this run, to keep their names apart
     std::thread m_writer;
     std::mutex m_problemMutex;
     std::string m_problem;  ///< the writer's last failure, logged on the main thread

@@ -1,10 +1,13 @@
 #include "app/ReplayRun.h"
 
-#include "app/LevelReplayLink.h"
-
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
+#include <vector>
 
+#include "app/LevelReplayLink.h"
 #include "engine/core/BoundedFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/PrintableText.h"
@@ -88,8 +91,8 @@ void RemoveReplayDataDir(const ReplayPlan& plan) {
 void ApplyReplayStart(const LevelReplay& level) {
     engine::Time::Restore(level.clocks);
     engine::Engine::Current().SetFixedStepBacklog(level.clocks.fixedStepBacklog);
-    if (level.randomState.empty() && level.randomOrigin) {
-        engine::Random::Restore(*level.randomOrigin);  // a link names the state by seed and draws
+    if (level.randomOrigin) {
+        engine::Random::Restore(*level.randomOrigin);
     } else {
         std::istringstream state(level.randomState);
         state >> engine::Random::Generator();  // checked when the file was read
@@ -99,11 +102,27 @@ void ApplyReplayStart(const LevelReplay& level) {
 
 void ResumeReplayPacing(const LevelReplay& level) {
     using Managers::ApplovinManager;
+    using Clock = ApplovinManager::Clock;
     ApplovinManager* ads = ApplovinManager::Instance.Get();
-    if (!ads || !level.secondsSinceInterstitial) return;
-    const auto since = std::chrono::duration_cast<ApplovinManager::Clock::duration>(
-        std::chrono::duration<double>(*level.secondsSinceInterstitial));
-    ads->SetLastInterstitial(ApplovinManager::Clock::now() - since);
+    if (!ads) return;
+    const Clock::time_point start = Clock::now();
+    auto at = [start](double seconds) {
+        return start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    };
+    if (level.secondsSinceInterstitial) ads->SetLastInterstitial(at(-*level.secondsSinceInterstitial));
+    // The level's readings of the wall clock, in order; past the last (a level from a build that
+    // kept none) the clock runs on from there, never back.
+    struct Readings {
+        std::vector<double> seconds;
+        std::size_t next = 0;
+        Clock::time_point last;
+    };
+    auto readings = std::make_shared<Readings>(Readings{level.wallClockReadings, 0, start});
+    ads->SetNowSource([readings, at] {
+        Readings& r = *readings;
+        r.last = r.next < r.seconds.size() ? at(r.seconds[r.next++]) : std::max(r.last, Clock::now());
+        return r.last;
+    });
 }
 
 ReplayClockBackend::ReplayClockBackend(std::unique_ptr<engine::PlatformBackend> inner,

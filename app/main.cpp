@@ -45,11 +45,11 @@ int main(int argc, char** argv) {
     const engine::BoundedFileRead contentBytes = engine::ReadBoundedFile(loaded.file, std::size_t{256} << 20);
     scenes.contentHash = app::ContentHash(contentBytes.text.value_or(std::string()));
     scenes.firstScene = content::kLevelScene;
-    scenes.registerScenes = [data, killCam](engine::Engine& engine, const app::SceneSet::Ads& ads) {
-        content::RegisterScenes(engine, data, {ads, killCam});
+    scenes.registerScenes = [data, killCam](engine::Engine& engine, const app::SceneSet::Accounts& accounts) {
+        content::RegisterScenes(engine, data, {accounts.ads, killCam, accounts.analytics});
     };
-    scenes.attachTools = [data, killCam](engine::Engine& engine, const app::SceneSet::Ads& ads) {
-        content::DesignerReload::Attach(engine, data, {ads, killCam});
+    scenes.attachTools = [data, killCam](engine::Engine& engine, const app::SceneSet::Accounts& accounts) {
+        content::DesignerReload::Attach(engine, data, {accounts.ads, killCam, accounts.analytics});
     };
 #if defined(__EMSCRIPTEN__)
     // The page has no threads, and its frames go on after Run returns.

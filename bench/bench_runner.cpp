@@ -4,11 +4,13 @@
 // same as JSON. Wall time and peak memory come from wait4 (peak: the largest process of the run,
 // workers included); processor time from the same.
 //
-//   bench_runner --build DIR [--rounds N] [--quick] [--json FILE]
+//   bench_runner --build DIR [--rounds N] [--quick] [--json FILE] [--only GROUPS]
 //
 // DIR is a Release build with the slowshot executable and the bench programs. --quick runs one
 // round of each and a short validation (for the CTest label `bench`). Exit status: 0 when every
-// figure was measured, whether or not its goal was met; 1 when a run failed.
+// figure was measured, whether or not its goal was met; 1 when a run failed. --only names the
+// groups to run, comma-separated (startup, physics, reload, frames, headless, engine), to measure
+// one change quickly; the JSON then holds those figures only.
 
 #include <sched.h>
 #include <sys/resource.h>
@@ -125,11 +127,25 @@ struct Figure {
     bool met = false;
     std::vector<double> samples;
     std::vector<double> referenceSamples;
+    /// The median of the round-by-round ratios to the reference (each sample against the reference
+    /// run beside it in the same round), which drift between rounds does not move; when set it is
+    /// the ratio shown and the one the goal is held to.
+    std::optional<double> pairedRatio;
     /// A second reference, shown beside the figure for information only: `met` never looks at it.
-    std::optional<double> floor;
-    std::string floorName;
-    std::vector<double> floorSamples;
+    std::optional<double> aside;
+    std::string asideName;
+    std::vector<double> asideSamples;
 };
+
+/// The median of samples[i] / references[i] over the rounds both have.
+std::optional<double> PairedRatio(const std::vector<double>& samples, const std::vector<double>& references) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < samples.size() && i < references.size(); ++i) {
+        if (references[i] > 0) ratios.push_back(samples[i] / references[i]);
+    }
+    if (ratios.empty()) return std::nullopt;
+    return Median(ratios);
+}
 
 class Report {
 public:
@@ -148,7 +164,10 @@ public:
             std::string reference = "-", ratio = "-";
             if (f.reference) {
                 reference = Format(*f.reference, f.unit) + " (" + f.referenceName + ")";
-                if (*f.reference > 0) ratio = Format(f.value / *f.reference, "x");
+                if (f.pairedRatio)
+                    ratio = Format(*f.pairedRatio, "x") + " (paired)";
+                else if (*f.reference > 0)
+                    ratio = Format(f.value / *f.reference, "x");
             }
             // A figure without a goal is there to be read across runs: nothing to meet.
             const char* met = f.goal.empty() ? "-" : f.met ? "yes" : "no";
@@ -156,13 +175,13 @@ public:
                         reference.c_str(), ratio.c_str(), f.goal.empty() ? "-" : f.goal.c_str(), met);
         }
         for (const Figure& f : m_figures) {
-            if (!f.floor) continue;
+            if (!f.aside) continue;
             std::printf("  %s: %s against %s (%s)", f.name.c_str(), Format(f.value, f.unit).c_str(),
-                        Format(*f.floor, f.unit).c_str(), f.floorName.c_str());
-            if (*f.floor > 0) std::printf(", %s of it", Format(f.value / *f.floor, "x").c_str());
+                        Format(*f.aside, f.unit).c_str(), f.asideName.c_str());
+            if (const auto paired = PairedRatio(f.samples, f.asideSamples))
+                std::printf(", %s of it (paired)", Format(*paired, "x").c_str());
             if (f.reference && *f.reference > 0)
-                std::printf("; that floor is %s the bare window",
-                            Format(*f.floor / *f.reference, "x").c_str());
+                std::printf("; the reference is %s of it", Format(*f.reference / *f.aside, "x").c_str());
             std::printf("\n");
         }
         for (const std::string& failure : m_failures) std::printf("not measured: %s\n", failure.c_str());
@@ -181,10 +200,12 @@ public:
                 j["reference"] = {
                     {"name", f.referenceName}, {"value", *f.reference}, {"samples", f.referenceSamples}};
                 if (*f.reference > 0) j["ratio"] = f.value / *f.reference;
+                if (f.pairedRatio) j["paired_ratio"] = *f.pairedRatio;
             }
-            if (f.floor) {
-                j["floor"] = {{"name", f.floorName}, {"value", *f.floor}, {"samples", f.floorSamples}};
-                if (*f.floor > 0) j["floor"]["ratio"] = f.value / *f.floor;
+            if (f.aside) {
+                j["aside"] = {{"name", f.asideName}, {"value", *f.aside}, {"samples", f.asideSamples}};
+                if (const auto paired = PairedRatio(f.samples, f.asideSamples))
+                    j["aside"]["paired_ratio"] = *paired;
             }
             j["goal"] = f.goal;
             j["met"] = f.met;
@@ -236,17 +257,18 @@ Command Game(const Paths& p, std::vector<std::string> args, const std::string& d
     return c;
 }
 
-/// Start-up in a window (offscreen, so no X server is needed) against the bare window. The game
-/// is tapped on PLAY in its first frame and quits after it; one traced run first checks that the
-/// tap was taken in that frame, so the figure is the time to the first frame that accepts a tap.
-/// Beside it, for information, the driver's floor: the bare window that also builds the first
-/// frame's programs and draws one such frame (bench/first_frame_floor.cpp).
+/// Start-up in a window (offscreen, so no X server is needed) against the driver's floor: the
+/// bare window that also builds the first frame's programs and draws one such frame
+/// (bench/first_frame_floor.cpp), which is what llvmpipe costs before any code of the game runs.
+/// The game is tapped on PLAY in its first frame and quits after it; one traced run first checks
+/// that the tap was taken in that frame, so the figure is the time to the first frame that
+/// accepts a tap. The bare window (clear and present once) is shown beside it for information.
 void StartUp(const Paths& p, int rounds, Report& report) {
     Figure wall{"process start to the first frame whose PLAY takes a tap, and quit (--frames 1)", "s"};
     Figure peak{"peak memory of that run", "MiB"};
-    wall.referenceName = peak.referenceName = "bare SDL2 + GL 3.3 window, clear and present once";
-    wall.floorName = peak.floorName =
-        "driver floor: that window drawing one frame with the first frame's programs";
+    wall.referenceName = peak.referenceName =
+        "first_frame_floor: a bare window drawing one frame with the first frame's programs";
+    wall.asideName = peak.asideName = "bare SDL2 + GL 3.3 window, clear and present once";
     Command bare{{p.bareWindow, "--offscreen"}, {}};
     Command floorRun{{p.firstFrameFloor, "--offscreen"}, {}};
     const std::string dataDir = (p.scratch / "startup").string();
@@ -271,8 +293,8 @@ void StartUp(const Paths& p, int rounds, Report& report) {
         std::vector<double>* peak;
     };
     const Side sides[] = {{&game, "slowshot --offscreen --frames 1", &wall.samples, &peak.samples},
-                          {&bare, "bare_window", &wall.referenceSamples, &peak.referenceSamples},
-                          {&floorRun, "first_frame_floor", &wall.floorSamples, &peak.floorSamples}};
+                          {&floorRun, "first_frame_floor", &wall.referenceSamples, &peak.referenceSamples},
+                          {&bare, "bare_window", &wall.asideSamples, &peak.asideSamples}};
     constexpr int kSides = 3;
     for (int i = 0; i < rounds; ++i) {
         for (int k = 0; k < kSides; ++k) {
@@ -286,9 +308,10 @@ void StartUp(const Paths& p, int rounds, Report& report) {
     for (Figure* f : {&wall, &peak}) {
         f->value = Median(f->samples);
         f->reference = Median(f->referenceSamples);
-        f->floor = Median(f->floorSamples);
-        f->goal = "<= 1.3x the bare window";
-        f->met = f->value <= 1.3 * *f->reference;
+        f->aside = Median(f->asideSamples);
+        f->pairedRatio = PairedRatio(f->samples, f->referenceSamples);
+        f->goal = "<= 1.10x the floor";
+        f->met = f->pairedRatio && *f->pairedRatio <= 1.10;
     }
     report.Add(wall);
     report.Add(peak);
@@ -310,8 +333,8 @@ void Headless(const Paths& p, int rounds, bool quick, Report& report) {
     }
     speed.unit = "x";
     speed.value = Median(speed.samples);
-    speed.goal = ">= 300x";
-    speed.met = speed.value >= 300;
+    speed.goal = ">= 500x";
+    speed.met = speed.value >= 500;
     peak.value = Median(peak.samples);
     peak.goal = "<= 40 MiB";
     peak.met = peak.value <= 40;
@@ -468,6 +491,7 @@ int main(int argc, char** argv) {
     int rounds = 5;
     bool quick = false;
     fs::path jsonPath;
+    std::string only;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--build" && i + 1 < argc) {
@@ -478,8 +502,12 @@ int main(int argc, char** argv) {
             quick = true;
         } else if (a == "--json" && i + 1 < argc) {
             jsonPath = argv[++i];
+        } else if (a == "--only" && i + 1 < argc) {
+            only = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: bench_runner --build DIR [--rounds N] [--quick] [--json FILE]\n");
+            std::fprintf(
+                stderr,
+                "usage: bench_runner --build DIR [--rounds N] [--quick] [--json FILE] [--only GROUPS]\n");
             return 2;
         }
     }
@@ -517,12 +545,28 @@ int main(int argc, char** argv) {
     std::printf("bench: %d round%s of each pair%s\n", rounds, rounds == 1 ? "" : "s",
                 quick ? " (quick)" : "");
     std::fflush(stdout);
-    StartUp(p, quick ? 1 : rounds * 2, report);
-    Physics(p, rounds, report);
-    Reload(p, quick ? 1 : 3, report);
-    Frames(p, quick ? 1 : 3, quick, report);
-    Headless(p, quick ? 1 : 3, quick, report);
-    EngineCosts(p, quick ? 1 : 3, report);
+    const std::vector<std::string> groups = {"startup", "physics", "reload", "frames", "headless", "engine"};
+    const auto wanted = [&only](const std::string& group) {
+        return only.empty() || ("," + only + ",").find("," + group + ",") != std::string::npos;
+    };
+    for (std::size_t start = 0; !only.empty() && start <= only.size();) {
+        const std::size_t comma = std::min(only.find(',', start), only.size());
+        const std::string group = only.substr(start, comma - start);
+        if (std::find(groups.begin(), groups.end(), group) == groups.end()) {
+            std::fprintf(stderr,
+                         "bench_runner: --only: no group '%s' (startup, physics, reload, frames, "
+                         "headless, engine)\n",
+                         group.c_str());
+            return 2;
+        }
+        start = comma + 1;
+    }
+    if (wanted("startup")) StartUp(p, quick ? 1 : rounds * 2, report);
+    if (wanted("physics")) Physics(p, rounds, report);
+    if (wanted("reload")) Reload(p, quick ? 1 : 3, report);
+    if (wanted("frames")) Frames(p, quick ? 1 : 3, quick, report);
+    if (wanted("headless")) Headless(p, quick ? 1 : 3, quick, report);
+    if (wanted("engine")) EngineCosts(p, quick ? 1 : 3, report);
     report.Print();
     std::printf(
         "(an empty project of a popular open engine, same start-up test, measured once on this machine "

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "content/data/ContentData.h"
+#include "game/Managers/AnalyticsSetup.h"
 #include "services/config/AdsSettings.h"
 
 namespace engine {
@@ -20,14 +21,16 @@ namespace content {
 /// The name of the level scene, the first (and only) scene of the game.
 inline constexpr const char* kLevelScene = "Level";
 
-/// What the run, not the content file, gives the level scene: the ad account's settings read by
-/// services/config, which the advertising manager gets as scene values. Unset, the manager says
-/// ads are not configured and the game runs without them (the validator's runs).
+/// What the run, not the content file, gives the level scene: the ad and analytics accounts'
+/// settings read by services/config, which their managers get as scene values. Ads unset: the
+/// manager says ads are not configured and the game runs without them (the validator's runs).
+/// Analytics unset: the manager says so and queues events beside the preference store.
 struct RunSettings {
     std::optional<services::config::AdsSettings> ads;
     /// Whether a won level's deciding shot is replayed (the content's own switch still holds);
     /// off for the validator's bot unless asked for.
     bool killCam = true;
+    std::optional<Managers::AnalyticsSetup> analytics;
 };
 
 /// Reads the shipped content file (ContentLoader::DefaultPath) and registers the level scene.

@@ -76,14 +76,16 @@ void KillCam::Start() {
         player->Shoot.Add(this, &KillCam::OnShoot);
         m_subscribed = true;
     }
-    if (Levels::LevelManager* manager = Levels::LevelManager::Instance.Get()) m_coins = manager->CoinPower();
     if (Levels::LevelGenerator* generator = Levels::LevelGenerator::Instance.Get()) {
         if (Levels::Way* way = generator->WayNow()) {
             for (int i = 0; i < way->Count(); ++i) {
                 const Levels::WayPoint* stop = (*way)[i];
                 if (!stop) continue;
-                for (const auto& enemy : stop->Enemies())
-                    if (enemy) m_enemies.push_back({enemy, enemy->Alive()});
+                for (const auto& enemy : stop->Enemies()) {
+                    if (!enemy) continue;
+                    enemy->Killed.Add(this, &KillCam::OnKilled);
+                    m_enemies.push_back({enemy, enemy->Alive()});
+                }
             }
         }
     }
@@ -93,6 +95,8 @@ void KillCam::OnDestroy() {
     if (m_state == State::Playing) End("scene left");
     if (m_subscribed && Players::Player::Instance)
         Players::Player::Instance->Shoot.Remove(this, &KillCam::OnShoot);
+    for (const Watched& w : m_enemies)
+        if (w.enemy) w.enemy->Killed.Remove(this, &KillCam::OnKilled);
 }
 
 // ---------------------------------------------------------------- recording
@@ -151,31 +155,34 @@ void KillCam::Record() {
     m_lastSample = now;
 }
 
-void KillCam::WatchKills() {
-    Levels::LevelManager* manager = Levels::LevelManager::Instance.Get();
-    if (!manager) return;
-    int kills = 0, head = 0, body = 0, alive = 0;
-    Vector3 at;
-    for (Watched& w : m_enemies) {
-        if (!w.alive) continue;
-        if (w.enemy && w.enemy->Alive()) {
-            ++alive;
-            continue;
-        }
+void KillCam::OnKilled(const Players::Enemy::Kill& kill) {
+    // Kills arrive from the physics step; the ones told before a recorded frame read as one, as
+    // the live call-out reads them.
+    for (std::size_t i = 0; i < m_enemies.size(); ++i) {
+        Watched& w = m_enemies[i];
+        if (!w.alive || w.enemy.Get() != kill.enemy) continue;
         w.alive = false;
-        if (w.enemy) {
-            head = w.enemy->_headBonus;
-            body = w.enemy->_bodyBonus;
-            at = w.enemy->transform().Position();
-        }
-        ++kills;
+        m_told.push_back({i, kill.Head()});
+        return;
     }
-    const int coins = manager->CoinPower() - m_coins;
-    m_coins = manager->CoinPower();
-    if (kills == 0) return;
+}
+
+void KillCam::WatchKills() {
+    if (m_told.empty()) return;
+    const int kills = static_cast<int>(m_told.size());
+    const int heads =
+        static_cast<int>(std::count_if(m_told.begin(), m_told.end(), [](const Told& t) { return t.head; }));
+    // The replay orbits the last of them in the route's order, where it lies now.
+    std::size_t last = 0;
+    for (const Told& t : m_told) last = std::max(last, t.watched);
+    m_told.clear();
+    Vector3 at;
+    if (const Players::Enemy* enemy = m_enemies[last].enemy.Get()) at = enemy->transform().Position();
+    // An enemy destroyed without a death told is no longer waited for.
+    const auto alive = std::count_if(m_enemies.begin(), m_enemies.end(),
+                                     [](const Watched& w) { return w.alive && w.enemy; });
     m_chain += kills;
-    const KillFeedback::Call call =
-        KillFeedback::CallFor(kills, KillFeedback::HeadsIn(kills, coins, head, body), m_chain);
+    const KillFeedback::Call call = KillFeedback::CallFor(kills, heads, m_chain);
     if (!call.text.empty()) m_callouts.push_back({engine::Time::Now(), call.text, call.size, false});
     if (alive == 0 && m_state == State::Recording) {
         // The level's last enemy is down: this shot decided it.

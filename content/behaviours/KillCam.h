@@ -16,6 +16,7 @@
 #include "engine/core/Ref.h"
 #include "engine/render/DrawnPoseRing.h"
 #include "engine/render/PoseStage.h"
+#include "game/Players/Enemy.h"
 
 namespace engine {
 class Camera;
@@ -24,10 +25,6 @@ class GameObject;
 class RectTransform;
 class Text;
 }  // namespace engine
-namespace Players {
-class Enemy;
-}
-
 namespace content {
 
 class KillCam : public engine::Component {
@@ -75,12 +72,19 @@ private:
         float size = 1;
         bool shown = false;
     };
+    /// An enemy of the route, in the route's order; `alive` until it tells its death.
     struct Watched {
         engine::Ref<Players::Enemy> enemy;
         bool alive = true;
     };
+    /// A death told since the kills were last read: which watched enemy, and whether by the head.
+    struct Told {
+        std::size_t watched = 0;
+        bool head = false;
+    };
 
     void OnShoot();
+    void OnKilled(const Players::Enemy::Kill& kill);
     void Record();
     void WatchKills();
     void Begin();
@@ -97,8 +101,8 @@ private:
     engine::PoseStage m_stage;
     State m_state = State::Idle;
     std::vector<Watched> m_enemies;
+    std::vector<Told> m_told;
     std::vector<Callout> m_callouts;
-    int m_coins = 0;
     int m_chain = 0;
     bool m_subscribed = false;
     engine::Vector3 m_stop;  // where the shot's stop stands, for what to record

@@ -46,12 +46,6 @@ KillFeedback::Call KillFeedback::CallFor(int kills, int heads, int chain) {
     return call;
 }
 
-int KillFeedback::HeadsIn(int kills, int coins, int head, int body) {
-    if (kills <= 0 || head <= body) return 0;
-    const int extra = coins - kills * body;
-    return std::clamp(static_cast<int>(std::lround(static_cast<double>(extra) / (head - body))), 0, kills);
-}
-
 void KillFeedback::Start() {
     if (Players::Player* player = Players::Player::Instance.Get()) {
         player->Shoot.Add(this, &KillFeedback::OnShoot);

@@ -37,9 +37,6 @@ public:
         float size = 1.0f;  ///< scale of the call-out
     };
     static Call CallFor(int kills, int heads, int chain);
-    /// How many of `kills` deaths paying `coins` in all were head kills, for enemies paying
-    /// `head` and `body` coins: for a watcher that sees deaths and coins but not the kills.
-    static int HeadsIn(int kills, int coins, int head, int body);
 
     void Start() override;
     void LateUpdate() override;

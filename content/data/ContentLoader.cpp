@@ -1,8 +1,8 @@
 #include "content/data/ContentLoader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "content/data/ContentChecks.h"
@@ -28,6 +28,15 @@ using nlohmann::json;
 
 constexpr std::size_t kMaxShownProblems = 20;
 
+/// "#RRGGBB": a hash and exactly six hex digits. (A regular expression said the same, but the
+/// regex library is a large piece of code that the page would compile at start-up for it.)
+bool IsHexColour(const std::string& text) {
+    if (text.size() != 7 || text[0] != '#') return false;
+    return std::all_of(text.begin() + 1, text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    });
+}
+
 /// The document's sections, each value checked as it is read.
 void ReadSections(JsonReader& r, const json& document, ContentData& data, std::vector<BandNames>& bands) {
     const auto members = r.Object(document, "");
@@ -36,9 +45,8 @@ void ReadSections(JsonReader& r, const json& document, ContentData& data, std::v
     r.Int(document, "", "version", version, 1, 1, true);
     if (const json* t = r.Member(document, "", "tuning", true))
         ReadTuning(r, *t, "/tuning", data.tuning, bands);
-    static const std::regex kHex("#[0-9A-Fa-f]{6}");
     r.List(document, "", "wallColors", true, [&](const json& c, const std::string& cp) {
-        if (!c.is_string() || !std::regex_match(c.get<std::string>(), kHex)) {
+        if (!c.is_string() || !IsHexColour(c.get<std::string>())) {
             r.Fail(cp, "should be a colour written \"#RRGGBB\"");
             return;
         }
@@ -133,9 +141,22 @@ LoadResult ContentLoader::LoadFile(const std::filesystem::path& path) {
         engine::Log::Error("{}", result.Message());
         return result;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return LoadText(text.str(), path.string());
+    // One read of the size the file said it has (a stream's character-by-character copy costs the
+    // page tens of milliseconds); a file that changed size meanwhile is read to its end.
+    std::string text(static_cast<std::size_t>(size), '\0');
+    in.read(text.data(), std::streamsize(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (in && in.peek() != std::char_traits<char>::eof()) {
+        std::ostringstream rest;
+        rest << in.rdbuf();
+        text += rest.str();
+    }
+    if (in.bad()) {
+        result.problems.push_back({"", "cannot be read (missing, not a file, or not readable)"});
+        engine::Log::Error("{}", result.Message());
+        return result;
+    }
+    return LoadText(text, path.string());
 }
 
 LoadResult ContentLoader::LoadText(const std::string& text, const std::string& sourceName) {

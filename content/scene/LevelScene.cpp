@@ -81,7 +81,9 @@ void BuildLevelScene(const ContentData& data, const RunSettings& run) {
 
     // Managers. The analytics and advertising managers of later loads find the first scene's
     // copies and remove themselves.
-    engine::GameObject::Create("AmplitudeManager").AddComponent<Managers::AmplitudeManager>();
+    auto& analytics =
+        engine::GameObject::Create("AmplitudeManager").AddComponent<Managers::AmplitudeManager>();
+    analytics._analyticsSetup = run.analytics;
     auto& ads = engine::GameObject::Create("ApplovinManager").AddComponent<Managers::ApplovinManager>();
     ads._minutesToInterstitial = t.minutesToInterstitial;
     ads._adsSettings = run.ads;

@@ -1,6 +1,7 @@
 #include "content/scene/Sprites.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -18,35 +19,89 @@ namespace {
 using engine::Color;
 using engine::Vector2;
 
-/// Signed distance in picture units (the picture spans 0..1 both ways, y up): negative inside.
-using Shape = std::function<float(Vector2)>;
+/// Where in the picture a shape may read below a given distance: outside this box it reads at
+/// least that much. Painting looks only inside it, so a small picture on a large canvas costs
+/// its own pixels, not the canvas's.
+struct Box {
+    float x0, y0, x1, y1;
+    Box Grown(float by) const { return {x0 - by, y0 - by, x1 + by, y1 + by}; }
+    static Box Around(Vector2 c, float half) { return {c.x - half, c.y - half, c.x + half, c.y + half}; }
+    static Box Merged(const Box& a, const Box& b) {
+        return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+    }
+};
+
+/// Signed distance in picture units (the picture spans 0..1 both ways, y up): negative inside;
+/// with `bounds(t)`, the box outside which the distance is at least t.
+struct Shape {
+    std::function<float(Vector2)> distance;
+    std::function<Box(float)> bounds;
+    float operator()(Vector2 p) const { return distance(p); }
+};
 
 Shape Circle(Vector2 c, float r) {
-    return [=](Vector2 p) { return (p - c).Magnitude() - r; };
+    return {[=](Vector2 p) { return (p - c).Magnitude() - r; },
+            [=](float t) { return Box::Around(c, r + t); }};
 }
 
 Shape Ring(Vector2 c, float r, float width) {
-    return [=](Vector2 p) { return std::fabs((p - c).Magnitude() - r) - width * 0.5f; };
+    return {[=](Vector2 p) { return std::fabs((p - c).Magnitude() - r) - width * 0.5f; },
+            [=](float t) { return Box::Around(c, r + width * 0.5f + t); }};
 }
 
 Shape RoundRect(Vector2 c, Vector2 half, float radius) {
-    return [=](Vector2 p) {
-        const float qx = std::fabs(p.x - c.x) - half.x + radius;
-        const float qy = std::fabs(p.y - c.y) - half.y + radius;
-        const float outside =
-            std::sqrt(std::max(qx, 0.0f) * std::max(qx, 0.0f) + std::max(qy, 0.0f) * std::max(qy, 0.0f));
-        return outside + std::min(std::max(qx, qy), 0.0f) - radius;
-    };
+    return {[=](Vector2 p) {
+                const float qx = std::fabs(p.x - c.x) - half.x + radius;
+                const float qy = std::fabs(p.y - c.y) - half.y + radius;
+                const float outside = std::sqrt(std::max(qx, 0.0f) * std::max(qx, 0.0f) +
+                                                std::max(qy, 0.0f) * std::max(qy, 0.0f));
+                return outside + std::min(std::max(qx, qy), 0.0f) - radius;
+            },
+            // A point beyond the rectangle by d along an axis reads at least d.
+            [=](float t) {
+                return Box{c.x - half.x, c.y - half.y, c.x + half.x, c.y + half.y}.Grown(t);
+            }};
 }
 
 /// A stroke from a to b, `width` across, with round ends.
 Shape Segment(Vector2 a, Vector2 b, float width) {
-    return [=](Vector2 p) {
-        const Vector2 ab = b - a;
-        const float t =
-            std::clamp(Vector2::Dot(p - a, ab) / std::max(Vector2::Dot(ab, ab), 1e-9f), 0.0f, 1.0f);
-        return (p - (a + ab * t)).Magnitude() - width * 0.5f;
-    };
+    return {
+        [=](Vector2 p) {
+            const Vector2 ab = b - a;
+            const float t =
+                std::clamp(Vector2::Dot(p - a, ab) / std::max(Vector2::Dot(ab, ab), 1e-9f), 0.0f, 1.0f);
+            return (p - (a + ab * t)).Magnitude() - width * 0.5f;
+        },
+        [=](float t) {
+            return Box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}.Grown(
+                width * 0.5f + t);
+        }};
+}
+
+/// Where every one of the half-planes n.(p - a) < t holds: the box of the corners of that
+/// region, which is bounded because a closed outline's normals point every way.
+Box HalfPlanesBox(const std::vector<Vector2>& normals, const std::vector<Vector2>& points, float t) {
+    constexpr float kSlack = 1e-4f;
+    bool any = false;
+    Box box{0, 0, 0, 0};
+    for (std::size_t i = 0; i < normals.size(); ++i) {
+        for (std::size_t j = i + 1; j < normals.size(); ++j) {
+            const Vector2 n = normals[i], m = normals[j];
+            const float det = n.x * m.y - n.y * m.x;
+            if (std::fabs(det) < 1e-6f) continue;  // parallel: they meet nowhere
+            const float ci = Vector2::Dot(n, points[i]) + t, cj = Vector2::Dot(m, points[j]) + t;
+            const Vector2 corner{(ci * m.y - cj * n.y) / det, (n.x * cj - m.x * ci) / det};
+            bool inside = true;
+            for (std::size_t k = 0; k < normals.size() && inside; ++k)
+                inside = Vector2::Dot(corner - points[k], normals[k]) <= t + kSlack;
+            if (!inside) continue;
+            box = any ? Box::Merged(box, Box{corner.x, corner.y, corner.x, corner.y})
+                      : Box{corner.x, corner.y, corner.x, corner.y};
+            any = true;
+        }
+    }
+    // No corner: the region is empty (nothing to paint) or beyond this reckoning (paint it all).
+    return any ? box : Box{-1e9f, -1e9f, 1e9f, 1e9f};
 }
 
 /// A convex polygon given clockwise or anticlockwise (the largest edge distance, good enough to
@@ -58,30 +113,33 @@ Shape Polygon(std::vector<Vector2> points) {
         area += a.x * b.y - b.x * a.y;
     }
     const float sign = area > 0 ? 1.0f : -1.0f;
-    return [points, sign](Vector2 p) {
-        float d = -1e9f;
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            const Vector2 a = points[i], b = points[(i + 1) % points.size()];
-            const Vector2 e = (b - a).Normalized();
-            // Outward normal of an anticlockwise edge.
-            const Vector2 n{e.y * sign, -e.x * sign};
-            d = std::max(d, Vector2::Dot(p - a, n));
-        }
-        return d;
-    };
+    std::vector<Vector2> normals;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Vector2 e = (points[(i + 1) % points.size()] - points[i]).Normalized();
+        normals.push_back({e.y * sign, -e.x * sign});  // outward, whichever way the points run
+    }
+    return {[points, normals](Vector2 p) {
+                float d = -1e9f;
+                for (std::size_t i = 0; i < points.size(); ++i)
+                    d = std::max(d, Vector2::Dot(p - points[i], normals[i]));
+                return d;
+            },
+            [points, normals](float t) { return HalfPlanesBox(normals, points, t); }};
 }
 
 Shape Union(Shape a, Shape b) {
-    return [=](Vector2 p) { return std::min(a(p), b(p)); };
+    return {[=](Vector2 p) { return std::min(a(p), b(p)); },
+            [=](float t) { return Box::Merged(a.bounds(t), b.bounds(t)); }};
 }
 
+/// `a` without `b`: never more than `a` covers.
 Shape Cut(Shape a, Shape b) {
-    return [=](Vector2 p) { return std::max(a(p), -b(p)); };
+    return {[=](Vector2 p) { return std::max(a(p), -b(p)); }, a.bounds};
 }
 
-/// Only where `keep` holds (a half of a ring...).
-Shape Within(Shape a, Shape keep) {
-    return [=](Vector2 p) { return std::max(a(p), keep(p)); };
+/// Only where `keep` holds (a half of a ring...): never more than `a` covers.
+Shape Within(Shape a, std::function<float(Vector2)> keep) {
+    return {[=](Vector2 p) { return std::max(a(p), keep(p)); }, a.bounds};
 }
 
 struct Painted {
@@ -97,21 +155,48 @@ public:
     /// Paints `shape` in `color` over what is there.
     void Fill(const Shape& shape, Color color) {
         const float pixel = 1.0f / static_cast<float>(m_size);
-        for (int y = 0; y < m_size; ++y) {
-            for (int x = 0; x < m_size; ++x) {
-                // Row 0 is the top of the picture; shapes are written y up.
-                const Vector2 p{(static_cast<float>(x) + 0.5f) * pixel,
-                                1.0f - (static_cast<float>(y) + 0.5f) * pixel};
-                const float coverage = std::clamp(0.5f - shape(p) / pixel, 0.0f, 1.0f);
-                if (coverage <= 0.0f) continue;
-                Blend(x, y, color, coverage * color.a);
+        // A pixel covers nothing where the shape reads half a pixel or more: only the box where
+        // it may read less is visited, a pixel and a half wider all round for rounding.
+        const Box box = shape.bounds(2.0f * pixel);
+        const float size = static_cast<float>(m_size);
+        const auto first = [&](float from) {
+            return std::clamp(static_cast<int>(std::floor(from * size)) - 1, 0, m_size);
+        };
+        const auto last = [&](float to) {
+            return std::clamp(static_cast<int>(std::ceil(to * size)) + 1, 0, m_size);
+        };
+        // Row 0 is the top: picture y runs the other way.
+        const int x0 = first(box.x0), x1 = last(box.x1), y0 = first(1.0f - box.y1), y1 = last(1.0f - box.y0);
+        const auto coverage = [&](int x, int y) {
+            // Row 0 is the top of the picture; shapes are written y up.
+            const Vector2 p{(static_cast<float>(x) + 0.5f) * pixel,
+                            1.0f - (static_cast<float>(y) + 0.5f) * pixel};
+            return std::clamp(0.5f - shape(p) / pixel, 0.0f, 1.0f);
+        };
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const float covered = coverage(x, y);
+                if (covered <= 0.0f) continue;
+                Blend(x, y, color, covered * color.a);
             }
         }
+#ifndef NDEBUG
+        // Debug builds (the tests') look at every pixel the box left out: a shape whose bounds
+        // are too small would lose pixels silently.
+        for (int y = 0; y < m_size; ++y) {
+            for (int x = 0; x < m_size; ++x) {
+                if (x >= x0 && x < x1 && y >= y0 && y < y1) continue;
+                assert(coverage(x, y) <= 0.0f && "a painted shape reaches outside its bounds");
+            }
+        }
+#endif
     }
 
     /// The shape in `color` with an outline of `outline` width around it.
     void FillOutlined(const Shape& shape, Color color, Color outlineColor, float outline) {
-        Fill([&](Vector2 p) { return shape(p) - outline; }, outlineColor);
+        Fill({[&](Vector2 p) { return shape(p) - outline; },
+              [&](float t) { return shape.bounds(t + outline); }},
+             outlineColor);
         Fill(shape, color);
     }
 

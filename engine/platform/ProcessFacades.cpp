@@ -11,13 +11,13 @@
 
 namespace engine {
 
-void ResetProcessFacades(std::uint64_t randomSeed) {
+void ResetProcessFacades(std::uint64_t randomSeed, TraceOnReset trace) {
     Input::Reset();  // detaches a recorder too
     Screen::SetSize(Screen::kDefaultWidth, Screen::kDefaultHeight);
     Screen::ResetMetrics();
     BackNavigation::SetOpenLayers(0);
     Random::InitState(randomSeed);
-    Trace::Close();
+    if (trace == TraceOnReset::Close) Trace::Close();
     PlayerPrefs::Close();
     Time::Reset();
     MainThreadQueue::Clear();

@@ -13,9 +13,14 @@ namespace engine {
 /// The seed a reset gives Random, so a reset process draws the same numbers every time.
 inline constexpr std::uint64_t kResetRandomSeed = 5489;
 
+/// What a reset does with the trace file: a run inside a traced process (the validator's levels
+/// with --trace) keeps writing to the file its caller opened.
+enum class TraceOnReset { Close, Keep };
+
 /// Input without events, pointer captures or recorder; the screen at its default size; Random
-/// seeded with `randomSeed`; the trace file closed (listeners stay with whoever added them); the
-/// store closed and empty; the clock at an engine's start; no queued main-thread task.
-void ResetProcessFacades(std::uint64_t randomSeed = kResetRandomSeed);
+/// seeded with `randomSeed`; the trace file closed unless kept (listeners stay with whoever added
+/// them); the store closed and empty; the clock at an engine's start; no queued main-thread task.
+void ResetProcessFacades(std::uint64_t randomSeed = kResetRandomSeed,
+                         TraceOnReset trace = TraceOnReset::Close);
 
 }  // namespace engine

@@ -63,8 +63,22 @@ int PrefsSchema::Prepare(sqlite3* db, const std::string& where, std::string& pro
     return Mend(db, where, found, problem);
 }
 
+/// A main file of no bytes: an empty database, whatever lies beside it (SQLite deletes a -wal
+/// next to an empty file unread). False when the size cannot be told.
+static bool HoldsNoBytes(sqlite3* db) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return false;
+    sqlite3_int64 size = -1;
+    return file->pMethods->xFileSize(file, &size) == SQLITE_OK && size == 0;
+}
+
 // The first read of the header is where a file that is not a database shows up.
 int PrefsSchema::CheckIntegrity(sqlite3* db, std::string& problem) {
+    // A store made just now has nothing to check; on a first start the check's own code is a
+    // good share of the page's work before its first frame.
+    if (HoldsNoBytes(db)) return SQLITE_OK;
     std::string integrity;
     const int rc = Run(db, "PRAGMA integrity_check", problem, [&](sqlite3_stmt* s) {
         if (integrity.empty()) integrity = ColumnString(s, 0);

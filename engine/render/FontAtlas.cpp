@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <type_traits>
 
 #include <stb_truetype.h>
 
 #include "engine/core/Log.h"
 #include "engine/render/FontAtlasCache.h"
+#include "engine/render/GlyphField.h"
 
 namespace engine {
 namespace {
@@ -76,12 +76,13 @@ bool FontAtlas::Load(const std::string& path) {
     m_pixels.clear();
     m_height = 0;
 
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // No font file is this big; a larger one is not a font.
+    constexpr std::size_t kMaxFontBytes = std::size_t{64} << 20;
+    std::vector<unsigned char> data;
+    if (!ReadWholeFile(path, data, kMaxFontBytes)) {
         Log::Error("font: cannot open '{}'; text will not be drawn", path);
         return false;
     }
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string cacheFile = CacheFileFor(path);
     const std::uint64_t key = CacheKey(data);
     if (!cacheFile.empty() && std::filesystem::exists(cacheFile)) {
@@ -111,11 +112,17 @@ bool FontAtlas::Bake(const std::vector<unsigned char>& data, const std::string& 
     m_descent = float(descent) * scale;
     m_lineGap = float(lineGap) * scale;
 
+    // What the packing sorts: the glyph, its size and where its field is. Kept trivially
+    // copyable, as the baked glyphs always were: a standard library may sort such elements
+    // another way (libc++ switches to insertion sort at another length), and the order of glyphs
+    // of equal height is where each lands in the atlas.
     struct Baked {
         std::uint32_t cp;
-        int w, h, xoff, yoff;
-        unsigned char* sdf;
+        int width, height;
+        std::size_t field;
     };
+    static_assert(std::is_trivially_copyable_v<Baked>);
+    std::vector<GlyphField> fields;
     std::vector<Baked> baked;
     const std::vector<std::uint32_t> codepoints = BakedCodepoints();
     for (std::uint32_t cp : codepoints) {
@@ -125,51 +132,50 @@ bool FontAtlas::Bake(const std::vector<unsigned char>& data, const std::string& 
         stbtt_GetGlyphHMetrics(&font, index, &advance, &bearing);
         Glyph g;
         g.advance = float(advance) * scale;
-        int w = 0, h = 0, xoff = 0, yoff = 0;
-        unsigned char* sdf =
-            stbtt_GetGlyphSDF(&font, scale, index, kPadding, kOnEdge, kDistanceScale, &w, &h, &xoff, &yoff);
         m_glyphs[cp] = g;
-        if (sdf && w > 0 && h > 0)
-            baked.push_back({cp, w, h, xoff, yoff, sdf});
-        else if (sdf)
-            stbtt_FreeSDF(sdf, nullptr);
+        GlyphField field = BakeGlyphField(font, scale, index, kPadding, kOnEdge, kDistanceScale);
+        if (field.width > 0 && field.height > 0) {
+            baked.push_back({cp, field.width, field.height, fields.size()});
+            fields.push_back(std::move(field));
+        }
     }
 
-    // Shelf packing, rows from the bottom of the texture.
-    std::sort(baked.begin(), baked.end(), [](const Baked& a, const Baked& b) { return a.h > b.h; });
+    // Shelf packing, rows from the bottom of the texture. Unstable, as it always was: the same
+    // order of equal heights keeps the atlas as it was.
+    std::sort(baked.begin(), baked.end(), [](const Baked& a, const Baked& b) { return a.height > b.height; });
     int x = 1, y = 1, shelf = 0;
     std::vector<std::pair<int, int>> places;
     for (const Baked& b : baked) {
-        if (x + b.w + 1 > kAtlasWidth) {
+        if (x + b.width + 1 > kAtlasWidth) {
             x = 1;
             y += shelf + 1;
             shelf = 0;
         }
         places.emplace_back(x, y);
-        x += b.w + 1;
-        shelf = std::max(shelf, b.h);
+        x += b.width + 1;
+        shelf = std::max(shelf, b.height);
     }
     int height = 1;
     while (height < y + shelf + 1) height *= 2;
     m_height = height;
     m_pixels.assign(std::size_t(kAtlasWidth) * std::size_t(height), 0);
     for (std::size_t i = 0; i < baked.size(); ++i) {
-        const Baked& b = baked[i];
+        const GlyphField& f = fields[baked[i].field];
         const auto [px, py] = places[i];
-        for (int row = 0; row < b.h; ++row) {
-            // stb rows run top down; the atlas runs bottom up.
+        for (int row = 0; row < f.height; ++row) {
+            // The field's rows run top down; the atlas runs bottom up.
             std::memcpy(&m_pixels[std::size_t(py + row) * kAtlasWidth + std::size_t(px)],
-                        b.sdf + std::size_t(b.h - 1 - row) * std::size_t(b.w), std::size_t(b.w));
+                        f.pixels.data() + std::size_t(f.height - 1 - row) * std::size_t(f.width),
+                        std::size_t(f.width));
         }
-        Glyph& g = m_glyphs[b.cp];
+        Glyph& g = m_glyphs[baked[i].cp];
         g.visible = true;
-        g.x0 = float(b.xoff);
-        g.x1 = float(b.xoff + b.w);
-        g.y1 = float(-b.yoff);  // stb's y runs down from the baseline
-        g.y0 = float(-b.yoff - b.h);
+        g.x0 = float(f.xoff);
+        g.x1 = float(f.xoff + f.width);
+        g.y1 = float(-f.yoff);  // the field's y runs down from the baseline
+        g.y0 = float(-f.yoff - f.height);
         g.uvMin = {float(px) / float(kAtlasWidth), float(py) / float(height)};
-        g.uvMax = {float(px + b.w) / float(kAtlasWidth), float(py + b.h) / float(height)};
-        stbtt_FreeSDF(b.sdf, nullptr);
+        g.uvMax = {float(px + f.width) / float(kAtlasWidth), float(py + f.height) / float(height)};
     }
 
     m_asciiKerning.assign(95 * 95, 0.0f);

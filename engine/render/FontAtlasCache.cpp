@@ -19,6 +19,10 @@ constexpr char kMagic[4] = {'S', 'S', 'F', 'A'};
 // A font atlas is at most 1024 x 4096 bytes and a few thousand glyphs and pairs; anything larger
 // is a damaged file, not a font.
 constexpr std::uint32_t kMaxHeight = 4096, kMaxGlyphs = 65536, kMaxPairs = 1u << 20;
+// The most a cache file of those limits can hold.
+constexpr std::size_t kMaxCacheBytes = 64 + std::size_t(kMaxGlyphs) * 41 + 95 * 95 * 4 +
+                                       std::size_t(kMaxPairs) * 12 +
+                                       std::size_t(FontAtlas::kAtlasWidth) * kMaxHeight;
 
 std::string& CacheDirectory() {
     static std::string dir;
@@ -28,11 +32,6 @@ std::string& CacheDirectory() {
 template <typename T>
 void Put(std::ostream& out, const T& value) {
     out.write(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-template <typename T>
-bool Get(std::istream& in, T& value) {
-    return bool(in.read(reinterpret_cast<char*>(&value), sizeof value));
 }
 
 }  // namespace
@@ -50,29 +49,92 @@ std::string CacheFileFor(const std::string& fontPath) {
 }
 
 std::uint64_t CacheKey(const std::vector<unsigned char>& fontBytes) {
+    // FNV-1a's step on eight bytes at a time (a font is read at every start: byte by byte it was
+    // a millisecond), then a final mix so every input bit reaches every output bit.
     std::uint64_t h = 14695981039346656037ull;
-    const auto mix = [&h](std::uint64_t byte) {
-        h ^= byte;
+    const auto mix = [&h](std::uint64_t word) {
+        h ^= word;
         h *= 1099511628211ull;
+        h ^= h >> 29;
     };
-    for (unsigned char b : fontBytes) mix(b);
-    for (std::uint64_t v : {std::uint64_t(kFontBakeVersion), std::uint64_t(FontAtlas::kBakePixels * 1000.0f),
-                            std::uint64_t(FontAtlas::kAtlasWidth), std::uint64_t(fontBytes.size())}) {
-        for (int i = 0; i < 8; ++i) mix((v >> (8 * i)) & 0xFF);
+    std::size_t i = 0;
+    for (; i + 8 <= fontBytes.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, fontBytes.data() + i, 8);
+        mix(word);
     }
+    std::uint64_t tail = 0;
+    for (std::size_t k = 0; i + k < fontBytes.size(); ++k) tail |= std::uint64_t(fontBytes[i + k]) << (8 * k);
+    mix(tail);
+    for (std::uint64_t v : {std::uint64_t(kFontBakeVersion), std::uint64_t(FontAtlas::kBakePixels * 1000.0f),
+                            std::uint64_t(FontAtlas::kAtlasWidth), std::uint64_t(fontBytes.size())})
+        mix(v);
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
     return h;
 }
 
+bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& out, std::size_t maxBytes) {
+    out.clear();
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff size = in.tellg();
+    if (size < 0 || std::uint64_t(size) > maxBytes) return false;
+    out.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(out.data()), std::streamsize(out.size()))) {
+        out.clear();
+        return false;
+    }
+    // A file that grew meanwhile is read to its end (or to the most it may hold).
+    for (char c; in.get(c);) {
+        if (out.size() >= maxBytes) {
+            out.clear();
+            return false;
+        }
+        out.push_back(static_cast<unsigned char>(c));
+    }
+    return true;
+}
+
+namespace {
+
+/// Reads the cache file's fields in order from its bytes; any read past the end fails.
+class Fields {
+public:
+    explicit Fields(const std::vector<unsigned char>& bytes) : m_bytes(bytes) {}
+    template <typename T>
+    bool Get(T& value) {
+        return Copy(&value, sizeof value);
+    }
+    bool Copy(void* to, std::size_t n) {
+        if (n > m_bytes.size() - m_at) return false;
+        std::memcpy(to, m_bytes.data() + m_at, n);
+        m_at += n;
+        return true;
+    }
+    bool AtEnd() const { return m_at == m_bytes.size(); }
+
+private:
+    const std::vector<unsigned char>& m_bytes;
+    std::size_t m_at = 0;
+};
+
+}  // namespace
+
 bool FontAtlas::ReadCache(const std::string& file, std::uint64_t key) {
-    std::ifstream in(file, std::ios::binary);
+    std::vector<unsigned char> bytes;
+    if (!ReadWholeFile(file, bytes, kMaxCacheBytes)) return false;
+    Fields in(bytes);
     char magic[4] = {};
     std::uint64_t storedKey = 0;
     std::uint32_t height = 0, glyphs = 0, pairs = 0;
     float ascent = 0, descent = 0, lineGap = 0;
-    if (!in.read(magic, 4) || std::memcmp(magic, kMagic, 4) != 0) return false;
-    if (!Get(in, storedKey) || storedKey != key) return false;
-    if (!Get(in, ascent) || !Get(in, descent) || !Get(in, lineGap) || !Get(in, height) || !Get(in, glyphs) ||
-        !Get(in, pairs))
+    if (!in.Copy(magic, 4) || std::memcmp(magic, kMagic, 4) != 0) return false;
+    if (!in.Get(storedKey) || storedKey != key) return false;
+    if (!in.Get(ascent) || !in.Get(descent) || !in.Get(lineGap) || !in.Get(height) || !in.Get(glyphs) ||
+        !in.Get(pairs))
         return false;
     if (height == 0 || height > kMaxHeight || glyphs == 0 || glyphs > kMaxGlyphs || pairs > kMaxPairs)
         return false;
@@ -81,27 +143,25 @@ bool FontAtlas::ReadCache(const std::string& file, std::uint64_t key) {
         std::uint32_t cp = 0;
         Glyph g;
         std::uint8_t visible = 0;
-        if (!Get(in, cp) || !Get(in, g.advance) || !Get(in, g.x0) || !Get(in, g.y0) || !Get(in, g.x1) ||
-            !Get(in, g.y1) || !Get(in, g.uvMin.x) || !Get(in, g.uvMin.y) || !Get(in, g.uvMax.x) ||
-            !Get(in, g.uvMax.y) || !Get(in, visible))
+        if (!in.Get(cp) || !in.Get(g.advance) || !in.Get(g.x0) || !in.Get(g.y0) || !in.Get(g.x1) ||
+            !in.Get(g.y1) || !in.Get(g.uvMin.x) || !in.Get(g.uvMin.y) || !in.Get(g.uvMax.x) ||
+            !in.Get(g.uvMax.y) || !in.Get(visible))
             return false;
         g.visible = visible != 0;
         glyphMap[cp] = g;
     }
     std::vector<float> ascii(95 * 95);
-    if (!in.read(reinterpret_cast<char*>(ascii.data()), std::streamsize(ascii.size() * sizeof(float))))
-        return false;
+    if (!in.Copy(ascii.data(), ascii.size() * sizeof(float))) return false;
     std::unordered_map<std::uint64_t, float> kerning;
     for (std::uint32_t i = 0; i < pairs; ++i) {
         std::uint64_t pair = 0;
         float k = 0;
-        if (!Get(in, pair) || !Get(in, k)) return false;
+        if (!in.Get(pair) || !in.Get(k)) return false;
         kerning[pair] = k;
     }
     std::vector<std::uint8_t> pixels(std::size_t(kAtlasWidth) * height);
-    if (!in.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(pixels.size()))) return false;
-    char extra = 0;
-    if (in.read(&extra, 1)) return false;  // longer than it says: not ours
+    if (!in.Copy(pixels.data(), pixels.size())) return false;
+    if (!in.AtEnd()) return false;  // longer than it says: not ours
     m_glyphs = std::move(glyphMap);
     m_asciiKerning = std::move(ascii);
     m_kerning = std::move(kerning);

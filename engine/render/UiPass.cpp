@@ -434,145 +434,19 @@ void UiPass::DrawText(Text& text, Camera* camera) {
         cache.width = width;
         cache.height = height;
         cache.pixelsPerUnit = pixelsPerUnit;
-        LayoutText(m_font, text, width, height, pixelsPerUnit, cache.glyphs);
+        LayOutText(m_textFont, text, width, height, pixelsPerUnit, cache.glyphs);
     }
     // Rect pixels to screen: along the bottom edge and up the left edge, so rotated rects work.
     const Vector2 origin = corners[0];
     const Vector2 ax = (corners[3] - corners[0]) / width;
     const Vector2 ay = (corners[1] - corners[0]) / height;
     const float fill[4] = {0, 1, 0, 1};
-    for (const PlacedGlyph& g : cache.glyphs) {
+    for (const GlyphQuad& g : cache.glyphs) {
         if (g.color.a <= 0.0f) continue;
         const Vector2 quad[4] = {origin + ax * g.x0 + ay * g.y0, origin + ax * g.x0 + ay * g.y1,
                                  origin + ax * g.x1 + ay * g.y1, origin + ax * g.x1 + ay * g.y0};
-        PushQuad(quad, g.color, kKindGlyph, g.edge, fill, g.uvMin, g.uvMax);
-    }
-}
-
-void UiPass::LayoutText(const FontAtlas& font, const Text& text, float width, float height,
-                        float pixelsPerUnit, std::vector<PlacedGlyph>& out) {
-    out.clear();
-    if (!font.Loaded()) return;
-    const std::vector<TextRun> runs = text.Runs();
-
-    // Break the runs into words and line breaks, each piece with its style, then fill lines.
-    struct Piece {
-        std::size_t run;
-        std::size_t begin, end;  // byte range in the run's text
-        float width;             // pixels, kerning inside the piece included
-        bool space;              // a run of spaces (may be dropped at a wrap)
-        bool lineBreak;
-    };
-    std::vector<Piece> pieces;
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-        const std::string& s = runs[r].text;
-        const float px = float(runs[r].fontSize) * pixelsPerUnit;
-        std::size_t i = 0;
-        while (i < s.size()) {
-            if (s[i] == '\n') {
-                pieces.push_back({r, i, i + 1, 0.0f, false, true});
-                ++i;
-                continue;
-            }
-            const bool space = s[i] == ' ';
-            std::size_t j = i;
-            while (j < s.size() && s[j] != '\n' && (s[j] == ' ') == space) ++j;
-            pieces.push_back(
-                {r, i, j, font.MeasureLine(std::string_view(s).substr(i, j - i), px), space, false});
-            i = j;
-        }
-    }
-
-    struct Line {
-        std::size_t first, last;  // pieces [first, last)
-        float width = 0;
-        float ascent = 0, descent = 0, height = 0;
-    };
-    std::vector<Line> lines;
-    const float scaleOf = 1.0f / FontAtlas::kBakePixels;
-    auto metrics = [&](Line& line) {
-        float maxPx = 0.0f;
-        for (std::size_t p = line.first; p < line.last; ++p) {
-            maxPx = std::max(maxPx, float(runs[pieces[p].run].fontSize) * pixelsPerUnit);
-        }
-        if (maxPx <= 0.0f) {
-            // An empty line keeps the height of the run it sits in (or the label's size).
-            const std::size_t run = line.first < pieces.size() ? pieces[line.first].run : 0;
-            maxPx = float(runs.empty() ? text.FontSize() : runs[std::min(run, runs.size() - 1)].fontSize) *
-                    pixelsPerUnit;
-        }
-        line.ascent = font.Ascent() * maxPx * scaleOf;
-        line.descent = font.Descent() * maxPx * scaleOf;
-        line.height = font.LineHeight() * maxPx * scaleOf;
-    };
-    Line current{0, 0};
-    bool wrapped = false;  // the current line began at a wrap, not at a line break
-    for (std::size_t p = 0; p < pieces.size(); ++p) {
-        const Piece& piece = pieces[p];
-        if (piece.lineBreak) {
-            current.last = p;
-            lines.push_back(current);
-            current = Line{p + 1, p + 1};
-            wrapped = false;
-            continue;
-        }
-        // Wrap before a word that would cross the right edge (a lone word too long overflows).
-        if (!piece.space && current.width > 0.0f && current.width + piece.width > width + 0.5f) {
-            current.last = p;
-            // Trailing spaces do not count towards the width of a wrapped line.
-            while (current.last > current.first && pieces[current.last - 1].space) {
-                current.width -= pieces[current.last - 1].width;
-                --current.last;
-            }
-            lines.push_back(current);
-            current = Line{p, p};
-            wrapped = true;
-        }
-        if (piece.space && wrapped && current.first == p) {
-            current.first = current.last = p + 1;  // spaces that start a wrapped line are dropped
-            continue;
-        }
-        current.width += piece.width;
-        current.last = p + 1;
-    }
-    lines.push_back(current);
-    float blockHeight = 0.0f;
-    for (Line& line : lines) {
-        metrics(line);
-        blockHeight += line.height;
-    }
-
-    const Vector2 align = text.AlignmentFraction();
-    float top = align.y * (height - blockHeight) + blockHeight;
-    for (std::size_t li = 0; li < lines.size(); ++li) {
-        const Line& line = lines[li];
-        const float baseline = top - line.ascent - (line.height - (line.ascent - line.descent)) * 0.5f;
-        float pen = align.x * (width - line.width);
-        std::uint32_t previous = 0;
-        std::size_t previousRun = SIZE_MAX;
-        for (std::size_t p = line.first; p < line.last; ++p) {
-            const Piece& piece = pieces[p];
-            const TextRun& run = runs[piece.run];
-            const float px = float(run.fontSize) * pixelsPerUnit;
-            const float s = px * scaleOf;
-            const std::string_view str(run.text);
-            for (std::size_t i = piece.begin; i < piece.end;) {
-                const std::uint32_t cp = FontAtlas::NextCodepoint(str.substr(0, piece.end), i);
-                const FontAtlas::Glyph* g = font.Find(cp);
-                if (!g) continue;
-                // Kerning applies inside a run of one size; across a size change it would be wrong.
-                if (previous && previousRun == piece.run) pen += font.Kerning(previous, cp) * s;
-                if (g->visible) {
-                    out.push_back({pen + g->x0 * s, baseline + g->y0 * s, pen + g->x1 * s,
-                                   baseline + g->y1 * s, g->uvMin, g->uvMax, run.color,
-                                   run.bold ? kBoldEdge : kRegularEdge});
-                }
-                pen += g->advance * s;
-                previous = cp;
-                previousRun = piece.run;
-            }
-        }
-        top -= line.height;
+        // The distance field's threshold: bold glyphs are cut further out, so they read heavier.
+        PushQuad(quad, g.color, kKindGlyph, g.bold ? kBoldEdge : kRegularEdge, fill, g.uvMin, g.uvMax);
     }
 }
 

@@ -3,8 +3,8 @@
 // each the enabled graphics of active objects, parents before children (engine/ui Canvas order).
 // Images become one quad each whose shape (rectangle, rounded rectangle, circle, ring, atlas
 // picture) and fill (horizontal, vertical, radial) the fragment shader cuts out, antialiased;
-// labels become glyph quads from the font's distance field, laid out here (rich-text runs, line
-// breaks, word wrap at the rect's width, 9-way alignment). Everything goes into one vertex
+// labels become glyph quads from the font's distance field, as engine/ui's text layout places
+// them (rich-text runs, line breaks, word wrap, 9-way alignment). Everything goes into one vertex
 // stream, drawn in order as runs of quads that share a shader: plain rectangles, shapes and
 // glyphs have shaders of their own code only (software rasterisers pay for every branch of a
 // shader at every pixel, and full-screen panels are plain rectangles), the rest the full one. Label layouts
@@ -20,11 +20,13 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/render/AtlasTextFont.h"
 #include "engine/render/FontAtlas.h"
 #include "engine/render/GraphicsApi.h"
 #include "engine/render/RenderStats.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/StreamBuffer.h"
+#include "engine/ui/TextLayout.h"
 
 namespace engine {
 
@@ -56,18 +58,6 @@ public:
 
     const FontAtlas& Font() const { return m_font; }
 
-    /// A glyph placed by the layout, in pixels from the bottom-left corner of the label's rect.
-    struct PlacedGlyph {
-        float x0, y0, x1, y1;
-        Vector2 uvMin, uvMax;
-        Color color;
-        float edge;  // SDF threshold: 0.5 regular, lower for bold
-    };
-    /// Lays out runs of a label in a `width` x `height` pixel rect; `pixelsPerUnit` turns font sizes
-    /// (canvas units) into pixels. Pure apart from the font; exposed for tests.
-    static void LayoutText(const FontAtlas& font, const Text& text, float width, float height,
-                           float pixelsPerUnit, std::vector<PlacedGlyph>& out);
-
 private:
     struct TextCache {
         std::string text;
@@ -78,7 +68,7 @@ private:
         Color color, tint;
         float width = 0, height = 0, pixelsPerUnit = 0;
         std::int64_t lastFrame = 0;
-        std::vector<PlacedGlyph> glyphs;
+        std::vector<GlyphQuad> glyphs;
     };
 
     void RefreshCanvases();
@@ -116,6 +106,7 @@ private:
     std::uint32_t m_pictureVersion = 0;
     bool m_picturesUploaded = false;
     FontAtlas m_font;
+    AtlasTextFont m_textFont{m_font};
 
     std::vector<float> m_vertices;
     std::vector<Run> m_runs;

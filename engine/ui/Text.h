@@ -1,8 +1,9 @@
 #pragma once
 // A label: a string in the game's one font at a size in canvas units, aligned in its rect. With
 // rich text on (the default) the string may carry the RichText tags; Runs() gives what to draw.
-// Measuring and wrapping are the renderer's. Unlike an Image, a label is no raycast target by
-// default, so a floating "+30" never eats a tap; turn it on for a text-only button.
+// Measuring and wrapping are TextLayout's, over the font the renderer bakes. Unlike an Image, a
+// label is no raycast target by default, so a floating "+30" never eats a tap; turn it on for a
+// text-only button.
 
 #include <string>
 #include <vector>

@@ -6,36 +6,6 @@
 
 namespace Managers {
 
-namespace {
-
-struct Configuration {
-    bool configured = false;
-    services::config::AnalyticsSettings settings;
-    std::filesystem::path dataDir;
-    services::analytics::AnalyticsClient* client = nullptr;
-};
-
-Configuration& Config() {
-    static Configuration config;
-    return config;
-}
-
-}  // namespace
-
-void AmplitudeManager::Configure(const services::config::AnalyticsSettings& settings,
-                                 const std::filesystem::path& dataDir,
-                                 services::analytics::AnalyticsClient* client) {
-    Configuration& c = Config();
-    c.configured = true;
-    c.settings = settings;
-    c.dataDir = dataDir;
-    c.client = client;
-}
-
-void AmplitudeManager::ResetConfiguration() {
-    Config() = Configuration{};
-}
-
 void AmplitudeManager::Awake() {
     if (Inctance) {
         Destroy(&gameObject());
@@ -53,20 +23,21 @@ void AmplitudeManager::Awake() {
 }
 
 void AmplitudeManager::Init() {
-    const Configuration& c = Config();
-    amplitude = c.client ? c.client : &services::analytics::AnalyticsClient::Instance();
-    std::filesystem::path dataDir = c.dataDir;
-    if (!c.configured) {
+    const std::optional<AnalyticsSetup>& setup = _analyticsSetup;
+    amplitude = setup && setup->client ? setup->client : &services::analytics::AnalyticsClient::Instance();
+    std::filesystem::path dataDir = setup ? setup->dataDir : std::filesystem::path();
+    if (!setup) {
         // Keep the queue beside the preference store; with neither, events wait in memory.
         dataDir = engine::PlayerPrefs::Store().FilePath().parent_path();
         engine::Log::Warning(
-            "AmplitudeManager: analytics was not configured; events are only queued locally");
-    } else if (!c.settings.online) {
+            "AmplitudeManager: analytics was not configured (the scene gave no _analyticsSetup; the "
+            "scene builder passes the run's); events are only queued locally");
+    } else if (!setup->settings.online) {
         engine::Log::Info("AmplitudeManager: analytics is offline ({}); events are only queued locally",
-                          c.settings.offlineReason);
+                          setup->settings.offlineReason);
     }
-    const bool online = c.configured && c.settings.online;
-    amplitude->SetServerUrl(online ? c.settings.endpoint : std::string());
+    const bool online = setup && setup->settings.online;
+    amplitude->SetServerUrl(online ? setup->settings.endpoint : std::string());
     amplitude->SetLogging(true);
     amplitude->TrackSessionEvents(true);
     if (dataDir.empty()) {
@@ -74,7 +45,7 @@ void AmplitudeManager::Init() {
             "AmplitudeManager: no data directory for the analytics queue; events stay in memory");
         return;
     }
-    amplitude->Init(online ? c.settings.apiKey : std::string(), dataDir);
+    amplitude->Init(online ? setup->settings.apiKey : std::string(), dataDir);
 }
 
 void AmplitudeManager::OnDestroy() {

@@ -2,19 +2,19 @@
 // Connects the game to the analytics service and offers the game's two logging calls. Created
 // with the first scene, it survives reloads; copies in later scenes destroy themselves.
 //
-// The app calls AmplitudeManager::Configure(settings.analytics, dataDir) once, before the first
-// scene is built, with the account settings read by services/config. Without a configuration (or
-// with an offline one) events still go into the local queue and the log says upload is off.
+// The account settings are a scene value: the scene builder hands the manager what the run gave
+// it (AnalyticsSetup: the settings services/config read and the queue's directory). Without them
+// (or with offline ones) events still go into the local queue and the log says upload is off.
 
 #include <cstdint>
-#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "game/Managers/AnalyticsSetup.h"
 #include "services/analytics/AnalyticsClient.h"
 #include "services/analytics/Properties.h"
-#include "services/config/AnalyticsSettings.h"
 
 namespace Managers {
 
@@ -23,14 +23,10 @@ public:
     /// The single manager of the run (spelled so throughout the game).
     static inline engine::Ref<AmplitudeManager> Inctance;
 
-    /// Account settings and the data directory for the queue. `client` replaces the shared SDK
-    /// client (tests, tools; it must outlive every manager that uses it); nullptr keeps the
-    /// shared one. Takes effect at the next manager's Init.
-    static void Configure(const services::config::AnalyticsSettings& settings,
-                          const std::filesystem::path& dataDir,
-                          services::analytics::AnalyticsClient* client = nullptr);
-    /// Forgets the configuration (tests).
-    static void ResetConfiguration();
+    // Scene values
+    /// The run's analytics account and queue (the API key is kept, never logged); unset: not
+    /// configured, and the queue goes beside the preference store. Read by Init.
+    std::optional<AnalyticsSetup> _analyticsSetup;
 
     /// Instance rule (surviving reloads), Init, "session_first" on a fresh installation, then
     /// "session_start".

@@ -25,11 +25,13 @@ LevelReplay Sample() {
         out << std::mt19937_64(7);
         return out.str();
     }();
+    r.randomOrigin = engine::RandomOrigin{7, 12345};
     // Clocks of a level that starts mid-run, with values that decimal text would round.
     r.clocks = {11.733333333333496, 11.733333333333496, 11.72, 0.25f, 0.005f, 704, 0.0041666f,
                 1.0 / 60.0,         0.013333333333333};
     r.screen = {1170, 2532, 3.0f, {141, 0, 102, 0}};
     r.secondsSinceInterstitial = 12.5;
+    r.wallClockReadings = {0.0000001, 41.25, 40.5};  // the system clock may be set back
     r.keys = {{"Level", 12}, {"Ids", std::string("{\"WayId\":3}")}, {"AudioVolume", 1.0f}, {"IsContinue", 1}};
     for (int i = 0; i < 90; ++i) r.AddFrame(1.0 / 60.0);
     r.AddFrame(0.05);
@@ -56,6 +58,7 @@ TEST(LevelReplayFile, WhatIsWrittenReadsBackTheSame) {
     EXPECT_EQ(b->contentHash, a.contentHash);
     EXPECT_EQ(b->platform, a.platform);
     EXPECT_EQ(b->randomState, a.randomState);
+    EXPECT_EQ(b->randomOrigin, a.randomOrigin);
     EXPECT_EQ(b->clocks.time, a.clocks.time);
     EXPECT_EQ(b->clocks.fixedTime, a.clocks.fixedTime);
     EXPECT_EQ(b->clocks.timeScale, a.clocks.timeScale);
@@ -66,6 +69,7 @@ TEST(LevelReplayFile, WhatIsWrittenReadsBackTheSame) {
     EXPECT_EQ(b->screen.width, 1170);
     EXPECT_EQ(b->screen.safeInsets, a.screen.safeInsets);
     EXPECT_EQ(b->secondsSinceInterstitial, a.secondsSinceInterstitial);
+    EXPECT_EQ(b->wallClockReadings, a.wallClockReadings);
     auto sorted = [](auto keys) {  // the store has no order
         std::sort(keys.begin(), keys.end());
         return keys;
@@ -104,6 +108,9 @@ TEST(LevelReplayFile, AFileThatIsNoReplayIsRefusedNamingTheField) {
         {"/screen/width", 0, "width"},
         {"/screen/safe_insets", {1, 2, 3}, "safe_insets"},
         {"/ads/seconds_since_interstitial", "soon", "seconds_since_interstitial"},
+        {"/ads/wall_clock_readings", 5, "wall_clock_readings"},
+        {"/ads/wall_clock_readings/1", "later", "wall_clock_readings"},
+        {"/ads/wall_clock_readings/1", 1e12, "wall_clock_readings"},
         {"/keys/Level", 0, "Level"},
         {"/keys/Level", 1.5, "Level"},
         {"/keys/Coins", -1, "Coins"},
@@ -111,7 +118,10 @@ TEST(LevelReplayFile, AFileThatIsNoReplayIsRefusedNamingTheField) {
         {"/keys/IsContinue", 2, "IsContinue"},
         {"/keys/Ids", 5, "Ids"},
         {"/keys/Cheat", 1, "does not keep"},
-        {"/random_state", "1 2 3", "random_state"},
+        {"/random_origin", {{"seed", 7}}, "random_origin"},
+        {"/random_origin", {{"seed", -7}, {"draws", 1}}, "random_origin"},
+        {"/random_origin", {{"seed", 7}, {"draws", "many"}}, "random_origin"},
+        {"/random_origin", 7, "random_origin"},
         {"/frame_seconds", nlohmann::json::array(), "frame_seconds"},
         {"/frame_seconds/0", {0, 0.016}, "frame_seconds"},
         {"/frame_seconds/0", {90, -0.01}, "frame_seconds"},
@@ -156,3 +166,19 @@ TEST(LevelReplayFile, TheContentHashTellsFilesApart) {
 }
 
 }  // namespace
+
+// The generator's text differs between standard libraries (libstdc++ adds its position); a file
+// that names the seed and draws plays from them, whatever text it holds, and one without them
+// must hold this library's text.
+TEST(LevelReplayFile, TheRandomOriginStandsForAnotherLibrarysText) {
+    nlohmann::json doc = nlohmann::json::parse(Sample().ToText());
+    doc["random_state"] = "1 2 3";
+    std::string problem;
+    const std::optional<LevelReplay> read = LevelReplay::FromText(doc.dump(), problem);
+    ASSERT_TRUE(read) << problem;
+    EXPECT_EQ(read->randomOrigin, (engine::RandomOrigin{7, 12345}));
+
+    doc.erase("random_origin");
+    EXPECT_FALSE(LevelReplay::FromText(doc.dump(), problem));
+    EXPECT_NE(problem.find("random_state"), std::string::npos) << problem;
+}

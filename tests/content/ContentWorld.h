@@ -50,7 +50,12 @@ public:
         m_data = std::move(content);
         engine::PlayerPrefs::SetInt(Constants::Prefs::LEVEL, level);
         auto data = m_data;
-        m_world.SetScene([data, run = std::move(run)] { content::BuildLevelScene(*data, run); });
+        m_world.SetScene([data, run = std::move(run)] {
+            // The world's analytics as they are now: a relaunch gives the world a new client.
+            content::RunSettings withAnalytics = run;
+            if (!withAnalytics.analytics) withAnalytics.analytics = GameTest::GameWorld::ActiveAnalytics();
+            content::BuildLevelScene(*data, withAnalytics);
+        });
     }
     bool Load() { return m_data && m_world.Load(); }
     GameTest::GameWorld& World() { return m_world; }

@@ -25,7 +25,7 @@ constexpr double kFrame = 1.0 / 60.0;
 }  // namespace
 
 ShippedLevel::ShippedLevel(int level)
-    : ads(GameTest::ScopedAds::Network::Local), world(level, 7, {ads.Settings()}) {}
+    : ads(GameTest::ScopedAds::Network::Local), world(level, 7, {ads.Settings(), true, std::nullopt}) {}
 
 bool ShippedLevel::Launch() {
     if (!world.Load()) return false;

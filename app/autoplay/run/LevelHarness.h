@@ -2,9 +2,10 @@
 // Plays levels headless, in this process: a fresh preference store at the level number, the
 // shared random source seeded, an engine with the caller's scenes and the bot, frames on a fixed
 // virtual clock until the bot is done or the game-time limit is reached. Used by the validator's
-// workers and by tests. Process-wide state (the preference store, the input layer, the random
-// source, the analytics configuration) is set up and put back around each run, so runs may follow
-// one another in one process; never two at once.
+// workers and by tests. The process facades (engine::ResetProcessFacades: the store, input, the
+// screen, the random source, the clock) are reset before and after each run, the caller's trace
+// kept, so runs may follow one another in one process; never two at once. What the scene keeps
+// beyond them (the analytics queue) goes into the run's data directory, which the scenes get.
 
 #include <cstdint>
 #include <filesystem>
@@ -21,9 +22,13 @@ class Engine;
 
 namespace app::autoplay {
 
+/// Registers the scenes of one run with its engine (the content's, or a test fixture's);
+/// `dataDir` is the run's data directory, for what the scenes keep beside the store (an offline
+/// analytics queue: HeadlessRunAnalytics).
+using RegisterRunScenes = std::function<void(engine::Engine&, const std::filesystem::path& dataDir)>;
+
 struct HarnessOptions {
-    /// Registers the scenes with the engine (the content's, or a test fixture's).
-    std::function<void(engine::Engine&)> registerScenes;
+    RegisterRunScenes registerScenes;
     /// The scene to load first.
     std::string scene;
     /// The stored level number to start at.
@@ -36,8 +41,6 @@ struct HarnessOptions {
     double frameSeconds = 1.0 / 60.0;
     /// The run ends, unfinished, after this much game time.
     double maxGameSeconds = 900.0;
-    /// Point the analytics queue at the data directory, offline (off: the caller configured it).
-    bool configureAnalytics = true;
 };
 
 struct HarnessResult {

@@ -127,6 +127,253 @@ int UsableCores() {
     return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+// ---------------------------------------------------------------- plan
+
+std::vector<ValidationJob> PlanJobs(const Validator::Options& o) {
+    std::vector<ValidationJob> jobs;
+    for (int level = o.first; level <= o.last; ++level) {
+        for (int seed = 1; seed <= o.seeds; ++seed)
+            jobs.push_back(
+                {level, std::uint64_t(seed), o.randomSeed.value_or(MixSeed(level, std::uint64_t(seed)))});
+    }
+    return jobs;
+}
+
+int WorkerCount(const Validator::Options& o, std::size_t jobs) {
+    if (o.workerCommand.empty()) return 1;
+    const int workers = o.workers > 0 ? o.workers : UsableCores();
+    return std::max(1, std::min<int>(workers, int(jobs)));
+}
+
+void PrintPlan(const Validator::Options& o, std::size_t jobs, int workers, std::ostream& out) {
+    out << "validate: levels " << o.first << "-" << o.last << " with " << o.seeds
+        << (o.seeds == 1 ? " seed" : " seeds") << ", " << jobs << " runs on " << workers
+        << (workers == 1 ? " worker" : " workers") << std::endl;
+}
+
+// The reports as they come, in any order; their lines are printed in job order as soon as every
+// earlier one is in, with the progress line redrawn under them.
+class ReadyReports {
+public:
+    ReadyReports(std::size_t jobs, bool progress, std::ostream& out)
+        : m_reports(jobs), m_progress(progress ? stderr : nullptr, jobs), m_out(out) {
+        Print();
+    }
+    bool Has(std::size_t job) const { return m_reports[job].has_value(); }
+    void Add(std::size_t job, const LevelReport& report) {
+        m_reports[job] = report;
+        Print();
+    }
+    /// Takes the progress line away for good.
+    void Finish() { m_progress.Clear(); }
+    /// Every report, once each job has one.
+    std::vector<LevelReport> Reports() const {
+        std::vector<LevelReport> all;
+        for (const auto& r : m_reports) all.push_back(r.value_or(LevelReport{}));
+        return all;
+    }
+
+private:
+    void Print() {
+        m_progress.Clear();
+        while (m_printed < m_reports.size() && m_reports[m_printed])
+            m_out << m_reports[m_printed++]->Line() << std::endl;
+        if (!m_progress.Shown()) return;
+        std::size_t done = 0, cleared = 0;
+        for (const auto& r : m_reports) {
+            done += r ? 1 : 0;
+            cleared += r && r->cleared ? 1 : 0;
+        }
+        if (done < m_reports.size()) m_progress.Show(done, cleared);
+    }
+
+    std::vector<std::optional<LevelReport>> m_reports;
+    ProgressLine m_progress;
+    std::ostream& m_out;
+    std::size_t m_printed = 0;
+};
+
+// ---------------------------------------------------------------- spawn
+
+/// RunInWorkers' answer when not one worker could be started.
+constexpr int kNoWorkerStarted = -1;
+
+LevelReport ReportFor(const ValidationJob& job, LevelReport r) {
+    r.level = job.level;
+    r.seed = job.seed;
+    r.randomSeed = job.randomSeed;
+    return r;
+}
+
+// The worker processes and the jobs they take, one at a time each, until every job is handed out.
+class WorkerPool {
+public:
+    WorkerPool(const std::vector<std::string>& command, const std::vector<ValidationJob>& jobs,
+               ReadyReports& ready)
+        : m_command(command), m_jobs(jobs), m_ready(ready) {}
+
+    /// Starts a worker and gives it the next job; false when it could not be started.
+    bool Start() {
+        Worker w;
+        if (!Spawn(m_command, w)) {
+            ++m_failedStarts;
+            return false;
+        }
+        m_pool.push_back(w);
+        Feed(m_pool.back());
+        return true;
+    }
+    bool Empty() const { return m_pool.empty(); }
+
+    /// Waits for the workers' answers and takes them in; a worker that is gone loses its job
+    /// and is replaced while jobs are left.
+    void Poll() {
+        std::vector<pollfd> fds;
+        for (const Worker& w : m_pool) fds.push_back({w.out, POLLIN, 0});
+        if (::poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR) return;
+            m_pool.clear();  // cannot wait on them: the jobs left are reported as untaken
+            return;
+        }
+        for (std::size_t i = m_pool.size(); i-- > 0;) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            Worker& w = m_pool[i];
+            char chunk[4096];
+            const ssize_t n = ::read(w.out, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n > 0) {
+                w.buffer.append(chunk, std::size_t(n));
+                TakeAnswers(w);
+                continue;
+            }
+            Lose(i);
+        }
+    }
+
+private:
+    void Feed(Worker& w) {
+        while (m_next < m_jobs.size()) {
+            const std::size_t j = m_next++;
+            if (Send(w, m_jobs[j])) {
+                w.job = j;
+                return;
+            }
+            m_next = j;  // not taken: give it to another worker
+            break;
+        }
+        w.job.reset();
+        CloseInput(w);
+    }
+
+    void TakeAnswers(Worker& w) {
+        std::size_t eol;
+        while ((eol = w.buffer.find('\n')) != std::string::npos) {
+            const std::string line = w.buffer.substr(0, eol);
+            w.buffer.erase(0, eol + 1);
+            if (!w.job) continue;
+            const ValidationJob& job = m_jobs[*w.job];
+            LevelReport r;
+            std::string error;
+            const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+            if (j.is_discarded() || !LevelReport::FromJson(j, r, &error)) {
+                r = {};
+                r.note = "the worker answered '" + line.substr(0, 80) + "'";
+                engine::Log::Error("validate: {} for {}", r.note, Describe(job));
+            }
+            m_ready.Add(*w.job, ReportFor(job, r));
+            Feed(w);
+        }
+    }
+
+    // The worker is gone: its job (if any) is lost, and another worker takes over.
+    void Lose(std::size_t i) {
+        Worker& w = m_pool[i];
+        const std::string why = Reap(w);
+        if (w.job) {
+            LevelReport r;
+            r.note = why;
+            m_ready.Add(*w.job, ReportFor(m_jobs[*w.job], r));
+            engine::Log::Error("validate: {} while playing {}", why, Describe(m_jobs[*w.job]));
+        }
+        m_pool.erase(m_pool.begin() + std::ptrdiff_t(i));
+        if (m_next < m_jobs.size() && m_failedStarts < 3) Start();
+    }
+
+    const std::vector<std::string>& m_command;
+    const std::vector<ValidationJob>& m_jobs;
+    ReadyReports& m_ready;
+    std::vector<Worker> m_pool;
+    std::size_t m_next = 0;
+    int m_failedStarts = 0;
+};
+
+// Plays the jobs in `workers` worker processes; 0, 2 when some job found no worker, or
+// kNoWorkerStarted.
+int RunInWorkers(const std::vector<std::string>& command, int workers, const std::vector<ValidationJob>& jobs,
+                 ReadyReports& ready) {
+    // A worker's death must not kill us through a write to its pipe.
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &previous);
+    WorkerPool pool(command, jobs, ready);
+    for (int i = 0; i < workers; ++i) pool.Start();
+    if (pool.Empty()) {
+        ::sigaction(SIGPIPE, &previous, nullptr);
+        return kNoWorkerStarted;
+    }
+    while (!pool.Empty()) pool.Poll();
+    ::sigaction(SIGPIPE, &previous, nullptr);
+    // Jobs no worker was left to take.
+    int code = 0;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        if (ready.Has(i)) continue;
+        LevelReport r;
+        r.note = "no worker was left to play it";
+        ready.Add(i, ReportFor(jobs[i], r));
+        code = 2;
+    }
+    return code;
+}
+
+// ---------------------------------------------------------------- collect and print
+
+ValidationSummary Collect(const std::vector<ValidationJob>& jobs, const std::vector<LevelReport>& reports,
+                          int workers, std::chrono::steady_clock::time_point wallStart) {
+    ValidationSummary s;
+    s.workers = workers;
+    s.runs = int(jobs.size());
+    std::set<std::string> layouts;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const LevelReport& r = reports[i];
+        if (!r.layout.empty()) layouts.insert(r.layout);
+        if (r.cleared)
+            ++s.cleared;
+        else
+            s.notCleared.push_back(jobs[i]);
+        s.gameSeconds += r.gameSeconds;
+        s.runSeconds += r.wallMilliseconds / 1000.0;
+        s.cpuSeconds += r.cpuMilliseconds / 1000.0;
+        if (r.wallMilliseconds > s.slowestWallMs) {
+            s.slowestWallMs = r.wallMilliseconds;
+            s.slowest = jobs[i];
+        }
+    }
+    s.layouts = int(layouts.size());
+    s.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    return s;
+}
+
+// The summary lines, and the curve when one was asked for; 2 when it could not be written.
+int PrintSummary(const ValidationSummary& s, const std::vector<LevelReport>& reports,
+                 const std::string& reportPath, std::ostream& out) {
+    for (const std::string& line : s.Lines()) out << "summary: " << line << std::endl;
+    if (reportPath.empty()) return 0;
+    if (!WriteCurveSvg(reportPath, reports)) return 2;
+    out << "summary: the curve is drawn in " << reportPath << std::endl;
+    return 0;
+}
+
 }  // namespace
 
 std::uint64_t MixSeed(int level, std::uint64_t seed) {
@@ -212,178 +459,26 @@ int Validator::Work(const ValidationScenes& scenes, std::istream& in, std::ostre
 
 int Validator::Run(const Options& o, const ValidationScenes& scenes, std::ostream& out,
                    ValidationSummary* summaryOut) {
-    std::vector<ValidationJob> jobs;
-    for (int level = o.first; level <= o.last; ++level) {
-        for (int seed = 1; seed <= o.seeds; ++seed)
-            jobs.push_back(
-                {level, std::uint64_t(seed), o.randomSeed.value_or(MixSeed(level, std::uint64_t(seed)))});
-    }
-    std::vector<std::optional<LevelReport>> reports(jobs.size());
     const auto wallStart = std::chrono::steady_clock::now();
-    int workers = o.workers > 0 ? o.workers : UsableCores();
-    workers = std::max(1, std::min<int>(workers, int(jobs.size())));
-    if (o.workerCommand.empty()) workers = 1;
-    out << "validate: levels " << o.first << "-" << o.last << " with " << o.seeds
-        << (o.seeds == 1 ? " seed" : " seeds") << ", " << jobs.size() << " runs on " << workers
-        << (workers == 1 ? " worker" : " workers") << std::endl;
+    const std::vector<ValidationJob> jobs = PlanJobs(o);
+    const int workers = WorkerCount(o, jobs.size());
+    PrintPlan(o, jobs.size(), workers, out);
 
-    std::size_t printed = 0;
-    ProgressLine progress(o.progress ? stderr : nullptr, jobs.size());
-    auto printReady = [&] {
-        progress.Clear();
-        while (printed < reports.size() && reports[printed]) out << reports[printed++]->Line() << std::endl;
-        if (!progress.Shown()) return;
-        std::size_t done = 0, cleared = 0;
-        for (const auto& r : reports) {
-            done += r ? 1 : 0;
-            cleared += r && r->cleared ? 1 : 0;
-        }
-        if (done < reports.size()) progress.Show(done, cleared);
-    };
-    printReady();
-
+    ReadyReports ready(jobs.size(), o.progress, out);
     int code = 0;
     if (o.workerCommand.empty()) {
-        for (std::size_t i = 0; i < jobs.size(); ++i) {
-            reports[i] = RunOne(jobs[i], scenes, o.maxGameSeconds);
-            printReady();
-        }
+        for (std::size_t i = 0; i < jobs.size(); ++i) ready.Add(i, RunOne(jobs[i], scenes, o.maxGameSeconds));
     } else {
-        // A worker's death must not kill us through a write to its pipe.
-        struct sigaction ignore {
-        }, previous{};
-        ignore.sa_handler = SIG_IGN;
-        ::sigaction(SIGPIPE, &ignore, &previous);
-        std::vector<Worker> pool;
-        std::size_t next = 0;
-        int failedStarts = 0;
-        auto feed = [&](Worker& w) {
-            while (next < jobs.size()) {
-                const std::size_t j = next++;
-                if (Send(w, jobs[j])) {
-                    w.job = j;
-                    return;
-                }
-                next = j;  // not taken: give it to another worker
-                break;
-            }
-            w.job.reset();
-            CloseInput(w);
-        };
-        auto start = [&]() -> bool {
-            Worker w;
-            if (!Spawn(o.workerCommand, w)) {
-                ++failedStarts;
-                return false;
-            }
-            pool.push_back(w);
-            feed(pool.back());
-            return true;
-        };
-        for (int i = 0; i < workers; ++i) start();
-        if (pool.empty()) {
-            ::sigaction(SIGPIPE, &previous, nullptr);
+        code = RunInWorkers(o.workerCommand, workers, jobs, ready);
+        if (code == kNoWorkerStarted) {
             out << "validate: no worker could be started" << std::endl;
             return 2;
         }
-        while (!pool.empty()) {
-            std::vector<pollfd> fds;
-            for (const Worker& w : pool) fds.push_back({w.out, POLLIN, 0});
-            if (::poll(fds.data(), fds.size(), -1) < 0) {
-                if (errno == EINTR) continue;
-                break;
-            }
-            for (std::size_t i = pool.size(); i-- > 0;) {
-                if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-                Worker& w = pool[i];
-                char chunk[4096];
-                const ssize_t n = ::read(w.out, chunk, sizeof chunk);
-                if (n < 0 && errno == EINTR) continue;
-                if (n > 0) {
-                    w.buffer.append(chunk, std::size_t(n));
-                    std::size_t eol;
-                    while ((eol = w.buffer.find('\n')) != std::string::npos) {
-                        const std::string line = w.buffer.substr(0, eol);
-                        w.buffer.erase(0, eol + 1);
-                        if (!w.job) continue;
-                        LevelReport r;
-                        std::string error;
-                        const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-                        if (j.is_discarded() || !LevelReport::FromJson(j, r, &error)) {
-                            r = {};
-                            r.note = "the worker answered '" + line.substr(0, 80) + "'";
-                            engine::Log::Error("validate: {} for {}", r.note, Describe(jobs[*w.job]));
-                        }
-                        r.level = jobs[*w.job].level;
-                        r.seed = jobs[*w.job].seed;
-                        r.randomSeed = jobs[*w.job].randomSeed;
-                        reports[*w.job] = r;
-                        feed(w);
-                    }
-                    continue;
-                }
-                // The worker is gone: its job (if any) is lost, and another worker takes over.
-                const std::string why = Reap(w);
-                if (w.job) {
-                    LevelReport r;
-                    r.level = jobs[*w.job].level;
-                    r.seed = jobs[*w.job].seed;
-                    r.randomSeed = jobs[*w.job].randomSeed;
-                    r.note = why;
-                    reports[*w.job] = r;
-                    engine::Log::Error("validate: {} while playing {}", why, Describe(jobs[*w.job]));
-                }
-                pool.erase(pool.begin() + std::ptrdiff_t(i));
-                if (next < jobs.size() && failedStarts < 3) start();
-            }
-            printReady();
-        }
-        ::sigaction(SIGPIPE, &previous, nullptr);
-        // Jobs no worker was left to take.
-        for (std::size_t i = 0; i < jobs.size(); ++i) {
-            if (reports[i]) continue;
-            LevelReport r;
-            r.level = jobs[i].level;
-            r.seed = jobs[i].seed;
-            r.randomSeed = jobs[i].randomSeed;
-            r.note = "no worker was left to play it";
-            reports[i] = r;
-            code = 2;
-        }
-        printReady();
     }
+    ready.Finish();
 
-    progress.Clear();
-    ValidationSummary s;
-    s.workers = workers;
-    s.runs = int(jobs.size());
-    std::set<std::string> layouts;
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-        const LevelReport& r = *reports[i];
-        if (!r.layout.empty()) layouts.insert(r.layout);
-        if (r.cleared)
-            ++s.cleared;
-        else
-            s.notCleared.push_back(jobs[i]);
-        s.gameSeconds += r.gameSeconds;
-        s.runSeconds += r.wallMilliseconds / 1000.0;
-        s.cpuSeconds += r.cpuMilliseconds / 1000.0;
-        if (r.wallMilliseconds > s.slowestWallMs) {
-            s.slowestWallMs = r.wallMilliseconds;
-            s.slowest = jobs[i];
-        }
-    }
-    s.layouts = int(layouts.size());
-    s.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    for (const std::string& line : s.Lines()) out << "summary: " << line << std::endl;
-    if (!o.reportPath.empty()) {
-        std::vector<LevelReport> all;
-        for (const auto& r : reports) all.push_back(*r);
-        if (!WriteCurveSvg(o.reportPath, all))
-            code = std::max(code, 2);
-        else
-            out << "summary: the curve is drawn in " << o.reportPath << std::endl;
-    }
+    const ValidationSummary s = Collect(jobs, ready.Reports(), workers, wallStart);
+    code = std::max(code, PrintSummary(s, ready.Reports(), o.reportPath, out));
     if (summaryOut) *summaryOut = s;
     if (code != 0) return code;
     return s.notCleared.empty() ? 0 : 1;

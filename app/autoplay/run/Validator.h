@@ -28,7 +28,7 @@ namespace app::autoplay {
 
 /// The scenes to validate: how to register them and which to load.
 struct ValidationScenes {
-    std::function<void(engine::Engine&)> registerScenes;
+    RegisterRunScenes registerScenes;
     std::string scene;
 };
 

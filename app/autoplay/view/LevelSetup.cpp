@@ -2,8 +2,6 @@
 
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/Constants.h"
-#include "game/Managers/AmplitudeManager.h"
-#include "services/config/AnalyticsSettings.h"
 
 namespace app::autoplay {
 
@@ -11,14 +9,8 @@ void StoreLevelToPlay(int level) {
     engine::PlayerPrefs::SetInt(Constants::Prefs::LEVEL, level);
 }
 
-void ConfigureOfflineAnalytics(const std::filesystem::path& dir) {
-    services::config::AnalyticsSettings offline;
-    offline.offlineReason = "a headless autoplay run";
-    Managers::AmplitudeManager::Configure(offline, dir);
-}
-
-void ResetAnalytics() {
-    Managers::AmplitudeManager::ResetConfiguration();
+Managers::AnalyticsSetup HeadlessRunAnalytics(const std::filesystem::path& dir) {
+    return Managers::OfflineAnalytics(dir, "a headless autoplay run");
 }
 
 }  // namespace app::autoplay

@@ -1,17 +1,17 @@
 #pragma once
-// The two things a headless level run sets in the game before its engine starts, and undoes
-// after: the stored level the first scene opens at, and an analytics sink that sends nothing.
-// Kept beside the views so the run layer needs no game header.
+// What a headless level run sets in the game before its engine starts: the stored level the
+// first scene opens at, and the analytics its scene gets, which send nothing. Kept beside the
+// views so the run layer needs no game header.
 
 #include <filesystem>
+
+#include "game/Managers/AnalyticsSetup.h"
 
 namespace app::autoplay {
 
 /// Stores `level` as the level the game opens at (the preference store must be open).
 void StoreLevelToPlay(int level);
-/// Points the game's analytics at an offline queue in `dir`.
-void ConfigureOfflineAnalytics(const std::filesystem::path& dir);
-/// Undoes ConfigureOfflineAnalytics.
-void ResetAnalytics();
+/// An offline analytics account for a run whose queue goes into its data directory `dir`.
+Managers::AnalyticsSetup HeadlessRunAnalytics(const std::filesystem::path& dir);
 
 }  // namespace app::autoplay

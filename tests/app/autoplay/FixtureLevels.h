@@ -5,6 +5,8 @@
 // bullet clears it), level 8 puts a wall across every straight line to the enemies (a curve
 // round its edge clears it), and in the fixture worker level 66 makes the worker die mid-job.
 
+#include <filesystem>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/BoxCollider.h"
@@ -19,9 +21,12 @@ inline constexpr int kBoxedLevel = 7;
 inline constexpr int kWalledLevel = 8;
 inline constexpr int kDeadlyLevel = 66;
 
-inline void RegisterFixtureScenes(engine::Engine& engine) {
-    engine.RegisterScene(kScene, [] {
-        GameTest::BuildFullLevel();
+/// The fixture levels, their analytics offline with the queue in the run's `dataDir`.
+inline void RegisterFixtureScenes(engine::Engine& engine, const std::filesystem::path& dataDir) {
+    engine.RegisterScene(kScene, [dataDir] {
+        GameTest::FullLevelOptions options;
+        options.analytics = Managers::OfflineAnalytics(dataDir, "a headless autoplay run");
+        GameTest::BuildFullLevel(options);
         const int level = engine::PlayerPrefs::GetInt(Constants::Prefs::LEVEL);
         using Layout = GameTest::FullLevelLayout;
         if (level == kWalledLevel) {

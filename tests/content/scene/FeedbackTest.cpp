@@ -58,15 +58,6 @@ TEST(KillFeedback, CallsOutHeadshotsAndChainsLargerTheLongerTheChain) {
     EXPECT_LT(KillFeedback::CallFor(1, 0, 2).size, KillFeedback::CallFor(1, 0, 3).size);
 }
 
-TEST(KillFeedback, TellsHeadKillsFromTheCoinsTheyPaid) {
-    EXPECT_EQ(KillFeedback::HeadsIn(1, 30, 30, 10), 1);
-    EXPECT_EQ(KillFeedback::HeadsIn(1, 10, 30, 10), 0);
-    EXPECT_EQ(KillFeedback::HeadsIn(3, 50, 30, 10), 1);   // one head, two bodies
-    EXPECT_EQ(KillFeedback::HeadsIn(2, 0, 30, 10), 0);    // paid nothing (already paid before)
-    EXPECT_EQ(KillFeedback::HeadsIn(1, 999, 30, 10), 1);  // never more heads than kills
-    EXPECT_EQ(KillFeedback::HeadsIn(1, 30, 10, 10), 0);   // equal bonuses tell nothing
-}
-
 std::vector<Players::Enemy*> RouteEnemies() {
     std::vector<Players::Enemy*> out;
     Levels::LevelGenerator* generator = Levels::LevelGenerator::Instance.Get();

@@ -1,6 +1,9 @@
 #include "engine/platform/ProcessFacades.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -57,6 +60,32 @@ TEST(ProcessFacades, AResetLeavesNothingOfTheRunBefore) {
     EXPECT_EQ(Random::Range(0, 1000000), first) << "the same seed draws the same numbers";
 
     ResetProcessFacades();
+    std::filesystem::remove_all(dir);
+}
+
+// A run inside a traced process (the validator's levels with a trace) goes on writing to the
+// caller's file; the rest is reset as ever.
+TEST(ProcessFacades, AResetThatKeepsTheTraceWritesOnToTheSameFile) {
+    const std::filesystem::path dir =
+        std::filesystem::path(::testing::TempDir()) / ("slowshot-facades-kept-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / "trace.jsonl";
+    ASSERT_TRUE(Trace::Open(file.string()));
+    Trace::Emit("before", {});
+    Screen::SetSize(200, 100);
+
+    ResetProcessFacades(kResetRandomSeed, TraceOnReset::Keep);
+
+    EXPECT_TRUE(Trace::Enabled());
+    EXPECT_EQ(Screen::Width(), Screen::kDefaultWidth);
+    Trace::Emit("after", {});
+    ResetProcessFacades();
+    EXPECT_FALSE(Trace::Enabled());
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"before\""), std::string::npos);
+    EXPECT_NE(text.find("\"after\""), std::string::npos);
     std::filesystem::remove_all(dir);
 }
 

@@ -104,7 +104,8 @@ FullLevel BuildFullLevel(const FullLevelOptions& options) {
 
     // The survivors first, as the first scene of a run creates them.
     level.ads = &AddApplovinManager(options.minutesToInterstitial, options.adsSettings);
-    flow.analytics = &AddAmplitudeManager();
+    flow.analytics =
+        &AddAmplitudeManager(options.analytics ? options.analytics : GameWorld::ActiveAnalytics());
     flow.manager = &AddLevelManager(options.slowlyTime);
     flow.manager->_winClip = Tone(FullLevelLayout::kWinClip, 880.0f);
     flow.manager->_loseClip = Tone(FullLevelLayout::kLoseClip, 220.0f);

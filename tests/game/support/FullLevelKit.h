@@ -68,6 +68,9 @@ struct FullLevelOptions {
     /// Its account settings: by default those of the live ScopedAds (none outside one).
     std::optional<services::config::AdsSettings> adsSettings = ScopedAds::Active();
     float slowlyTime = 0.1f;
+    /// The analytics manager's; unset: the live GameWorld's as the scene builds (a relaunch gives
+    /// the world a new client), none outside one.
+    std::optional<Managers::AnalyticsSetup> analytics;
 };
 
 /// What BuildFullLevel made; assign it inside the scene function, so a reload refreshes it. The

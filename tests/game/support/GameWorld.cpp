@@ -53,15 +53,16 @@ GameWorld::~GameWorld() {
     std::filesystem::remove_all(m_dataDir, ec);
 }
 
+std::optional<Managers::AnalyticsSetup> GameWorld::ActiveAnalytics() {
+    return s_analytics;
+}
+
 void GameWorld::StartRun() {
     engine::PlayerPrefs::Open(m_dataDir);
+    s_analytics.reset();
     if (m_options.analytics) {
         m_analytics = std::make_unique<services::analytics::AnalyticsClient>();
-        services::config::AnalyticsSettings offline;
-        offline.offlineReason = "tests run offline";
-        Managers::AmplitudeManager::Configure(offline, m_dataDir, m_analytics.get());
-    } else {
-        Managers::AmplitudeManager::ResetConfiguration();
+        s_analytics = Managers::OfflineAnalytics(m_dataDir, "tests run offline", m_analytics.get());
     }
     m_engine = std::make_unique<engine::Engine>();
     if (m_scene) m_engine->RegisterScene(kSceneName, m_scene);
@@ -71,7 +72,7 @@ void GameWorld::EndRun() {
     m_engine.reset();
     if (m_analytics) m_analytics->Shutdown();
     m_analytics.reset();
-    Managers::AmplitudeManager::ResetConfiguration();
+    s_analytics.reset();
     engine::PlayerPrefs::Close();
 }
 

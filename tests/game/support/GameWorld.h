@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/Managers/AnalyticsSetup.h"
 #include "services/analytics/AnalyticsClient.h"
 
 namespace GameTest {
@@ -78,10 +80,16 @@ public:
     engine::LogCapture& Log() { return *m_log; }
     /// The offline analytics client (nullptr when Options::analytics is false).
     services::analytics::AnalyticsClient* Analytics() { return m_analytics.get(); }
+    /// What the live world's scenes give their analytics manager, as the app's scene builder
+    /// does: the offline client with its queue in the data directory. None outside a world or in
+    /// one without analytics. Read it while the scene builds: a relaunch makes a new client.
+    static std::optional<Managers::AnalyticsSetup> ActiveAnalytics();
 
 private:
     void StartRun();
     void EndRun();
+
+    static inline std::optional<Managers::AnalyticsSetup> s_analytics;
 
     Options m_options;
     std::filesystem::path m_dataDir;

@@ -148,9 +148,11 @@ Levels::AudioManager& AddAudioManager(bool withSource) {
     return audio;
 }
 
-Managers::AmplitudeManager& AddAmplitudeManager() {
+Managers::AmplitudeManager& AddAmplitudeManager(const std::optional<Managers::AnalyticsSetup>& setup) {
     engine::BuildScope scope;
-    return engine::GameObject::Create("AmplitudeManager").AddComponent<Managers::AmplitudeManager>();
+    auto& manager = engine::GameObject::Create("AmplitudeManager").AddComponent<Managers::AmplitudeManager>();
+    manager._analyticsSetup = setup;
+    return manager;
 }
 
 Levels::LevelGenerator& AddLevelGenerator(const std::vector<Levels::Way*>& ways,

@@ -32,6 +32,7 @@
 #include "game/Levels/Way.h"
 #include "game/Levels/WayPoint.h"
 #include "game/Managers/AmplitudeManager.h"
+#include "tests/game/support/GameWorld.h"
 
 namespace Players {
 class Enemy;
@@ -76,7 +77,9 @@ Levels::LevelConst& AddLevelConst(float distToTarget = 1.0f, float minDistToRota
                                   float minDistToMove = 0.1f, float maxDistToPlayer = 2.0f);
 /// With an audio source when `withSource`.
 Levels::AudioManager& AddAudioManager(bool withSource = true);
-Managers::AmplitudeManager& AddAmplitudeManager();
+/// With the live GameWorld's analytics unless told otherwise (none: not configured).
+Managers::AmplitudeManager& AddAmplitudeManager(
+    const std::optional<Managers::AnalyticsSetup>& setup = GameWorld::ActiveAnalytics());
 
 struct GeneratorSettings {
     int startLevelCount = 0;

@@ -53,8 +53,12 @@ struct TraceLog {
 
 HarnessOptions FullLevel(int level, Policy policy) {
     HarnessOptions o;
-    o.registerScenes = [](engine::Engine& e) {
-        e.RegisterScene("Level", [] { GameTest::BuildFullLevel(); });
+    o.registerScenes = [](engine::Engine& e, const std::filesystem::path& dataDir) {
+        e.RegisterScene("Level", [dataDir] {
+            GameTest::FullLevelOptions options;
+            options.analytics = Managers::OfflineAnalytics(dataDir, "a headless autoplay run");
+            GameTest::BuildFullLevel(options);
+        });
     };
     o.scene = "Level";
     o.level = level;

@@ -1,4 +1,4 @@
-// Font baking and label layout: pure CPU, no context needed.
+// Label layout over the game's font as the renderer bakes it: pure CPU, no context needed.
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +8,10 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/render/AtlasTextFont.h"
 #include "engine/render/FontAtlas.h"
-#include "engine/render/UiPass.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextLayout.h"
 
 namespace engine {
 namespace {
@@ -36,14 +37,14 @@ protected:
         t.SetAlignment(alignment);
         return t;
     }
-    std::vector<UiPass::PlacedGlyph> Layout(const Text& t, float w, float h, float scale = 1.0f) {
-        std::vector<UiPass::PlacedGlyph> out;
-        UiPass::LayoutText(*s_font, t, w, h, scale, out);
+    std::vector<GlyphQuad> Layout(const Text& t, float w, float h, float scale = 1.0f) {
+        std::vector<GlyphQuad> out;
+        LayOutText(AtlasTextFont(*s_font), t, w, h, scale, out);
         return out;
     }
     // Glyphs grouped into lines by their vertical place, top line first.
-    static std::vector<std::vector<UiPass::PlacedGlyph>> Lines(std::vector<UiPass::PlacedGlyph> glyphs) {
-        std::vector<std::vector<UiPass::PlacedGlyph>> lines;
+    static std::vector<std::vector<GlyphQuad>> Lines(std::vector<GlyphQuad> glyphs) {
+        std::vector<std::vector<GlyphQuad>> lines;
         for (const auto& g : glyphs) {
             auto it = std::find_if(lines.begin(), lines.end(), [&](const auto& line) {
                 return std::abs(line.front().y0 - g.y0) < 20.0f && std::abs(line.front().y1 - g.y1) < 20.0f;
@@ -64,29 +65,6 @@ protected:
 };
 FontAtlas* TextLayoutTest::s_font = nullptr;
 bool TextLayoutTest::s_loaded = false;
-
-TEST_F(TextLayoutTest, MeasuresScaleWithSizeAndKerningApplies) {
-    const float w48 = s_font->MeasureLine("Level 12", 48.0f);
-    EXPECT_GT(w48, 100.0f);
-    EXPECT_NEAR(s_font->MeasureLine("Level 12", 96.0f), 2.0f * w48, 0.01f);
-    // "AV" kerns tighter than its letters' advances add up to.
-    EXPECT_LT(s_font->MeasureLine("AV", 48.0f),
-              s_font->MeasureLine("A", 48.0f) + s_font->MeasureLine("V", 48.0f));
-    // A code point the font has no glyph for draws as '?', and broken UTF-8 as U+FFFD.
-    EXPECT_EQ(s_font->Find(0x4E2D), s_font->Find('?'));
-    std::size_t i = 0;
-    EXPECT_EQ(FontAtlas::NextCodepoint("\xC3\xA9", i), 0xE9u);  // é
-    EXPECT_EQ(i, 2u);
-    i = 0;
-    EXPECT_EQ(FontAtlas::NextCodepoint("\xE2\x82", i), 0xFFFDu);  // cut short
-    EXPECT_EQ(i, 2u);
-    i = 0;
-    EXPECT_EQ(FontAtlas::NextCodepoint("\xFF"
-                                       "a",
-                                       i),
-              0xFFFDu);
-    EXPECT_EQ(i, 1u);
-}
 
 TEST_F(TextLayoutTest, AlignsTheBlockInItsRect) {
     const float w = 600, h = 300;
@@ -156,9 +134,9 @@ TEST_F(TextLayoutTest, RichRunsKeepTheirColourSizeAndWeight) {
     const auto single = Layout(small, 800, 300, 2.0f);
     ASSERT_EQ(single.size(), 1u);
     EXPECT_NEAR(h3 / (single[0].y1 - single[0].y0), 2.0f, 0.25f);
-    EXPECT_EQ(glyphs[0].edge, 0.5f);
+    EXPECT_FALSE(glyphs[0].bold);
     t.SetBold(true);
-    EXPECT_LT(Layout(t, 800, 300)[0].edge, 0.5f);
+    EXPECT_TRUE(Layout(t, 800, 300)[0].bold);
 }
 
 }  // namespace

@@ -149,3 +149,35 @@ test('a link this build cannot read is one line on the page and the game starts 
     await context.close();
   }
 });
+
+test("SHARE hands the link to the phone's share sheet where there is one, and to the clipboard when it fails", async () => {
+  const context = await site.chromium.browser.createBrowserContext();
+  try {
+    await context.overridePermissions(site.base, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    const { page, errors } = await open(context, site.base, {
+      beforeLoad: (p) => p.evaluateOnNewDocument(() => {
+        window.shared = [];
+        navigator.share = (data) => {
+          window.shared.push(data);
+          return window.shared.length === 1 ? Promise.resolve() : Promise.reject(new DOMException('no', 'NotAllowedError'));
+        };
+      }),
+    });
+    const bytes = [83, 82, 1, 0, 255, 7];
+    // What the game's bridge hands over (app/web/ShareBridge), straight to the page's side.
+    await page.evaluate((b) => Module.shareReplayLink(new Uint8Array(b), 4), bytes);
+    await page.waitForFunction(() => window.shared.length === 1, { timeout: 5000 });
+    const data = (await page.evaluate(() => window.shared))[0];
+    assert.equal(data.title, 'Slowshot · Level 4');
+    const zlib = require('node:zlib');
+    assert.deepEqual([...zlib.inflateRawSync(Buffer.from(data.url.split('#replay=d.')[1], 'base64url'))], bytes);
+    // A sheet that fails (not a player closing it) leaves the link on the clipboard.
+    await page.evaluate((b) => Module.shareReplayLink(new Uint8Array(b), 4), bytes);
+    await page.waitForFunction(() => !document.getElementById('share-notice')?.hidden, { timeout: 5000 });
+    assert.equal(await page.$eval('#share-notice', (n) => n.textContent), 'Link copied');
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), data.url);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});

@@ -87,8 +87,9 @@ test('a won level shared by link plays in a fresh profile, leaves its store alon
     await storeWritten(own.page);
     const before = await storedFiles(own.page);
     await own.page.close();
+    // Another phone than the sharer's: the replay keeps its recorded pixels, fitted to this screen.
     const page = await opener.newPage();
-    await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+    await page.setViewport({ width: 360, height: 640, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
     assert.ok(Object.keys(before).some((k) => k.endsWith('prefs.sqlite3')), JSON.stringify(Object.keys(before)));
 
     const errors = [];
@@ -97,6 +98,8 @@ test('a won level shared by link plays in a fresh profile, leaves its store alon
     url.search = '?trace';  // the replay's trace, to lay beside the level's
     await page.goto(url.toString());
     await firstFrame(page);
+    assert.deepEqual(await page.evaluate(() => [Module.canvas.width, Module.canvas.height]), [390 * 2, 844 * 2],
+      'the replay draws on the pixels it was recorded on');
     await page.waitForFunction(() => document.getElementById('replay-end'), { timeout: 180000, polling: 250 });
     const replayed = await trace(page);
     const a = sharedLines(original, share.ends_before_frame), b = sharedLines(replayed);

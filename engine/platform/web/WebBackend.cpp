@@ -186,6 +186,9 @@ double WebBackend::BeginFrame() {
         SDL_FlushEvent(SDL_MOUSEBUTTONDOWN);
     }
     const double dt = m_window.BeginFrame();
+    // SDL reckons the drawable from the canvas's CSS box and the pixel ratio; pinned, the canvas
+    // holds the recorded pixels whatever that box is.
+    if (m_pinnedWidth > 0) Screen::SetSize(m_pinnedWidth, m_pinnedHeight);
     float metrics[5] = {};
     slowshot_page_metrics(metrics);
     if (metrics[4] > 0.0f) Screen::SetPointScale(metrics[4]);

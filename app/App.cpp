@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <thread>
+#include <variant>
 
 #include "app/HeldPrefsRetry.h"
 #include "app/LevelReplayKeeper.h"
@@ -48,6 +49,8 @@
 #include "services/config/AccountSettingsLoader.h"
 #if defined(__EMSCRIPTEN__)
 #include "app/web/PageTitle.h"
+#include "app/web/ShareBridge.h"
+#include "app/web/ShareButton.h"
 #include "engine/platform/web/PersistentFiles.h"
 #include "engine/platform/web/WebBackend.h"
 #endif
@@ -132,6 +135,29 @@ struct Session {
     }
 };
 
+// The stored level a replay's level started on (a fresh store's 1 when it had none).
+[[maybe_unused]] int StoredLevelOf(const LevelReplay& level) {
+    for (const auto& [key, value] : level.keys)
+        if (key == "Level" && std::holds_alternative<std::int32_t>(value))
+            return std::get<std::int32_t>(value);
+    return 1;
+}
+
+// One log line for a shared replay this build cannot play, and on the page one for the player.
+void RefuseSharedReplay(const std::string& file, const std::string& message) {
+    engine::Log::Warning("{}; the game starts as usual", message);
+#if defined(__EMSCRIPTEN__)
+    // "slowshot: the replay 'FILE' was played by build ...": the player reads the reason.
+    const std::string named = "slowshot: the replay '" + engine::PrintableText(file, 200) + "'";
+    std::string reason = message.rfind(named, 0) == 0 ? message.substr(named.size()) : message;
+    if (reason.starts_with(": ") || reason.starts_with(' ')) reason.erase(0, reason.starts_with(' ') ? 1 : 2);
+    PageSharedReplayRefused("This shared shot cannot be played here (" + reason +
+                            "). Here is your own game.");
+#else
+    (void)file;
+#endif
+}
+
 // ---- opening, one stage each; non-zero is the exit code of a run that cannot start
 
 // One running game per data directory: two would each keep their own cached coins and overwrite
@@ -208,6 +234,11 @@ std::unique_ptr<engine::PlatformBackend> MakeBackend(Session& s) {
 #if defined(__EMSCRIPTEN__)
     auto page = std::make_unique<WebBackend>();
     s.opened->window = &page->Window();
+    if (s.replay) {
+        // The shared replay plays its own input on the canvas it was recorded on.
+        page->IgnoreLiveInput();
+        page->PinCanvasSize(s.replay->level.screen.width, s.replay->level.screen.height);
+    }
     return page;
 #else
     const AppOptions& options = s.options;
@@ -378,6 +409,10 @@ int StartEngine(Session& s, const SceneSet& scenes) {
     if (options.autoplay.autoplay) autoplay::Bot::Attach(engine, autoplay::BotOptionsFor(options.autoplay));
 #if defined(__EMSCRIPTEN__)
     engine.GetModule<PageTitle>();
+    // A shared replay has the button too, so its scene is the one it was recorded in, but no
+    // action: nothing it plays reaches it.
+    ShareButton& share = engine.GetModule<ShareButton>();
+    if (!s.replay) share.SetAction(ShareLevelInProgress);
 #endif
     engine.GetModule<HeldPrefsRetry>();
     if (scenes.registerScenes) scenes.registerScenes(engine, s.accounts);
@@ -482,6 +517,9 @@ void FramesEnded(Session& s, std::int64_t frames) {
         s.exitCode = bot->ExitCode();
     if (auto* keeper = s.opened->engine->FindModule<LevelReplayKeeper>()) keeper->Finish();
     if (auto* end = s.opened->engine->FindModule<ReplayLevelEnd>()) end->FramesEnded();
+#if defined(__EMSCRIPTEN__)
+    if (s.replay) PageSharedReplayEnded();
+#endif
     if (s.framesOutFailed && s.exitCode == 0) s.exitCode = 2;
     Log::Info("Slowshot stopping after {} frames", frames);
     if (!s.options.screenshotPath.empty() && !s.shotSaved) {
@@ -531,19 +569,35 @@ int Run(const AppOptions& options, const SceneSet& scenes) {
     }
     auto session = std::make_shared<Session>(options);
     Session& s = *session;
-    if (!options.replayPath.empty()) {
+#if defined(__EMSCRIPTEN__)
+    // Before a replay's throwaway store is seeded: every database of the page goes through it.
+    engine::PersistentFiles::Install();
+#endif
+    if (!options.replayPath.empty() || !options.sharedReplayPath.empty()) {
+        const bool shared = options.replayPath.empty();
+        const std::string& file = shared ? options.sharedReplayPath : options.replayPath;
         std::string message;
-        s.replay = PrepareReplay(options.replayPath, scenes.contentHash, message);
-        if (!s.replay) {
+        s.replay = PrepareReplay(file, scenes.contentHash, message);
+        if (!s.replay && !shared) {
             std::fprintf(stderr, "%s\n", message.c_str());
             return 2;
         }
-        // The replay's own screen and throwaway store; its input positions are that screen's.
-        const LevelReplay::ScreenShape& screen = s.replay->level.screen;
-        s.options.dataDir = s.replay->dataDir.string();
-        s.options.windowSize = std::pair{screen.width, screen.height};
-        s.options.pointScale = screen.pointScale;
-        s.options.safeInsets = screen.safeInsets;
+        if (!s.replay) {
+            // A shared replay this build cannot play: said once, and the player's own game starts.
+            RefuseSharedReplay(file, message);
+        } else {
+            // The replay's own screen and throwaway store; its input positions are that screen's.
+            const LevelReplay::ScreenShape& screen = s.replay->level.screen;
+            s.options.dataDir = s.replay->dataDir.string();
+            s.options.windowSize = std::pair{screen.width, screen.height};
+            s.options.pointScale = screen.pointScale;
+            s.options.safeInsets = screen.safeInsets;
+#if defined(__EMSCRIPTEN__)
+            if (shared)
+                PageSharedReplayStarts(StoredLevelOf(s.replay->level), screen.width, screen.height,
+                                       screen.pointScale);
+#endif
+        }
     }
     s.exitCode = Open(s, scenes);
     if (s.exitCode == 0 && options.benchmarkFrames > 0) RunBenchmark(s);

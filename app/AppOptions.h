@@ -37,6 +37,9 @@ struct AppOptions {
     bool killCam = false;      ///< replay won levels' last shots in --validate too
     std::string replayPath;    ///< --replay: a level replay to play on a throwaway store, then quit
     std::string framesOutDir;  ///< --frames-out: every drawn frame as a PNG in this directory
+    /// --shared-replay: a replay someone shared (the page's link, written to a file) to play on a
+    /// throwaway store; refused, the run plays on as usual from the data directory.
+    std::string sharedReplayPath;
 };
 
 }  // namespace app

@@ -118,6 +118,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     cli.add_option("--replay", o.replayPath,
                    "Play a kept level replay (the data directory's replays/) on a throwaway store, then quit")
         ->check(CLI::ExistingFile);
+    cli.add_option("--shared-replay", o.sharedReplayPath,
+                   "Play a shared replay (a link's form) on a throwaway store; one the build cannot play is "
+                   "named in one line and the game starts as usual (the page's links)");
     cli.add_option("--frames-out", o.framesOutDir, "Save every drawn frame as DIR/frame-NNNNNN.png")
         ->check(CLI::ExistingDirectory);
 
@@ -223,6 +226,19 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (given)
                 return refuse(std::string(flag) +
                               " cannot be given with --replay, which plays its own input, store and screen");
+        }
+    }
+    if (!o.sharedReplayPath.empty()) {
+        // As --replay, but a refusal is not the end of the run: the data directory is the one
+        // played on then.
+        for (const auto& [given, flag] : std::initializer_list<std::pair<bool, const char*>>{
+                 {!o.replayPath.empty(), "--replay"},
+                 {o.autoplay.autoplay || o.autoplay.validate, "--autoplay and --validate"},
+                 {!o.scriptPath.empty() || !o.recordPath.empty(), "--script and --record"},
+                 {*windowOption || *pointScaleOption || *insetsOption, "--window-size and its kin"}}) {
+            if (given)
+                return refuse(std::string(flag) +
+                              " cannot be given with --shared-replay, which plays its own input and screen");
         }
     }
     if (o.headless && !o.framesOutDir.empty()) return refuse("--frames-out draws frames; use --offscreen");

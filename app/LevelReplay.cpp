@@ -1,5 +1,6 @@
 #include "app/LevelReplay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -19,11 +20,8 @@ constexpr const char* kFormatName = "slowshot-level-replay";
 constexpr int kFormatVersion = 1;
 // A saved layout is a few kilobytes; far more is no layout the game wrote.
 constexpr std::size_t kMostStringBytes = std::size_t{1} << 20;
-// Positions a finger can have: the largest window the command line takes, and as much again
-// outside it on each side.
-constexpr float kMostPixels = 3 * 16384.0f;
-// A frame longer than this is a stalled machine, not a frame (the engine caps game time at 1/3 s).
-constexpr double kLongestFrame = 10.0;
+constexpr float kMostPixels = LevelReplay::kMostPixels;
+constexpr double kLongestFrame = LevelReplay::kLongestFrame;
 
 // One stored key's rule: what a value the game writes looks like.
 struct KeyRule {
@@ -288,6 +286,26 @@ bool ReadEvents(Reader& r, const json& events, LevelReplay& out) {
 
 }  // namespace
 
+bool LevelReplayKeyAccepts(const std::string& name, const LevelReplay::StoredValue& value) {
+    const KeyRule* rule = RuleFor(name);
+    if (!rule) return false;
+    switch (rule->kind) {
+        case KeyRule::Kind::String: {
+            const auto* text = std::get_if<std::string>(&value);
+            return text && text->size() <= kMostStringBytes;
+        }
+        case KeyRule::Kind::Int: {
+            const auto* whole = std::get_if<std::int32_t>(&value);
+            return whole && *whole >= rule->lo && *whole <= rule->hi;
+        }
+        case KeyRule::Kind::Float: {
+            const auto* number = std::get_if<float>(&value);
+            return number && *number >= rule->lo && *number <= rule->hi;
+        }
+    }
+    return false;
+}
+
 const std::vector<std::string>& LevelReplayKeyNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> out;
@@ -353,6 +371,21 @@ void LevelReplay::AddFrame(double seconds) {
         ++frameRuns.back().first;
     else
         frameRuns.emplace_back(1, seconds);
+}
+
+LevelReplay LevelReplay::FirstFrames(std::int64_t frames) const {
+    LevelReplay out = *this;
+    out.frameRuns.clear();
+    out.events.clear();
+    std::int64_t left = frames;
+    for (const auto& [count, seconds] : frameRuns) {
+        if (left <= 0) break;
+        out.frameRuns.emplace_back(std::min(count, left), seconds);
+        left -= count;
+    }
+    for (const auto& entry : events)
+        if (entry.first < frames) out.events.push_back(entry);
+    return out;
 }
 
 std::string LevelReplay::ToText() const {

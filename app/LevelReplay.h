@@ -24,6 +24,11 @@ struct LevelReplay {
     static constexpr std::size_t kMaxFileBytes = std::size_t{32} << 20;
     /// At most ten hours of frames at 240 Hz.
     static constexpr std::int64_t kMostFrames = INT64_C(8640000);
+    /// A frame longer than this is a stalled machine, not a frame (the engine caps game time at 1/3 s).
+    static constexpr double kLongestFrame = 10.0;
+    /// Positions a finger can have: the largest window the command line takes, and as much again
+    /// outside it on each side.
+    static constexpr float kMostPixels = 3 * 16384.0f;
 
     using StoredValue = std::variant<std::int32_t, float, std::string>;
 
@@ -58,6 +63,8 @@ struct LevelReplay {
     std::int64_t FrameCount() const;
     /// Adds one frame of `seconds` to the runs.
     void AddFrame(double seconds);
+    /// The level's first `frames` frames (all of them when it has fewer) and the input they applied.
+    LevelReplay FirstFrames(std::int64_t frames) const;
 
     std::string ToText() const;
     /// The replay in `text`, or nothing with `problem` set to one line that names the field.
@@ -66,6 +73,9 @@ struct LevelReplay {
 
 /// The eight keys a level starts from.
 const std::vector<std::string>& LevelReplayKeyNames();
+
+/// Whether `value` is one the game writes under the stored key `name` (its kind and range).
+bool LevelReplayKeyAccepts(const std::string& name, const LevelReplay::StoredValue& value);
 
 /// "fnv1a64:" and the 16 hex digits of FNV-1a over `bytes`: tells one level file from another.
 std::string ContentHash(std::string_view bytes);

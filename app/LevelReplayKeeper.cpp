@@ -232,6 +232,11 @@ void LevelReplayKeeper::BeginLevel() {
     engine::Trace::Emit("replay", {{"event", "level_start"}});
 }
 
+std::optional<LevelReplay> LevelReplayKeeper::LevelSoFar() const {
+    if (!m_level) return std::nullopt;
+    return m_level->FirstFrames(m_frame);
+}
+
 void LevelReplayKeeper::WriteLevel() {
     if (!m_level) return;
     TraceLevelEnd();

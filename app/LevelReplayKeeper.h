@@ -63,6 +63,10 @@ public:
     /// Writes the level in progress (if it has frames) and stops keeping; waits for the writer.
     void Finish();
 
+    /// The level in progress as it stands: the frames run so far and the input they applied;
+    /// nothing before the first level starts or after Finish.
+    std::optional<LevelReplay> LevelSoFar() const;
+
     void BeforeSceneBuild() override;
     /// Counts the frame just run.
     void Render() override;

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/LevelReplayLink.h"
 #include "engine/core/BoundedFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/PrintableText.h"
@@ -31,7 +32,10 @@ std::optional<ReplayPlan> PrepareReplay(const std::string& file, const std::stri
         return std::nullopt;
     }
     std::string problem;
-    std::optional<LevelReplay> level = LevelReplay::FromText(*read.text, problem);
+    // A shared link's compact form (the page writes it to a file) or the JSON file.
+    std::optional<LevelReplay> level = LevelReplayLink::LooksLikeLink(*read.text)
+                                           ? LevelReplayLink::FromBytes(*read.text, problem)
+                                           : LevelReplay::FromText(*read.text, problem);
     if (!level) {
         // A field's problem starts with its name: "the replay 'f': 'frames' must ...".
         message = (problem.starts_with('\'') ? shown.substr(0, shown.size() - 1) + ": " : shown) + problem;

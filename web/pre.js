@@ -180,6 +180,24 @@ Module['showPauseLine'] = function (text) {
       noteStored(function () { removeRunDependency('slowshot-data'); });
     });
   });
+  // A page opened with a shared replay's link (web/share.js reads it) hands it to the game as a
+  // file, before main() runs; the game plays it on a throwaway store, or says why not and plays on.
+  Module['preRun'].push(function () {
+    var reading = Module['readReplayLink'] && Module['readReplayLink']();
+    if (!reading) return;
+    addRunDependency('slowshot-shared-replay');
+    reading.then(function (bytes) {
+      if (bytes) {
+        FS.writeFile('/tmp/shared-replay', bytes);
+        // The same array the runtime passes to main().
+        var args = Module['arguments'], trace = args.indexOf('--trace') >= 0;
+        args.length = 0;
+        args.push('--data-dir', DATA_DIR, '--shared-replay', '/tmp/shared-replay');
+        if (trace) args.push('--trace', '/trace.jsonl');
+      }
+      removeRunDependency('slowshot-shared-replay');
+    });
+  });
   // Closing the tab or leaving the page: write back what is pending at once.
   if (typeof window !== 'undefined') {
     window.addEventListener('pagehide', function () { store.syncNow(); });

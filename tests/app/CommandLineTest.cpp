@@ -87,6 +87,11 @@ TEST(CommandLine, BadInputIsOneLineAndExitCodeTwo) {
         {"--replay", "/dev/null", "--script", "/dev/null"},
         {"--replay", "/dev/null", "--data-dir", "/tmp/x"},
         {"--replay", "/dev/null", "--window-size", "100x100"},
+        // a shared replay too, but it may name the data directory it falls back to
+        {"--shared-replay", "/dev/null", "--replay", "/dev/null"},
+        {"--shared-replay", "/dev/null", "--autoplay"},
+        {"--shared-replay", "/dev/null", "--record", "/tmp/x"},
+        {"--shared-replay", "/dev/null", "--point-scale", "2"},
         {"--frames-out", "/no/such/dir"},
         {"--headless", "--frames-out", "/tmp"}};
     for (const auto& c : cases) {
@@ -113,6 +118,13 @@ TEST(CommandLine, AReplayWithItsPictures) {
     ASSERT_FALSE(r.ShouldExit()) << r.message;
     EXPECT_EQ(r.options.replayPath, "/dev/null");
     EXPECT_EQ(r.options.framesOutDir, "/tmp");
+}
+
+TEST(CommandLine, ASharedReplayFallsBackOnTheDataDirectory) {
+    auto r = Parse({"--data-dir", "/tmp/x", "--shared-replay", "/tmp/shared", "--trace", "t.jsonl"});
+    ASSERT_FALSE(r.ShouldExit()) << r.message;
+    EXPECT_EQ(r.options.sharedReplayPath, "/tmp/shared");
+    EXPECT_EQ(r.options.dataDir, "/tmp/x");
 }
 
 TEST(CommandLine, HelpExitsZeroWithTheFlags) {

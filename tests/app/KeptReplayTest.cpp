@@ -14,6 +14,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/LevelReplay.h"
+#include "app/LevelReplayLink.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -121,6 +124,66 @@ TEST_P(KeptReplay, EachKeptLevelReplaysToTheFrame) {
         // The last line is the level's end with the stored keys it left.
         EXPECT_NE(b.back().find("\"level_end\""), std::string::npos) << b.back();
     }
+}
+
+// A shared link carries the same level in its compact form, with the random source named by seed
+// and draw count: played from it, each level traces what its file's replay traced.
+TEST_P(KeptReplay, EachKeptLevelPlaysTheSameFromItsLinkForm) {
+    const std::string policy = GetParam();
+    const fs::path data = m_dir / "data";
+    ASSERT_EQ(RunGame("--headless --autoplay " + policy + " --levels 3 --data-dir " + data.string() +
+                      " --trace " + (m_dir / "played.jsonl").string()),
+              0);
+    const std::vector<std::vector<std::string>> played = Levels(m_dir / "played.jsonl");
+    const std::vector<fs::path> kept = Kept(data);
+    ASSERT_EQ(kept.size(), played.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        SCOPED_TRACE(kept[i].filename().string());
+        std::ifstream in(kept[i]);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        std::string problem;
+        const std::optional<app::LevelReplay> level = app::LevelReplay::FromText(text, problem);
+        ASSERT_TRUE(level) << problem;
+        ASSERT_TRUE(level->randomOrigin) << "the kept file names its random source's origin";
+        const std::optional<std::string> bytes = app::LevelReplayLink::ToBytes(*level);
+        ASSERT_TRUE(bytes);
+        const fs::path link = m_dir / ("link-" + std::to_string(i) + ".bin");
+        std::ofstream(link, std::ios::binary) << *bytes;
+        const fs::path trace = m_dir / ("linked-" + std::to_string(i) + ".jsonl");
+        ASSERT_EQ(RunGame("--headless --replay " + link.string() + " --trace " + trace.string()), 0);
+        const std::vector<std::vector<std::string>> replayed = Levels(trace);
+        ASSERT_EQ(replayed.size(), 1u);
+        EXPECT_EQ(replayed[0], played[i]);
+    }
+    // A link of another build is refused like a file of one.
+    std::ifstream in(kept.front());
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::string problem;
+    app::LevelReplay other = *app::LevelReplay::FromText(text, problem);
+    other.build = "0.0.1";
+    std::ofstream(m_dir / "other.bin", std::ios::binary) << *app::LevelReplayLink::ToBytes(other);
+    EXPECT_EQ(RunGame("--headless --replay " + (m_dir / "other.bin").string()), 2);
+
+    // As the page opens a link: --shared-replay plays it on its throwaway store, never opening the
+    // data directory given; refused, it is one log line and the game plays on from that directory.
+    const fs::path untouched = m_dir / "untouched";
+    const fs::path sharedTrace = m_dir / "shared.jsonl";
+    ASSERT_EQ(RunGame("--headless --shared-replay " + (m_dir / "link-0.bin").string() + " --data-dir " +
+                      untouched.string() + " --trace " + sharedTrace.string()),
+              0);
+    EXPECT_EQ(Levels(sharedTrace).at(0), played[0]);
+    EXPECT_FALSE(fs::exists(untouched));
+    const fs::path refusedLog = m_dir / "refused.log";
+    const std::string cmd = "SDL_AUDIODRIVER=dummy " + std::string(SLOWSHOT_BINARY) +
+                            " --headless --frames 30 --shared-replay " + (m_dir / "other.bin").string() +
+                            " --data-dir " + untouched.string() + " >/dev/null 2>" + refusedLog.string();
+    const int status = std::system(cmd.c_str());
+    ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    std::ifstream refused(refusedLog);
+    const std::string said((std::istreambuf_iterator<char>(refused)), {});
+    EXPECT_NE(said.find("was played by build 0.0.1; this is build"), std::string::npos);
+    EXPECT_NE(said.find("the game starts as usual"), std::string::npos);
+    EXPECT_TRUE(fs::exists(untouched / "prefs.sqlite3"));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPolicy, KeptReplay, ::testing::Values("clear", "miss", "continue", "restart"));

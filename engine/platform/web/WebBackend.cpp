@@ -4,6 +4,8 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
@@ -154,7 +156,28 @@ bool WebBackend::Init() {
     return true;
 }
 
+namespace {
+
+// The page's clock to the whole microsecond: what the game sees is what a link can carry.
+double WholeMicroseconds(double seconds) {
+    return std::round(seconds * 1e6) / 1e6;
+}
+
+}  // namespace
+
+void WebBackend::PinCanvasSize(int width, int height) {
+    m_pinnedWidth = width;
+    m_pinnedHeight = height;
+}
+
 double WebBackend::BeginFrame() {
+    if (m_ignoreLiveInput) SDL_FlushEvents(SDL_KEYDOWN, SDL_MULTIGESTURE);
+    if (m_pinnedWidth > 0) {
+        int w = 0, h = 0;
+        emscripten_get_canvas_element_size(kCanvas, &w, &h);
+        if (w != m_pinnedWidth || h != m_pinnedHeight)
+            emscripten_set_canvas_element_size(kCanvas, m_pinnedWidth, m_pinnedHeight);
+    }
     if (m_resumed) {
         // A finger put down while the game could not be seen (the picture lost, the page away)
         // aimed at nothing: it must not start a level or fire once the game goes on. Lifts stay,
@@ -163,14 +186,17 @@ double WebBackend::BeginFrame() {
         SDL_FlushEvent(SDL_MOUSEBUTTONDOWN);
     }
     const double dt = m_window.BeginFrame();
+    // SDL reckons the drawable from the canvas's CSS box and the pixel ratio; pinned, the canvas
+    // holds the recorded pixels whatever that box is.
+    if (m_pinnedWidth > 0) Screen::SetSize(m_pinnedWidth, m_pinnedHeight);
     float metrics[5] = {};
     slowshot_page_metrics(metrics);
     if (metrics[4] > 0.0f) Screen::SetPointScale(metrics[4]);
     const float ratio = Screen::PointScale();
     Screen::SetSafeInsets({metrics[0] * ratio, metrics[1] * ratio, metrics[2] * ratio, metrics[3] * ratio});
-    if (!m_resumed) return dt;
+    if (!m_resumed) return WholeMicroseconds(dt);
     m_resumed = false;
-    return kNominalFrame;
+    return WholeMicroseconds(kNominalFrame);
 }
 
 void WebBackend::Present() {
@@ -282,6 +308,9 @@ extern "C" {
 
 /// The browser's Back: the Escape key, which closes the top layer.
 EMSCRIPTEN_KEEPALIVE void slowshot_page_back() {
+    // Back is the player's key too: while a shared replay plays its own input, it reaches nothing.
+    if (engine::WebBackend* backend = engine::WebBackend::Current(); backend && backend->IgnoresLiveInput())
+        return;
     engine::InputEvent press;
     press.type = engine::InputEventType::KeyPress;
     press.key = engine::KeyCode::Escape;

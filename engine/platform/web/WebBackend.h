@@ -41,7 +41,8 @@ public:
 
     bool Init() override;
     /// Events since the last frame; the first frame after a pause covers one nominal frame, not
-    /// the time away, and drops the touches and clicks that began during the pause.
+    /// the time away, and drops the touches and clicks that began during the pause. The length
+    /// is in whole microseconds: a shared link carries each frame's length exactly so.
     double BeginFrame() override;
     void Present() override;
     /// Always false; the first quit request is logged.
@@ -64,6 +65,13 @@ public:
     void SetUprightNeeded(bool needed) { SetPaused(kUpright, needed); }
     /// The backend the page's calls reach, while one is initialised.
     static WebBackend* Current();
+    /// From now on the page's touches, clicks and keys reach nothing (a shared replay plays its
+    /// own input, and the opener's fingers must not change it).
+    void IgnoreLiveInput() { m_ignoreLiveInput = true; }
+    bool IgnoresLiveInput() const { return m_ignoreLiveInput; }
+    /// Keeps the canvas's drawing buffer at `width` x `height` pixels whatever the page's layout
+    /// makes of it (a shared replay plays on the screen it was recorded on).
+    void PinCanvasSize(int width, int height);
 
 private:
     static void Frame(void* self);
@@ -76,6 +84,8 @@ private:
     int m_reportedBackLayers = -1;
     bool m_resumed = false;
     bool m_framesShown = false;
+    bool m_ignoreLiveInput = false;
+    int m_pinnedWidth = 0, m_pinnedHeight = 0;
     mutable bool m_quitLogged = false;
 };
 

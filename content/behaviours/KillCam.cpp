@@ -34,13 +34,9 @@ namespace {
 
 using engine::Vector3;
 
-// Real seconds: the letterbox slides in and out; the call-out punches in, holds and fades, as
-// the live one does.
+// Real seconds: the letterbox slides in and out.
 constexpr float kBarsIn = 0.25f;
 constexpr float kBarsOut = 0.2f;
-constexpr float kPunch = 0.12f;
-constexpr float kHold = 0.6f;
-constexpr float kFade = 0.25f;
 // The camera turns toward what it watches at this rate per real second.
 constexpr float kTurnRate = 9.0f;
 // The kill point the game reports is at the enemy's feet: the replay orbits its middle.
@@ -273,9 +269,7 @@ void KillCam::Begin() {
     }
     if (overlay) overlay->gameObject().SetActive(true);
     Letterbox(0.0f);
-    m_calloutFor = -1.0f;
-    if (callout) callout->gameObject().SetActive(false);
-    if (shadow) shadow->gameObject().SetActive(false);
+    m_punch.Hide(callout.Get(), shadow.Get());
     m_stage.Show(m_clipStart);
     PlaceCamera(0.0f, true);
     engine::Trace::Emit("killcam", {{"event", "start"},
@@ -310,9 +304,9 @@ void KillCam::Play() {
     for (Callout& c : m_callouts) {
         if (c.shown || c.time > cursor) continue;
         c.shown = true;
-        ShowCallout(c);
+        m_punch.Show(callout.Get(), shadow.Get(), c.text, c.size);
     }
-    AnimateCallout(dt);
+    m_punch.Animate(callout.Get(), shadow.Get(), dt);
     const float left = values.seconds - m_elapsed;
     Letterbox(std::min({m_elapsed / kBarsIn, left / kBarsOut, 1.0f}));
     if (progress >= 1.0f) End("played");
@@ -363,40 +357,6 @@ void KillCam::Letterbox(float shown) {
     const float h = barHeight * std::clamp(shown, 0.0f, 1.0f);
     for (engine::RectTransform* bar : {topBar.Get(), bottomBar.Get()})
         if (bar) bar->SetSizeDelta({bar->SizeDelta().x, h});
-}
-
-void KillCam::ShowCallout(const Callout& c) {
-    if (!callout) return;
-    callout->SetText(c.text);
-    callout->gameObject().SetActive(true);
-    if (shadow) {
-        shadow->SetText(c.text);
-        shadow->gameObject().SetActive(true);
-    }
-    m_calloutSize = c.size;
-    m_calloutFor = 0.0f;
-    AnimateCallout(0.0f);
-}
-
-void KillCam::AnimateCallout(float dt) {
-    if (m_calloutFor < 0.0f || !callout) return;
-    m_calloutFor += dt;
-    if (m_calloutFor > kPunch + kHold + kFade) {
-        m_calloutFor = -1.0f;
-        callout->gameObject().SetActive(false);
-        if (shadow) shadow->gameObject().SetActive(false);
-        return;
-    }
-    const float in = std::min(m_calloutFor / kPunch, 1.0f);
-    const float scale = m_calloutSize * (1.0f + 0.45f * (1.0f - in) * (1.0f - in));
-    const float alpha = m_calloutFor < kPunch + kHold ? 1.0f : 1.0f - (m_calloutFor - kPunch - kHold) / kFade;
-    for (engine::Text* text : {callout.Get(), shadow.Get()}) {
-        if (!text) continue;
-        text->transform().SetLocalScale(Vector3::One() * scale);
-        engine::Color c = text->GetColor();
-        c.a = alpha;
-        text->SetColor(c);
-    }
 }
 
 }  // namespace content

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "content/behaviours/CalloutPunch.h"
 #include "content/data/ContentData.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -94,8 +95,6 @@ private:
     void FollowEffects();
     void PlaceCamera(float progress, bool snap);
     void Letterbox(float shown);
-    void ShowCallout(const Callout& c);
-    void AnimateCallout(float dt);
 
     engine::DrawnPoseRing m_ring;
     engine::PoseStage m_stage;
@@ -119,8 +118,8 @@ private:
     engine::Ref<engine::GameObject> m_camera;
     bool m_liveCameraWasOn = false;
     std::vector<engine::Ref<engine::Canvas>> m_hidden;
-    float m_calloutFor = -1.0f;
-    float m_calloutSize = 1.0f;
+    CalloutPunch m_punch{
+        {.punch = 0.12f, .hold = 0.6f, .fade = 0.25f}};  // real seconds, shorter than the live one
 };
 
 }  // namespace content

@@ -20,11 +20,6 @@ namespace content {
 
 namespace {
 
-// Real seconds: the punch in, the hold, the fade.
-constexpr float kPunch = 0.12f;
-constexpr float kHold = 0.75f;
-constexpr float kFade = 0.3f;
-
 void Play(const engine::AudioClipPtr& clip) {
     if (Levels::AudioManager* audio = Levels::AudioManager::Instance.Get()) audio->PlayOneShotAudio(clip);
 }
@@ -85,7 +80,7 @@ void KillFeedback::OnKilled(const Players::Enemy::Kill& kill) {
 }
 
 void KillFeedback::LateUpdate() {
-    Animate(engine::Time::UnscaledDeltaTime());
+    m_punch.Animate(callout.Get(), shadow.Get(), engine::Time::UnscaledDeltaTime());
     if (m_pending.empty()) return;
     const int kills = static_cast<int>(m_pending.size());
     const int heads = static_cast<int>(
@@ -107,38 +102,8 @@ void KillFeedback::LateUpdate() {
 }
 
 void KillFeedback::Show(const Call& call) {
-    if (call.text.empty() || !callout) return;
-    callout->SetText(call.text);
-    callout->gameObject().SetActive(true);
-    if (shadow) {
-        shadow->SetText(call.text);
-        shadow->gameObject().SetActive(true);
-    }
-    m_size = call.size;
-    m_shownFor = 0.0f;
-    Animate(0.0f);
-}
-
-void KillFeedback::Animate(float dt) {
-    if (m_shownFor < 0.0f || !callout) return;
-    m_shownFor += dt;
-    if (m_shownFor > kPunch + kHold + kFade) {
-        m_shownFor = -1.0f;
-        callout->gameObject().SetActive(false);
-        if (shadow) shadow->gameObject().SetActive(false);
-        return;
-    }
-    // Slams in from large, settles, then fades.
-    const float in = std::min(m_shownFor / kPunch, 1.0f);
-    const float scale = m_size * (1.0f + 0.45f * (1.0f - in) * (1.0f - in));
-    const float alpha = m_shownFor < kPunch + kHold ? 1.0f : 1.0f - (m_shownFor - kPunch - kHold) / kFade;
-    for (engine::Text* t : {callout.Get(), shadow.Get()}) {
-        if (!t) continue;
-        t->transform().SetLocalScale(engine::Vector3::One() * scale);
-        engine::Color c = t->GetColor();
-        c.a = alpha;
-        t->SetColor(c);
-    }
+    if (call.text.empty()) return;
+    m_punch.Show(callout.Get(), shadow.Get(), call.text, call.size);
 }
 
 }  // namespace content

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "content/behaviours/CalloutPunch.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/fx/ParticleSystem.h"
@@ -46,7 +47,6 @@ private:
     void OnShoot();
     void OnKilled(const Players::Enemy::Kill& kill);
     void Show(const Call& call);
-    void Animate(float dt);
 
     /// A kill told since the last frame.
     struct Pending {
@@ -56,8 +56,7 @@ private:
     std::vector<engine::Ref<Players::Enemy>> m_enemies;  // subscribed to, to leave on destroy
     std::vector<Pending> m_pending;
     int m_chain = 0;
-    float m_shownFor = -1.0f;  // real seconds the call-out has been up; below 0: hidden
-    float m_size = 1.0f;
+    CalloutPunch m_punch{{.punch = 0.12f, .hold = 0.75f, .fade = 0.3f}};  // real seconds
     bool m_subscribed = false;
 };
 

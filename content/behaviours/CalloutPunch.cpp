@@ -37,7 +37,8 @@ void CalloutPunch::Animate(engine::Text* callout, engine::Text* shadow, float dt
     }
     const float in = std::min(m_shownFor / t.punch, 1.0f);
     const float scale = m_size * (1.0f + 0.45f * (1.0f - in) * (1.0f - in));
-    const float alpha = m_shownFor < t.punch + t.hold ? 1.0f : 1.0f - (m_shownFor - t.punch - t.hold) / t.fade;
+    const float alpha =
+        m_shownFor < t.punch + t.hold ? 1.0f : 1.0f - (m_shownFor - t.punch - t.hold) / t.fade;
     for (engine::Text* text : {callout, shadow}) {
         if (!text) continue;
         text->transform().SetLocalScale(engine::Vector3::One() * scale);
